@@ -1,0 +1,6 @@
+#include "platform/core/log.h"
+
+int main() {
+    zo::Log::Info("Zelta Orvo");
+    return 0;
+}
