@@ -1,0 +1,46 @@
+#include "platform/storage/data_directory.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace zo {
+
+namespace {
+constexpr const char* kAppFolder = "zeltaorvo";
+
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+// $HOME, or the password database's entry for this user when $HOME is unset.
+std::string HomeDirectory() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr) {
+        return found->pw_dir;
+    }
+    return {};
+}
+}  // namespace
+
+std::optional<std::filesystem::path> ResolveDataDirectory(const char* xdgDataHome, const char* home,
+                                                          std::string* error) {
+    if (IsAbsolute(xdgDataHome)) return std::filesystem::path(xdgDataHome) / kAppFolder;
+    if (IsAbsolute(home)) return std::filesystem::path(home) / ".local" / "share" / kAppFolder;
+    if (error != nullptr) {
+        *error = "cannot find a data directory: neither XDG_DATA_HOME nor HOME names an absolute path";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> DefaultDataDirectory(std::string* error) {
+    const std::string home = HomeDirectory();
+    return ResolveDataDirectory(std::getenv("XDG_DATA_HOME"), home.empty() ? nullptr : home.c_str(), error);
+}
+
+}  // namespace zo
