@@ -1,0 +1,32 @@
+#pragma once
+/// Base of the components that draw something; it gives the engine the world-space bounds used
+/// for the "left the camera's view" notice and the draw order.
+#include <cstdint>
+#include <optional>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+
+namespace zo {
+
+class Renderer : public Component {
+public:
+    /// World-space bounds of what is drawn, or nullopt when nothing is drawn now.
+    virtual std::optional<Rect> WorldBounds() const = 0;
+    /// Draw order: higher draws on top.
+    std::int32_t sortingOrder = 0;
+    void Reflect(FieldVisitor& v) override { v.Field("sortingOrder", sortingOrder); }
+    /// Whether the renderer was inside the camera's view at the last check.
+    bool wasVisible_ = false;
+    static const TypeInfo& StaticType() {
+        static const TypeInfo info = [] {
+            TypeInfo t;
+            t.name = "Renderer";
+            t.id = NextTypeId();
+            return t;
+        }();
+        return info;
+    }
+};
+
+}  // namespace zo

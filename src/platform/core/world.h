@@ -1,0 +1,255 @@
+#pragma once
+/// The engine runtime: scene objects and their lifecycle, the frame step, time, routines, tweens,
+/// templates, assets and scenes.
+///
+/// One frame (World::Step), in this order:
+///   1. scene loading work (an asynchronous load reads a part of its scene, or activates it)
+///   2. input                       (EngineSystems::input)
+///   3. movement and contacts       (EngineSystems::physics: bodies move, new contacts delivered)
+///   4. Start of new components, then Update of every active, enabled component
+///   5. timed routines
+///   6. tweens
+///   7. delayed destructions that are due, then end-of-frame destruction
+///   8. "left the camera's view" notices
+///   9. drawing                     (EngineSystems::renderer)
+/// Every frame advances real time by 1/60 s and the game clock by that times the time scale.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/asset.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/game_object.h"
+#include "platform/core/random.h"
+#include "platform/core/routine.h"
+#include "platform/core/time.h"
+#include "platform/core/tween.h"
+
+namespace zo {
+
+class World;
+class SceneData;
+class Camera;
+
+/// A subsystem that takes part in the frame at a fixed phase.
+class FrameSystem {
+public:
+    virtual ~FrameSystem() = default;
+    virtual void Run(World& world) = 0;
+};
+
+/// The platform modules plugged into the frame. Any of them may be absent (no input in a unit
+/// test, no renderer in a benchmark).
+struct EngineSystems {
+    FrameSystem* input = nullptr;
+    FrameSystem* physics = nullptr;
+    FrameSystem* renderer = nullptr;
+};
+
+/// Deletes an object with all its children (the owner of a hierarchy).
+struct HierarchyDeleter {
+    void operator()(GameObject* object) const;
+};
+using ObjectPtr = std::unique_ptr<GameObject, HierarchyDeleter>;
+
+/// The screen the game draws to: size in pixels and the safe area (inside notches and corners).
+struct ScreenInfo {
+    std::int32_t width = 540;
+    std::int32_t height = 960;
+    Rect safeArea{0, 0, 540, 960};
+};
+
+/// Progress of an asynchronous scene load: 0 to 0.9 while the scene is read, 1 with activation.
+struct AsyncOperation {
+    float progress = 0.0f;
+    bool isDone = false;
+    std::string sceneName;
+};
+
+/// Where the engine finds its data.
+struct WorldSettings {
+    std::string assetsDir;  // the folder with scenes/, templates/ and the asset folders
+    std::uint64_t seed = 1;
+};
+
+class World {
+public:
+    explicit World(WorldSettings settings = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// The world that is running (the last one created and not yet destroyed).
+    static World* Current();
+
+    // ---- Frame ----
+    /// Runs one frame of `frameSeconds` of real time (normally 1/60 s).
+    void Step(float frameSeconds = kFrameSeconds);
+    EngineSystems& systems() { return _systems; }
+    TimeState& time() { return _time; }
+    const TimeState& time() const { return _time; }
+    Random& random() { return _random; }
+    RoutineScheduler& routines() { return _routines; }
+    TweenSystem& tweens() { return _tweens; }
+    const WorldSettings& settings() const { return _settings; }
+    AssetStore& assets() { return _assets; }
+    ScreenInfo& screen() { return _screen; }
+    const ScreenInfo& screen() const { return _screen; }
+
+    // ---- Objects ----
+    /// A new, empty, active object at the scene root (or under `parent`). Its components wake as
+    /// they are added.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    /// Copies `original` (a template or a live object) with its children, components and authored
+    /// values; the copy is named after it with "(Clone)". The copy's Awake and OnEnable run inside
+    /// this call; its Start runs before its first Update.
+    GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent = nullptr);
+    /// Destroys at the end of this frame (with `delaySeconds`, once that much game time has passed).
+    void Destroy(GameObject& object, float delaySeconds = 0.0f);
+    /// Destroys at once. Engine internals and tests only; game code uses Destroy.
+    void DestroyImmediate(GameObject& object);
+    /// Keeps a root object alive across scene loads.
+    void DontDestroyOnLoad(GameObject& object);
+
+    /// The first active object with this name, or nullptr.
+    GameObject* Find(std::string_view name) const;
+    /// Active objects with this tag.
+    void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    /// Components of type T (or derived) on active objects, enabled or not.
+    template <class T>
+    T* FindObjectOfType() const {
+        return static_cast<T*>(FindObjectOfType(T::StaticType()));
+    }
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out) const {
+        out.clear();
+        ForEachOfType(T::StaticType(), [&](Component* c) { out.push_back(static_cast<T*>(c)); });
+    }
+    /// Whether any active object carries a component of this type; cheap enough for every frame.
+    template <class T>
+    bool AnyOfType() const {
+        return FindObjectOfType(T::StaticType()) != nullptr;
+    }
+    Component* FindObjectOfType(const TypeInfo& type) const;
+    /// Calls f for every component of `type` (or derived) on an active object. f must not destroy
+    /// objects at once (Destroy is deferred, so that is the normal case).
+    template <class F>
+    void ForEachOfType(const TypeInfo& type, F&& f) const {
+        for (const std::uint32_t id : DerivedTypes_(type)) {
+            if (id >= _byType.size()) continue;
+            const auto& list = _byType[id];
+            for (std::size_t i = 0; i < list.size(); ++i)
+                if (list[i]->gameObject().activeInHierarchy()) f(list[i]);
+        }
+    }
+    /// Root objects of the running scene (and kept-alive ones), in creation order.
+    const std::vector<GameObject*>& roots() const { return _roots; }
+    std::size_t liveObjectCount() const { return _liveObjects; }
+
+    // ---- Templates and scenes ----
+    /// The template with this name (assets/templates/<name>.json), loaded on first use.
+    /// Throws SceneDataError on a broken file.
+    GameObject& Template(std::string_view name);
+    /// Adds a template made in code (tests, tools). The world owns it.
+    GameObject& CreateTemplate(std::string name);
+    /// Loads a scene at the end of this frame, replacing the current one.
+    void LoadScene(std::string_view name);
+    /// Starts reading a scene over the following frames; it replaces the current one when ready.
+    std::shared_ptr<const AsyncOperation> LoadSceneAsync(std::string_view name);
+    /// Builds the named scene right now (used at start-up, before the first frame).
+    void LoadSceneNow(std::string_view name);
+    const std::string& activeScene() const { return _activeScene; }
+    /// Called with the scene's name whenever a scene has been asked for (for --until-scene).
+    void SetSceneRequestListener(std::function<void(std::string_view)> listener) { _onSceneRequest = std::move(listener); }
+
+    /// The main camera, if the scene has one.
+    Camera* mainCamera() const;
+
+    /// Layer names for colliders; index = layer number.
+    std::int32_t LayerIndex(std::string_view name) const;
+    std::vector<std::string>& layerNames() { return _layerNames; }
+
+    // Engine internals used by GameObject and the scene reader.
+    void OnComponentAdded_(GameObject& object, Component& component);
+    void OnActiveChanged_(GameObject& object, bool nowActive);
+    void OnReparented_(GameObject& object, bool wasRoot);
+    void SetComponentEnabled_(Component& component, bool enabled);
+    /// Makes a staged hierarchy part of the running world (the world takes ownership of a root):
+    /// lists, Awake and OnEnable.
+    void Activate_(GameObject& root, GameObject* parent);
+    /// A new object with an identity, not yet part of the running world.
+    ObjectPtr NewObject_(std::string name);
+
+private:
+    void RunStarts_();
+    void RunUpdates_();
+    void FlushDestroyed_();
+    void DestroyNow_(GameObject& object);
+    void CheckVisibility_();
+    void StepSceneLoad_();
+    void ReplaceScene_(std::vector<ObjectPtr> newRoots, const std::string& name);
+    void Register_(Component& c);
+    void Unregister_(Component& c);
+    void Enable_(Component& c);
+    void Disable_(Component& c);
+    void Wake_(GameObject& o);
+    void Sleep_(GameObject& o);
+    GameObject* CloneHierarchy_(const GameObject& original, std::vector<std::pair<const GameObject*, GameObject*>>& map);
+    GameObject* TakeFromPool_(const GameObject& original, std::vector<std::pair<const GameObject*, GameObject*>>& map);
+    bool ResetFromTemplate_(GameObject& copy, const GameObject& original,
+                            std::vector<std::pair<const GameObject*, GameObject*>>& map);
+    void RemapReferences_(const std::vector<std::pair<const GameObject*, GameObject*>>& map);
+    bool Poolable_(const GameObject& copy, const GameObject& original) const;
+    const std::vector<std::uint32_t>& DerivedTypes_(const TypeInfo& type) const;
+    void AddRoot_(GameObject& o);
+    void RemoveRoot_(GameObject& o);
+
+    WorldSettings _settings;
+    TimeState _time;
+    Random _random;
+    RoutineScheduler _routines;
+    TweenSystem _tweens;
+    EngineSystems _systems;
+    AssetStore _assets;
+    ScreenInfo _screen;
+
+    std::vector<GameObject*> _roots;                        // live root objects; the world owns them
+    std::size_t _liveObjects = 0;
+    std::vector<std::vector<Component*>> _byType;           // live components by exact type id
+    mutable std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> _derived;
+    std::vector<const TypeInfo*> _knownTypes;
+    std::vector<Component*> _updaters;
+    std::vector<Component*> _starts;
+    std::vector<ObjectId> _destroyQueue;
+    struct Delayed { ObjectId id; double at; };
+    std::vector<Delayed> _delayed;
+    std::vector<ObjectId> _destroyScratch;
+    std::vector<GameObject*> _hierarchyScratch;
+
+    std::map<std::string, ObjectPtr, std::less<>> _templates;
+    std::unordered_map<const GameObject*, std::vector<ObjectPtr>> _pools;
+    std::vector<ObjectPtr> _codeTemplates;
+    std::vector<std::pair<const GameObject*, GameObject*>> _cloneMap;
+
+    std::string _activeScene;
+    std::string _pendingScene;
+    struct AsyncLoad;
+    std::unique_ptr<AsyncLoad> _async;
+    std::function<void(std::string_view)> _onSceneRequest;
+    std::vector<std::string> _layerNames;
+    World* _previous = nullptr;
+};
+
+/// Shorthands for components: the world of the object.
+inline World& Component::world() const { return _object->world(); }
+
+}  // namespace zo
