@@ -616,7 +616,7 @@ void World::StepSceneLoad_() {
         // Spread the building over a few frames, a share of the roots each.
         const std::size_t perFrame = std::max<std::size_t>(1, (total + 3) / 4);
         for (std::size_t n = 0; n < perFrame && load.built < total; ++n) load.reader->BuildRoot(load.built++);
-        load.op->progress = 0.1f + 0.8f * static_cast<float>(load.built) / static_cast<float>(std::max<std::size_t>(1, total));
+        load.op->progress = std::min(0.9f, 0.1f + 0.8f * static_cast<float>(load.built) / static_cast<float>(std::max<std::size_t>(1, total)));
         return;
     }
     if (load.framesAtFull++ == 0) {

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/log.h"
+#include "support/temp_dir.h"
+#include "support/test_components.h"
+
+#include <fstream>
+
+namespace zo {
+namespace {
+
+using test::Recorder;
+
+class Templates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::RegisterTestComponents();
+        Recorder::Journal().clear();
+    }
+    World world{WorldSettings{ZO_TEST_DATA_DIR "/core", 1}};
+};
+
+TEST_F(Templates, CopyIsNamedCloneWithChildrenComponentsAndValues) {
+    GameObject& tmpl = world.Template("ship");
+    GameObject& copy = world.Instantiate(tmpl, {3, 4, 0}, 0.0f);
+    EXPECT_EQ(copy.name(), "ship(Clone)");
+    EXPECT_EQ(copy.tag(), "Enemy");
+    EXPECT_EQ(copy.position(), Vec3(3, 4, 0));
+    ASSERT_EQ(copy.children().size(), 1u);
+    GameObject* gun = copy.FindChild("gun");
+    ASSERT_NE(gun, nullptr);
+    EXPECT_NEAR(gun->position().y, 5.0f, 1e-5f) << "child offset 0.5 under scale 2";
+    auto* r = copy.GetComponent<Recorder>();
+    EXPECT_EQ(r->Count, 7);
+    EXPECT_EQ(r->Other.get(), gun) << "references inside the template point into the copy";
+    EXPECT_EQ(r->OtherRecorder.get(), gun->GetComponent<Recorder>());
+    EXPECT_EQ(tmpl.GetComponent<Recorder>()->Count, 7);
+    EXPECT_FALSE(tmpl.isLive());
+}
+
+TEST_F(Templates, CreationRunsInsideTheCopyCallStartLater) {
+    GameObject& copy = world.Instantiate(world.Template("ship"));
+    EXPECT_EQ(Recorder::Journal(), (std::vector<std::string>{"ship:Awake", "ship:OnEnable", "gun:Awake", "gun:OnEnable"}));
+    copy.GetComponent<Recorder>()->Count = 99;  // before Start: the caller's change stands
+    world.Step();
+    EXPECT_EQ(copy.GetComponent<Recorder>()->Count, 99);
+    EXPECT_EQ(Recorder::Journal()[4], "ship:Start");
+}
+
+TEST_F(Templates, PooledCopiesComeBackFresh) {
+    GameObject& tmpl = world.Template("ship");
+    GameObject* first = &world.Instantiate(tmpl);
+    first->GetComponent<Recorder>()->Count = 1;
+    first->FindChild("gun")->SetLocalPosition({9, 9, 0});
+    Ref<GameObject> old(first);
+    world.Destroy(*first);
+    world.Step();
+    EXPECT_FALSE(old);
+    GameObject& second = world.Instantiate(tmpl);
+    EXPECT_FALSE(old) << "a reused object is a new identity";
+    EXPECT_EQ(second.GetComponent<Recorder>()->Count, 7);
+    EXPECT_EQ(second.FindChild("gun")->localPosition(), Vec3(0, 0.5f, 0));
+    EXPECT_EQ(second.GetComponent<Recorder>()->Other.get(), second.FindChild("gun"));
+}
+
+TEST_F(Templates, SceneReferencesResolve) {
+    world.LoadSceneNow("small");
+    GameObject* holder = world.Find("holder");
+    ASSERT_NE(holder, nullptr);
+    auto* r = holder->GetComponent<Recorder>();
+    EXPECT_EQ(r->Count, 3);
+    EXPECT_EQ(r->Other.get(), holder->FindChild("child"));
+    auto* spawner = world.Find("spawner")->GetComponent<Recorder>();
+    EXPECT_EQ(spawner->Other.get(), &world.Template("ship"));
+}
+
+// Each kind of broken file stops loading with one line that names the file, object, component, field.
+TEST(SceneData, BrokenFilesNameWhereTheFaultIs) {
+    test::RegisterTestComponents();
+    struct Case { const char* scene; const char* expected; };
+    const Case cases[] = {
+        {R"({"objects": [ {"name": "a",}]})", "line 1: not valid JSON"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})", "object 'a', component 'Nope': unknown component type"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Lable": "x"}]}]})", "object 'a', component 'Recorder', field 'Lable': unknown field"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Count": "3"}]}]})", "object 'a', component 'Recorder', field 'Count': expected a whole number, found a text"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Count": 1e12}]}]})", "field 'Count': expected a whole number, found a number"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Other": {"object": "b/c"}}]}]})", "object 'a', component 'Recorder', field 'Other': no object at 'b/c'"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Other": {"template": "missing"}}]}]})", "field 'Other': no template named 'missing'"},
+        {R"({"objects": [{"name": "a", "children": [{"name": "b", "components": [{"type": "Recorder", "OtherRecorder": {"object": "a"}}]}]}]})", "object 'a/b', component 'Recorder', field 'OtherRecorder': 'a' has no Recorder"},
+        {R"({"objects": [{"name": "a", "positon": [1, 2]}]})", "object 'a', field 'positon': unknown field"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir("scenes");
+        std::filesystem::create_directories(dir / "scenes");
+        std::ofstream(dir / "scenes" / "broken.json") << c.scene;
+        World w(WorldSettings{dir.path().string(), 1});
+        try {
+            w.LoadSceneNow("broken");
+            ADD_FAILURE() << "loaded: " << c.scene;
+        } catch (const SceneDataError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("broken.json"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+            EXPECT_EQ(what.find('\n'), std::string::npos) << "one line";
+        }
+    }
+}
+
+TEST_F(Templates, AsyncLoadReportsProgressThenReplacesTheScene) {
+    world.CreateObject("old");
+    auto op = world.LoadSceneAsync("small");
+    std::vector<float> progress;
+    int frames = 0;
+    while (!op->isDone && frames < 100) {
+        world.Step();
+        ++frames;
+        progress.push_back(op->progress);
+    }
+    ASSERT_TRUE(op->isDone);
+    EXPECT_GE(frames, 3) << "the reading is spread over frames";
+    for (std::size_t i = 0; i + 1 < progress.size(); ++i) {
+        EXPECT_LE(progress[i], 0.9f);
+        EXPECT_LE(progress[i], progress[i + 1]);
+    }
+    EXPECT_FLOAT_EQ(progress[progress.size() - 2], 0.9f);
+    EXPECT_FLOAT_EQ(op->progress, 1.0f);
+    EXPECT_EQ(world.Find("old"), nullptr);
+    EXPECT_NE(world.Find("holder"), nullptr);
+}
+
+TEST_F(Templates, BoundOperationsRunByName) {
+    world.LoadSceneNow("small");
+    GameObject* holder = world.Find("holder");
+    OperationBinding b;
+    b.target = Ref<GameObject>(holder);
+    b.component = &Recorder::StaticType();
+    b.operation = Recorder::StaticType().FindOperation("SetValue");
+    ASSERT_NE(b.operation, nullptr);
+    OperationArg arg;
+    arg.kind = OperationArg::Kind::Float;
+    arg.f = 0.5f;
+    InvokeAll({b}, arg);
+    EXPECT_EQ(Recorder::Journal().back(), "holder:Value:50");
+}
+
+}  // namespace
+}  // namespace zo
