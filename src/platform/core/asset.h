@@ -24,7 +24,6 @@ struct AssetTypeInfo {
     std::shared_ptr<const void> (*load)(World& world, std::string_view assetName, std::string& error);
     void (*assign)(void* slot, std::shared_ptr<const void> asset);
     void (*append)(void* list, std::shared_ptr<const void> asset);
-    std::string (*nameOf)(const void* slot);
 };
 
 /// Base of reflected assets.
@@ -78,14 +77,8 @@ AssetTypeInfo MakeAssetTypeInfo(std::string_view name, std::string_view folder,
     info.append = [](void* list, std::shared_ptr<const void> a) {
         static_cast<std::vector<std::shared_ptr<const T>>*>(list)->push_back(std::static_pointer_cast<const T>(std::move(a)));
     };
-    info.nameOf = [](const void* slot) -> std::string {
-        const auto& p = *static_cast<const std::shared_ptr<const T>*>(slot);
-        return p ? AssetNameOf(*p) : std::string();
-    };
     return info;
 }
-
-inline std::string AssetNameOf(const Asset& a) { return a.assetName; }
 
 }  // namespace zo
 

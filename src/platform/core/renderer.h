@@ -9,8 +9,13 @@
 
 namespace zo {
 
+class Draw2D;
+struct ViewTransform;
+
 class Renderer : public Component {
 public:
+    /// Draws through the camera's view. Called by the drawing system for active, enabled renderers.
+    virtual void Draw(Draw2D& draw, const ViewTransform& view) const = 0;
     /// World-space bounds of what is drawn, or nullopt when nothing is drawn now.
     virtual std::optional<Rect> WorldBounds() const = 0;
     /// Draw order: higher draws on top.

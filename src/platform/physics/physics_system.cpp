@@ -1,0 +1,152 @@
+#include "platform/physics/physics_system.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/rigidbody.h"
+#include "platform/core/scene_data.h"
+#include "platform/physics/collider2d.h"
+
+namespace zo {
+
+std::uint64_t PackObjectId(ObjectId id) { return (static_cast<std::uint64_t>(id.index) << 32) | id.generation; }
+ObjectId UnpackObjectId(std::uint64_t value) {
+    return {static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value & 0xffffffffu)};
+}
+
+void RegisterPhysicsComponents() {
+    RegisterComponent<CircleCollider2D>();
+    RegisterComponent<BoxCollider2D>();
+    RegisterComponent<PolygonCollider2D>();
+}
+
+PhysicsSystem::PhysicsSystem(World& world) : _world(world) { world.systems().physics = this; }
+
+PhysicsSystem::~PhysicsSystem() {
+    if (_world.systems().physics == this) _world.systems().physics = nullptr;
+}
+
+PhysicsSystem* PhysicsSystem::Of(World& world) { return static_cast<PhysicsSystem*>(world.systems().physics); }
+
+void PhysicsSystem::SetLayers(const std::vector<std::string>& names, const std::vector<std::pair<std::string, std::string>>& meet) {
+    auto& worldNames = _world.layerNames();
+    worldNames = names;
+    for (std::size_t i = 0; i < names.size(); ++i) _contacts.SetLayerName(static_cast<std::int32_t>(i), names[i]);
+    for (const auto& [a, b] : meet) _contacts.SetLayersMeet(_contacts.FindLayer(a), _contacts.FindLayer(b), true);
+}
+
+void PhysicsSystem::LoadLayers(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw SceneDataError(path + ": cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error&) {
+        throw SceneDataError(path + ": not valid JSON");
+    }
+    if (!j.is_object() || !j.contains("layers") || !j["layers"].is_array() || j["layers"].size() > kMaxCollisionLayers)
+        throw SceneDataError(path + ": field 'layers': expected a list of up to 32 names");
+    std::vector<std::string> names;
+    for (const auto& n : j["layers"]) {
+        if (!n.is_string()) throw SceneDataError(path + ": field 'layers': expected names");
+        names.push_back(n.get<std::string>());
+    }
+    std::vector<std::pair<std::string, std::string>> meet;
+    if (j.contains("meet")) {
+        for (const auto& p : j["meet"]) {
+            if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_string())
+                throw SceneDataError(path + ": field 'meet': expected pairs of layer names");
+            const std::string a = p[0].get<std::string>(), b = p[1].get<std::string>();
+            for (const auto& n : {a, b})
+                if (std::find(names.begin(), names.end(), n) == names.end())
+                    throw SceneDataError(path + ": field 'meet': unknown layer '" + n + "'");
+            meet.emplace_back(a, b);
+        }
+    }
+    SetLayers(names, meet);
+}
+
+namespace {
+ContactTransform TransformOf(const GameObject& o) {
+    const Vec3 p = o.position();
+    const Vec3 s = o.lossyScale();
+    return {{p.x, p.y}, o.rotation(), {s.x, s.y}};
+}
+}  // namespace
+
+void PhysicsSystem::Run(World& world) {
+    const float dt = world.time().deltaTime;
+    if (dt != 0.0f) {
+        world.ForEachOfType(Rigidbody2D::StaticType(), [&](Component* c) {
+            auto* body = static_cast<Rigidbody2D*>(c);
+            if (!body->enabled()) return;
+            GameObject& o = body->gameObject();
+            Vec3 p = o.localPosition();
+            if (o.parent()) {
+                const Vec3 w = o.position();
+                o.SetPosition({w.x + body->velocity.x * dt, w.y + body->velocity.y * dt, w.z});
+            } else {
+                o.SetLocalPosition({p.x + body->velocity.x * dt, p.y + body->velocity.y * dt, p.z});
+            }
+            if (body->angularVelocity != 0.0f) o.transform().localRotation += body->angularVelocity * dt;
+        });
+    }
+    world.ForEachOfType(Collider2D::StaticType(), [&](Component* c) {
+        auto* collider = static_cast<Collider2D*>(c);
+        if (!collider->colliderId_.IsNull()) _contacts.SetTransform(collider->colliderId_, TransformOf(collider->gameObject()));
+    });
+    _contacts.Step();
+    for (const ContactBegin& contact : _contacts.BeganContacts()) {
+        GameObject* a = ObjectTable::Resolve(UnpackObjectId(contact.userA));
+        GameObject* b = ObjectTable::Resolve(UnpackObjectId(contact.userB));
+        if (!a || !b) continue;
+        // Both sides, each once; a handler's Destroy takes effect at the end of the frame.
+        const Ref<GameObject> refA(a), refB(b);
+        auto deliver = [&](const Ref<GameObject>& to, const Ref<GameObject>& other) {
+            GameObject* receiver = to.get();
+            GameObject* from = other.get();
+            if (!receiver || !from || !receiver->activeInHierarchy()) return;
+            _scratch.clear();
+            for (const auto& comp : receiver->components()) _scratch.push_back(comp.get());
+            for (Component* comp : _scratch)
+                if (comp->isActiveAndEnabled()) comp->OnTriggerEnter2D(*from);
+        };
+        deliver(refA, refB);
+        deliver(refB, refA);
+    }
+}
+
+void Collider2D::OnEnable() {
+    PhysicsSystem* physics = PhysicsSystem::Of(world());
+    if (!physics) return;
+    GameObject& o = gameObject();
+    ColliderDef def;
+    def.shape = Shape();
+    def.layer = o.layer();
+    def.owner = PackObjectId(o.id());
+    def.userValue = PackObjectId(o.id());
+    def.transform = TransformOf(o);
+    colliderId_ = physics->contacts().AddCollider(def);
+}
+
+void Collider2D::OnDisable() {
+    if (colliderId_.IsNull()) return;
+    if (PhysicsSystem* physics = PhysicsSystem::Of(world())) physics->contacts().RemoveCollider(colliderId_);
+    colliderId_ = {};
+}
+
+void Collider2D::OnDestroy() { OnDisable(); }
+
+ColliderShape BoxCollider2D::Shape() const { return BoxShape{offset, size, 0.0f}; }
+
+ColliderShape PolygonCollider2D::Shape() const {
+    std::vector<Vec2> moved(points);
+    for (Vec2& p : moved) p += offset;
+    return PolygonShape::Of(moved);
+}
+
+}  // namespace zo
