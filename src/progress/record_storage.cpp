@@ -1,0 +1,53 @@
+#include "progress/record_storage.h"
+
+#include "platform/core/log.h"
+#include "platform/storage/key_value_store.h"
+
+namespace zo {
+
+namespace {
+// Enough for any real history of damaged texts; past it the last key is reused.
+constexpr int kMaxKeptTexts = 100;
+}  // namespace
+
+std::optional<std::string> KeepUnreadableRecord(KeyValueStore& store, std::string_view key, std::string_view text) {
+    std::string keptKey = std::string(key) + ".corrupt";
+    for (int n = 2; n <= kMaxKeptTexts; ++n) {
+        const std::optional<std::string> existing = store.Find(keptKey);
+        if (!existing || *existing == text) break;
+        keptKey = std::string(key) + ".corrupt." + std::to_string(n);
+    }
+    if (store.Find(keptKey) == text) return keptKey;
+    if (!store.SetString(keptKey, text)) return std::nullopt;
+    return keptKey;
+}
+
+std::optional<std::string> ReadStoredRecord(const KeyValueStore& store, std::string_view key) {
+    std::string error;
+    std::optional<std::string> text = store.Find(key, &error);
+    if (!text && !error.empty()) {
+        Log::Warning("LoadFromDisk: cannot read {0} ({1}); a new record is used", key, error);
+        return std::nullopt;
+    }
+    if (!text) text.emplace();
+    Log::Info(std::string("KeyValues: ").append(key).append(" = ").append(*text));
+    return text;
+}
+
+bool WriteStoredRecord(KeyValueStore& store, std::string_view key, std::string_view text) {
+    Log::Info(std::string("SaveToDisk: ").append(key).append(" = ").append(text));
+    return store.SetString(key, text);
+}
+
+void SetAsideUnreadableRecord(KeyValueStore& store, std::string_view key, std::string_view text,
+                              std::string_view why) {
+    if (const std::optional<std::string> keptKey = KeepUnreadableRecord(store, key, text)) {
+        Log::Warning("LoadFromDisk: {0} is not a valid record ({1}); the text is kept under {2} and a new record is used",
+                     key, why, *keptKey);
+    } else {
+        Log::Error("LoadFromDisk: {0} is not a valid record ({1}) and could not be kept ({2}); a new record is used",
+                   key, why, store.LastError());
+    }
+}
+
+}  // namespace zo

@@ -1,0 +1,32 @@
+#pragma once
+/// What the two stored records share when they meet the key-value store.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zo {
+
+class KeyValueStore;
+
+/// Keeps a stored text that could not be read as its record, so that nothing a player earned is
+/// lost when the game goes on with a new record. The text goes, unchanged, under `key + ".corrupt"`;
+/// when that key already holds a different text, under the first of `key + ".corrupt.2"`,
+/// `".corrupt.3"`, ... that is free or holds this same text, so that earlier kept texts stay too.
+/// Returns the key used, or nothing when the store could not write (logged by the store).
+std::optional<std::string> KeepUnreadableRecord(KeyValueStore& store, std::string_view key, std::string_view text);
+
+/// Reads the text stored under `key` for LoadFromDisk: logs "KeyValues: <key> = <text>" and returns
+/// the text, the empty string when nothing is stored. When the store cannot be read at all, logs a
+/// warning naming the key and returns nothing.
+std::optional<std::string> ReadStoredRecord(const KeyValueStore& store, std::string_view key);
+
+/// Writes a record's text for SaveToDisk: logs "SaveToDisk: <key> = <text>" and stores it. Returns
+/// whether the store wrote it.
+bool WriteStoredRecord(KeyValueStore& store, std::string_view key, std::string_view text);
+
+/// For LoadFromDisk when the stored text under `key` is not a valid record: keeps it with
+/// KeepUnreadableRecord and logs a warning that names the key, the reason and where the text is kept.
+void SetAsideUnreadableRecord(KeyValueStore& store, std::string_view key, std::string_view text,
+                              std::string_view why);
+
+}  // namespace zo
