@@ -1,0 +1,161 @@
+#include "platform/render/display.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zo {
+namespace {
+
+// SDL's messages can end in a newline or be empty; an error is one line.
+std::string SdlError() {
+    std::string text = SDL_GetError();
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text.empty() ? "unknown SDL error" : text;
+}
+
+void SetError(std::string* error, const std::string& message) {
+    if (error) *error = message;
+}
+
+}  // namespace
+
+std::unique_ptr<Display> Display::Create(const DisplaySettings& settings, std::string* error) {
+    std::unique_ptr<Display> display(new Display());
+    display->settings_ = settings;
+    const std::int32_t width = std::max(settings.width, 1), height = std::max(settings.height, 1);
+
+    if (settings.headless) {
+        display->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!display->surface_) {
+            SetError(error, "cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " offscreen picture: " + SdlError());
+            return nullptr;
+        }
+        display->renderer_ = SDL_CreateSoftwareRenderer(display->surface_);
+        if (!display->renderer_) {
+            SetError(error, "cannot start the software renderer: " + SdlError());
+            return nullptr;
+        }
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            SetError(error, "cannot open a window: " + SdlError());
+            return nullptr;
+        }
+        display->videoStarted_ = true;
+        // A portrait window taller than the screen would open partly off it: shrink it to fit.
+        std::int32_t w = width, h = height;
+        SDL_Rect usable{};
+        if (!settings.fullscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.w > 0) {
+            const double fit = std::min({1.0, 0.92 * usable.h / h, 0.92 * usable.w / w});
+            w = std::max(1, static_cast<std::int32_t>(w * fit));
+            h = std::max(1, static_cast<std::int32_t>(h * fit));
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        display->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!display->window_) {
+            SetError(error, "cannot open a window: " + SdlError());
+            return nullptr;
+        }
+        SDL_SetWindowMinimumSize(display->window_, 180, 320);
+        const Uint32 vsync = settings.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
+        if (!settings.softwareRenderer)
+            display->renderer_ = SDL_CreateRenderer(display->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+        if (!display->renderer_) display->renderer_ = SDL_CreateRenderer(display->window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!display->renderer_) {
+            SetError(error, "cannot start a renderer for the window: " + SdlError());
+            return nullptr;
+        }
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(display->renderer_, &info);
+    display->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    display->rendererName_ = info.name ? info.name : "";
+    display->draw_ = std::make_unique<Draw2D>(display->renderer_);
+    display->RefreshLayout();
+    return display;
+}
+
+Display::~Display() {
+    draw_.reset();  // its textures belong to the renderer
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Display::RefreshLayout() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    outputWidth_ = w;
+    outputHeight_ = h;
+    layout_ = Letterbox::Fit(w, h, settings_.aspectWidth, settings_.aspectHeight);
+}
+
+Vec2 Display::EventToWindowPixel(Vec2 eventPoint) const {
+    if (!window_) return eventPoint;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w <= 0 || h <= 0) return eventPoint;
+    return {eventPoint.x * static_cast<float>(outputWidth_) / static_cast<float>(w),
+            eventPoint.y * static_cast<float>(outputHeight_) / static_cast<float>(h)};
+}
+
+bool Display::IsFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+bool Display::SetFullscreen(bool fullscreen) {
+    if (!window_) return false;
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    RefreshLayout();
+    return true;
+}
+
+bool Display::HandleEvent(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT &&
+        (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)) {
+        RefreshLayout();
+        return true;
+    }
+    if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+        const SDL_Keycode key = event.key.keysym.sym;
+        const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+            ToggleFullscreen();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Display::BeginFrame(Rgba8 barColor) {
+    draw_->SetClip(std::nullopt);
+    SDL_SetRenderDrawColor(renderer_, barColor.r, barColor.g, barColor.b, 255);
+    SDL_RenderClear(renderer_);
+    draw_->SetClip(layout_.viewport);
+}
+
+void Display::Present() {
+    draw_->Flush();
+    SDL_RenderPresent(renderer_);
+}
+
+Image Display::Capture(std::optional<Rect> region) {
+    draw_->Flush();
+    SDL_Rect r{0, 0, outputWidth_, outputHeight_};
+    if (region) {
+        const int x0 = std::clamp(static_cast<int>(std::lround(region->x)), 0, outputWidth_);
+        const int y0 = std::clamp(static_cast<int>(std::lround(region->y)), 0, outputHeight_);
+        const int x1 = std::clamp(static_cast<int>(std::lround(region->x + region->width)), x0, outputWidth_);
+        const int y1 = std::clamp(static_cast<int>(std::lround(region->y + region->height)), y0, outputHeight_);
+        r = {x0, y0, x1 - x0, y1 - y0};
+    }
+    Image image(r.w, r.h);
+    if (image.Empty()) return image;
+    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), r.w * 4) != 0) return Image();
+    // What is on screen is opaque, whatever alpha the blending left in the target.
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+    return image;
+}
+
+}  // namespace zo

@@ -1,0 +1,371 @@
+#include "platform/render/draw2d.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zo {
+namespace {
+
+// Upper bound of one batch, so a huge frame goes to SDL in pieces of bounded size.
+constexpr std::size_t kMaxBatchVertices = 1u << 16;
+constexpr std::int32_t kMaxCircleSegments = 128;
+constexpr std::int32_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+SDL_Color ToSdl(Rgba8 c) { return {c.r, c.g, c.b, c.a}; }
+
+bool AllOpaque(std::span<const Rgba8> colors, Rgba8 tint) {
+    if (tint.a != 255) return false;
+    return std::all_of(colors.begin(), colors.end(), [](Rgba8 c) { return c.a == 255; });
+}
+
+bool AllClear(std::span<const Rgba8> colors, Rgba8 tint) {
+    if (tint.a == 0) return true;
+    return std::all_of(colors.begin(), colors.end(), [](Rgba8 c) { return c.a == 0; });
+}
+
+SDL_BlendMode TextureMode(BlendMode blend) { return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+// Alpha of the glow dot at distance t (0 centre, 1 rim): a bright core over a wide soft halo,
+// reaching exactly zero at the rim so no square edge ever shows.
+float GlowAlpha(float t) {
+    if (t >= 1.0f) return 0.0f;
+    const float halo = (1.0f - t * t) * (1.0f - t * t);
+    const float core = std::exp(-t * t / 0.06f);
+    return Clamp01(0.45f * halo + 0.55f * core);
+}
+
+}  // namespace
+
+Draw2D::Draw2D(SDL_Renderer* renderer) : renderer_(renderer) {
+    vertices_.reserve(4096);
+    indices_.reserve(8192);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    drawable_ = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+    CreateDotAtlas();
+}
+
+Draw2D::~Draw2D() {
+    if (dots_) SDL_DestroyTexture(dots_);
+}
+
+void Draw2D::CreateDotAtlas() {
+    // One texture, two rows (glow, disc) of the sizes 4..128 side by side; a draw picks the
+    // smallest level at least as large as the dot, so nearest-texel scaling never looks blocky.
+    constexpr std::int32_t kPad = 2;
+    std::vector<std::int32_t> sizes;
+    for (std::int32_t s = 4; s <= 128; s *= 2) sizes.push_back(s);
+    std::int32_t width = kPad;
+    for (std::int32_t s : sizes) width += s + kPad;
+    const std::int32_t rowHeight = sizes.back() + kPad;
+    dotsWidth_ = width;
+    dotsHeight_ = kPad + 2 * rowHeight;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(dotsWidth_) * static_cast<std::size_t>(dotsHeight_), 0x00FFFFFFu);
+    std::int32_t x = kPad;
+    for (std::int32_t s : sizes) {
+        const float radius = static_cast<float>(s) * 0.5f;
+        for (std::int32_t row = 0; row < 2; ++row) {
+            const std::int32_t y0 = kPad + row * rowHeight;
+            for (std::int32_t j = 0; j < s; ++j) {
+                for (std::int32_t i = 0; i < s; ++i) {
+                    const float dx = static_cast<float>(i) + 0.5f - radius, dy = static_cast<float>(j) + 0.5f - radius;
+                    const float d = std::sqrt(dx * dx + dy * dy);
+                    const float alpha = row == 0 ? GlowAlpha(d / radius) : Clamp01(radius - d);
+                    const auto a = static_cast<std::uint32_t>(std::lround(alpha * 255.0f));
+                    pixels[static_cast<std::size_t>(y0 + j) * static_cast<std::size_t>(dotsWidth_) + static_cast<std::size_t>(x + i)] =
+                        (a << 24) | 0x00FFFFFFu;
+                }
+            }
+            const DotLevel level{static_cast<float>(x), static_cast<float>(y0), static_cast<float>(s)};
+            (row == 0 ? glowLevels_ : discLevels_).push_back(level);
+        }
+        x += s + kPad;
+    }
+    dots_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, dotsWidth_, dotsHeight_);
+    if (!dots_) return;
+    SDL_UpdateTexture(dots_, nullptr, pixels.data(), dotsWidth_ * 4);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    // GPUs filter for free; the software renderer's filtered blits are slow, and the levels
+    // already keep nearest sampling smooth.
+    if (!(info.flags & SDL_RENDERER_SOFTWARE)) SDL_SetTextureScaleMode(dots_, SDL_ScaleModeLinear);
+}
+
+std::int32_t Draw2D::CircleSegments(float radiusPixels) {
+    constexpr float kError = 0.33f;
+    if (!(radiusPixels > kError * 2.0f)) return 8;
+    const float n = kPi / std::acos(1.0f - kError / radiusPixels);
+    const auto segments = static_cast<std::int32_t>(std::ceil(std::min(n, static_cast<float>(kMaxCircleSegments)) / 4.0f)) * 4;
+    return std::clamp(segments, 8, kMaxCircleSegments);
+}
+
+void Draw2D::BuildUnitCircle(std::int32_t segments) {
+    unitCircle_.resize(static_cast<std::size_t>(segments));
+    // Rotating by a fixed step keeps this to one sine and cosine per circle.
+    const float step = 2.0f * kPi / static_cast<float>(segments);
+    const float c = std::cos(step), s = std::sin(step);
+    Vec2 v{1.0f, 0.0f};
+    for (std::int32_t i = 0; i < segments; ++i) {
+        unitCircle_[static_cast<std::size_t>(i)] = v;
+        v = {v.x * c - v.y * s, v.x * s + v.y * c};
+    }
+}
+
+SDL_BlendMode Draw2D::SolidMode(BlendMode blend, bool opaque) const {
+    if (blend == BlendMode::Additive) return SDL_BLENDMODE_ADD;
+    return opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
+
+std::int32_t Draw2D::Begin(SDL_Texture* texture, SDL_BlendMode mode, std::size_t vertexCount) {
+    if (texture != batchTexture_ || mode != batchMode_ || vertices_.size() + vertexCount > kMaxBatchVertices) {
+        Flush();
+        batchTexture_ = texture;
+        batchMode_ = mode;
+    }
+    return static_cast<std::int32_t>(vertices_.size());
+}
+
+void Draw2D::PushVertex(Vec2 p, Rgba8 c, Vec2 uv) {
+    vertices_.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, ToSdl(c), SDL_FPoint{uv.x, uv.y}});
+}
+
+void Draw2D::PushIndices(std::int32_t base, std::span<const std::int32_t> indices) {
+    for (std::int32_t i : indices) indices_.push_back(base + i);
+}
+
+void Draw2D::Flush() {
+    if (!indices_.empty()) {
+        if (batchTexture_) SDL_SetTextureBlendMode(batchTexture_, batchMode_);
+        else SDL_SetRenderDrawBlendMode(renderer_, batchMode_);
+        SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<std::int64_t>(indices_.size() / 3);
+    }
+    vertices_.clear();
+    indices_.clear();
+    batchTexture_ = nullptr;
+    batchMode_ = SDL_BLENDMODE_INVALID;
+}
+
+void Draw2D::SetClip(std::optional<Rect> clip) {
+    Flush();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (clip) {
+        const SDL_Rect r{static_cast<int>(std::lround(clip->x)), static_cast<int>(std::lround(clip->y)),
+                         static_cast<int>(std::lround(clip->width)), static_cast<int>(std::lround(clip->height))};
+        SDL_RenderSetClipRect(renderer_, &r);
+        drawable_ = *clip;
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        drawable_ = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+    }
+}
+
+bool Draw2D::MayBeVisible(Rect b) const {
+    return b.x < drawable_.x + drawable_.width && b.x + b.width > drawable_.x && b.y < drawable_.y + drawable_.height &&
+           b.y + b.height > drawable_.y;
+}
+
+void Draw2D::FillTriangles(std::span<const Vec2> points, std::span<const std::int32_t> indices, Rgba8 color,
+                           BlendMode blend) {
+    if (color.a == 0 || indices.empty()) return;
+    const std::int32_t base = Begin(nullptr, SolidMode(blend, color.a == 255), points.size());
+    for (Vec2 p : points) PushVertex(p, color);
+    PushIndices(base, indices);
+}
+
+void Draw2D::FillTriangles(std::span<const Vec2> points, std::span<const std::int32_t> indices,
+                           std::span<const Rgba8> colors, BlendMode blend) {
+    if (indices.empty() || colors.size() != points.size() || AllClear(colors, {255, 255, 255, 255})) return;
+    const std::int32_t base = Begin(nullptr, SolidMode(blend, AllOpaque(colors, {255, 255, 255, 255})), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) PushVertex(points[i], colors[i]);
+    PushIndices(base, indices);
+}
+
+void Draw2D::FillPolygon(std::span<const Vec2> points, Rgba8 color, BlendMode blend) {
+    if (color.a == 0 || !triangulator_.Run(points, scratchIndices_)) return;
+    FillTriangles(points, scratchIndices_, color, blend);
+}
+
+void Draw2D::FillCircle(Vec2 center, float radius, Rgba8 color, BlendMode blend) {
+    FillCircleGradient(center, radius, color, color, blend);
+}
+
+void Draw2D::FillCircleGradient(Vec2 center, float radius, Rgba8 inner, Rgba8 outer, BlendMode blend) {
+    FillEllipse(Affine2{1.0f, 0.0f, 0.0f, 1.0f, center.x, center.y}, {}, {radius, radius},
+                Gradient{Gradient::Kind::Radial, inner, outer, {0.0f, 1.0f}}, {255, 255, 255, 255}, blend);
+}
+
+void Draw2D::StrokeCircle(Vec2 center, float radius, float width, Rgba8 color, BlendMode blend) {
+    if (color.a == 0 || !(width > 0.0f) || !(radius > 0.0f)) return;
+    const Rect bounds{center.x - radius - width, center.y - radius - width, 2.0f * (radius + width), 2.0f * (radius + width)};
+    if (!MayBeVisible(bounds)) return;
+    const std::int32_t n = CircleSegments(radius + width * 0.5f);
+    BuildUnitCircle(n);
+    const float inner = std::max(radius - width * 0.5f, 0.0f), outer = radius + width * 0.5f;
+    const std::int32_t base = Begin(nullptr, SolidMode(blend, color.a == 255), static_cast<std::size_t>(n) * 2);
+    for (Vec2 u : unitCircle_) {
+        PushVertex(center + u * outer, color);
+        PushVertex(center + u * inner, color);
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t o0 = base + 2 * i, i0 = o0 + 1, o1 = base + 2 * ((i + 1) % n), i1 = o1 + 1;
+        indices_.insert(indices_.end(), {o0, o1, i1, o0, i1, i0});
+    }
+}
+
+void Draw2D::StrokePolyline(std::span<const Vec2> points, bool closed, float width, Rgba8 color, BlendMode blend) {
+    if (color.a == 0) return;
+    stroker_.Build(points, closed, width, strokeVertices_, scratchIndices_);
+    FillTriangles(strokeVertices_, scratchIndices_, color, blend);
+}
+
+void Draw2D::FillRect(Rect rect, Rgba8 color, BlendMode blend) {
+    if (color.a == 0 || !(rect.width > 0.0f) || !(rect.height > 0.0f) || !MayBeVisible(rect)) return;
+    const std::int32_t base = Begin(nullptr, SolidMode(blend, color.a == 255), 4);
+    PushVertex({rect.x, rect.y}, color);
+    PushVertex({rect.x + rect.width, rect.y}, color);
+    PushVertex({rect.x + rect.width, rect.y + rect.height}, color);
+    PushVertex({rect.x, rect.y + rect.height}, color);
+    PushIndices(base, kQuadIndices);
+}
+
+void Draw2D::StrokeRect(Rect r, float width, Rgba8 color, BlendMode blend) {
+    const float w = std::min({width, r.width * 0.5f, r.height * 0.5f});
+    if (!(w > 0.0f)) return;
+    FillRect({r.x, r.y, r.width, w}, color, blend);
+    FillRect({r.x, r.y + r.height - w, r.width, w}, color, blend);
+    FillRect({r.x, r.y + w, w, r.height - 2.0f * w}, color, blend);
+    FillRect({r.x + r.width - w, r.y + w, w, r.height - 2.0f * w}, color, blend);
+}
+
+void Draw2D::FillRoundedRect(Rect r, float radius, Rgba8 color, BlendMode blend) {
+    if (color.a == 0 || !(r.width > 0.0f) || !(r.height > 0.0f) || !MayBeVisible(r)) return;
+    const float rad = std::clamp(radius, 0.0f, std::min(r.width, r.height) * 0.5f);
+    if (rad < 0.5f) {
+        FillRect(r, color, blend);
+        return;
+    }
+    // A quarter circle per corner, then a fan from the centre (the shape is convex).
+    const std::int32_t quarter = std::max(CircleSegments(rad) / 4, 2);
+    const Vec2 corners[4] = {{r.x + r.width - rad, r.y + r.height - rad}, {r.x + rad, r.y + r.height - rad},
+                             {r.x + rad, r.y + rad}, {r.x + r.width - rad, r.y + rad}};
+    const std::int32_t rim = 4 * (quarter + 1);
+    const std::int32_t base = Begin(nullptr, SolidMode(blend, color.a == 255), static_cast<std::size_t>(rim) + 1);
+    PushVertex({r.x + r.width * 0.5f, r.y + r.height * 0.5f}, color);
+    for (std::int32_t c = 0; c < 4; ++c) {
+        for (std::int32_t k = 0; k <= quarter; ++k) {
+            const float angle = (static_cast<float>(c) + static_cast<float>(k) / static_cast<float>(quarter)) * kPi * 0.5f;
+            PushVertex(corners[c] + Vec2{std::cos(angle), std::sin(angle)} * rad, color);
+        }
+    }
+    for (std::int32_t i = 0; i < rim; ++i) indices_.insert(indices_.end(), {base, base + 1 + i, base + 1 + (i + 1) % rim});
+}
+
+void Draw2D::DrawTexture(SDL_Texture* texture, Rect dest, Rgba8 tint, BlendMode blend, Rect source) {
+    if (!texture || tint.a == 0 || !MayBeVisible(dest)) return;
+    const Vec2 corners[4] = {{dest.x, dest.y}, {dest.x + dest.width, dest.y}, {dest.x + dest.width, dest.y + dest.height},
+                             {dest.x, dest.y + dest.height}};
+    DrawTextureQuad(texture, corners, tint, blend, source);
+}
+
+void Draw2D::DrawTextureQuad(SDL_Texture* texture, const Vec2 (&corners)[4], Rgba8 tint, BlendMode blend, Rect source) {
+    if (!texture || tint.a == 0) return;
+    const std::int32_t base = Begin(texture, TextureMode(blend), 4);
+    const float u0 = source.x, v0 = source.y, u1 = source.x + source.width, v1 = source.y + source.height;
+    PushVertex(corners[0], tint, {u0, v0});
+    PushVertex(corners[1], tint, {u1, v0});
+    PushVertex(corners[2], tint, {u1, v1});
+    PushVertex(corners[3], tint, {u0, v1});
+    PushIndices(base, kQuadIndices);
+}
+
+void Draw2D::DrawDot(Vec2 center, float diameter, Rgba8 color, DotStyle style, BlendMode blend) {
+    if (!dots_ || color.a == 0 || !(diameter > 0.0f)) return;
+    const float half = diameter * 0.5f;
+    const Rect dest{center.x - half, center.y - half, diameter, diameter};
+    if (!MayBeVisible(dest)) return;
+    const std::vector<DotLevel>& levels = style == DotStyle::Glow ? glowLevels_ : discLevels_;
+    const DotLevel* level = &levels.back();
+    for (const DotLevel& l : levels) {
+        if (l.size >= diameter) {
+            level = &l;
+            break;
+        }
+    }
+    const float w = static_cast<float>(dotsWidth_), h = static_cast<float>(dotsHeight_);
+    DrawTexture(dots_, dest, color, blend, {level->x / w, level->y / h, level->size / w, level->size / h});
+}
+
+void Draw2D::FillMesh(const Affine2& toPixel, std::span<const Vec2> points, std::span<const std::int32_t> indices,
+                      std::span<const Rgba8> colors, Rgba8 tint, BlendMode blend) {
+    if (indices.empty() || colors.empty() || AllClear(colors, tint)) return;
+    const bool perPoint = colors.size() == points.size();
+    const std::int32_t base = Begin(nullptr, SolidMode(blend, AllOpaque(colors, tint)), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        PushVertex(toPixel.Apply(points[i]), Modulate(perPoint ? colors[i] : colors[0], tint));
+    PushIndices(base, indices);
+}
+
+void Draw2D::FillEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, const Gradient& fill, Rgba8 tint,
+                         BlendMode blend) {
+    const Rgba8 from = Modulate(fill.from, tint), to = fill.kind == Gradient::Kind::Solid ? from : Modulate(fill.to, tint);
+    if ((from.a == 0 && to.a == 0) || !(radii.x > 0.0f) || !(radii.y > 0.0f)) return;
+    const Vec2 c = toPixel.Apply(center);
+    const float reach = std::max(toPixel.ApplyLinear({radii.x, 0.0f}).Length(), toPixel.ApplyLinear({0.0f, radii.y}).Length());
+    if (!MayBeVisible({c.x - reach, c.y - reach, 2.0f * reach, 2.0f * reach})) return;
+    const std::int32_t n = CircleSegments(reach);
+    BuildUnitCircle(n);
+    const bool opaque = from.a == 255 && to.a == 255;
+    const std::int32_t base = Begin(nullptr, SolidMode(blend, opaque), static_cast<std::size_t>(n) + 1);
+    switch (fill.kind) {
+        case Gradient::Kind::Solid:
+            PushVertex(c, from);
+            for (Vec2 u : unitCircle_) PushVertex(toPixel.Apply({center.x + u.x * radii.x, center.y + u.y * radii.y}), from);
+            break;
+        case Gradient::Kind::Radial:
+            PushVertex(c, from);
+            for (Vec2 u : unitCircle_) PushVertex(toPixel.Apply({center.x + u.x * radii.x, center.y + u.y * radii.y}), to);
+            break;
+        case Gradient::Kind::Linear: {
+            // The rim's extent along the direction, so the two colours land on the ellipse's ends.
+            const Vec2 d = fill.direction;
+            const float extent = std::sqrt(radii.x * d.x * radii.x * d.x + radii.y * d.y * radii.y * d.y);
+            PushVertex(c, Mix(from, to, 0.5f));
+            for (Vec2 u : unitCircle_) {
+                const Vec2 offset{u.x * radii.x, u.y * radii.y};
+                const float t = extent > 0.0f ? 0.5f + 0.5f * Vec2::Dot(offset, d) / extent : 0.5f;
+                PushVertex(toPixel.Apply(center + offset), Mix(from, to, Clamp01(t)));
+            }
+            break;
+        }
+    }
+    for (std::int32_t i = 0; i < n; ++i) indices_.insert(indices_.end(), {base, base + 1 + i, base + 1 + (i + 1) % n});
+}
+
+void Draw2D::StrokeEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, float width, Rgba8 color, BlendMode blend) {
+    if (color.a == 0 || !(width > 0.0f) || !(radii.x > 0.0f) || !(radii.y > 0.0f)) return;
+    const float reach = std::max(toPixel.ApplyLinear({radii.x, 0.0f}).Length(), toPixel.ApplyLinear({0.0f, radii.y}).Length());
+    const Vec2 c = toPixel.Apply(center);
+    const float outer = reach + width;
+    if (!MayBeVisible({c.x - outer, c.y - outer, 2.0f * outer, 2.0f * outer})) return;
+    const std::int32_t n = CircleSegments(reach);
+    BuildUnitCircle(n);
+    points_.clear();
+    for (Vec2 u : unitCircle_) points_.push_back(toPixel.Apply({center.x + u.x * radii.x, center.y + u.y * radii.y}));
+    stroker_.Build(points_, true, width, strokeVertices_, scratchIndices_);
+    FillTriangles(strokeVertices_, scratchIndices_, color, blend);
+}
+
+void Draw2D::StrokePath(const Affine2& toPixel, std::span<const Vec2> points, bool closed, float width, Rgba8 color,
+                        BlendMode blend) {
+    if (color.a == 0 || !(width > 0.0f)) return;
+    points_.clear();
+    for (Vec2 p : points) points_.push_back(toPixel.Apply(p));
+    stroker_.Build(points_, closed, width, strokeVertices_, scratchIndices_);
+    FillTriangles(strokeVertices_, scratchIndices_, color, blend);
+}
+
+}  // namespace zo

@@ -1,0 +1,159 @@
+#pragma once
+/// Batched 2D drawing through SDL_RenderGeometry: filled polygons (concave too), circles and
+/// ellipses, thick outlines, rectangles, textured quads and soft round dots, each with a colour
+/// and a blend mode. Everything is in target pixels (top-left origin, y down).
+///
+/// Primitives that share a texture and a blend mode go to SDL in one call. Opaque untextured
+/// shapes are drawn without blending, which the software renderer does much faster; the picture
+/// is the same. Buffers are reused from frame to frame, so drawing does not allocate once warmed
+/// up. Call Flush() before reading the target's pixels or presenting it.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/core/math.h"
+#include "platform/render/color8.h"
+#include "platform/render/image.h"
+#include "platform/render/polygon_geometry.h"
+#include "platform/render/view_transform.h"
+
+namespace zo {
+
+/// How a shape's colour meets what is already drawn.
+enum class BlendMode : std::uint8_t {
+    Normal,    ///< alpha blending
+    Additive,  ///< adds colour times alpha: glows, sparks, light
+};
+
+/// The look of a round dot drawn from the built-in dot textures.
+enum class DotStyle : std::uint8_t {
+    Glow,  ///< bright centre falling off smoothly to nothing: particles, halos
+    Disc,  ///< solid disc with a soft rim: stars, small bullets
+};
+
+/// How a filled shape is coloured.
+struct Gradient {
+    enum class Kind : std::uint8_t {
+        Solid,   ///< `from` everywhere
+        Linear,  ///< `from` at the low end of `direction` across the shape, `to` at the high end
+        Radial,  ///< `from` at the centre of a disc, `to` at its rim
+    };
+    Kind kind = Kind::Solid;
+    Rgba8 from{255, 255, 255, 255};
+    Rgba8 to{255, 255, 255, 255};
+    Vec2 direction{0.0f, 1.0f};  ///< unit vector in the shape's own space (Linear only)
+
+    static Gradient Solid(Rgba8 c) { return {Kind::Solid, c, c, {0.0f, 1.0f}}; }
+};
+
+class Draw2D {
+public:
+    /// Draws with `renderer`, which must outlive this object. Creates the dot textures.
+    explicit Draw2D(SDL_Renderer* renderer);
+    ~Draw2D();
+    Draw2D(const Draw2D&) = delete;
+    Draw2D& operator=(const Draw2D&) = delete;
+
+    SDL_Renderer* Renderer() const { return renderer_; }
+
+    /// Triangles over `points` (index triples into `points`) in one colour.
+    void FillTriangles(std::span<const Vec2> points, std::span<const std::int32_t> indices, Rgba8 color,
+                       BlendMode blend = BlendMode::Normal);
+    /// Triangles with a colour per point (colours blend smoothly across each triangle).
+    void FillTriangles(std::span<const Vec2> points, std::span<const std::int32_t> indices,
+                       std::span<const Rgba8> colors, BlendMode blend = BlendMode::Normal);
+    /// A simple polygon, convex or concave, either winding. Crossing outlines draw nothing.
+    void FillPolygon(std::span<const Vec2> points, Rgba8 color, BlendMode blend = BlendMode::Normal);
+    void FillCircle(Vec2 center, float radius, Rgba8 color, BlendMode blend = BlendMode::Normal);
+    /// A disc shaded from `inner` at the centre to `outer` at the rim.
+    void FillCircleGradient(Vec2 center, float radius, Rgba8 inner, Rgba8 outer, BlendMode blend = BlendMode::Normal);
+    /// A ring centred on the circle of `radius`, `width` pixels wide.
+    void StrokeCircle(Vec2 center, float radius, float width, Rgba8 color, BlendMode blend = BlendMode::Normal);
+    /// A thick line through `points`, `width` pixels wide, mitred corners.
+    void StrokePolyline(std::span<const Vec2> points, bool closed, float width, Rgba8 color,
+                        BlendMode blend = BlendMode::Normal);
+    void FillRect(Rect rect, Rgba8 color, BlendMode blend = BlendMode::Normal);
+    /// A frame `width` pixels wide just inside `rect`.
+    void StrokeRect(Rect rect, float width, Rgba8 color, BlendMode blend = BlendMode::Normal);
+    /// A rectangle with corners rounded by `radius` pixels (clamped to half the shorter side).
+    void FillRoundedRect(Rect rect, float radius, Rgba8 color, BlendMode blend = BlendMode::Normal);
+
+    /// The part `source` (texture coordinates 0..1) of `texture` stretched over `dest`, colours
+    /// multiplied by `tint`. The texture's own alpha is honoured.
+    void DrawTexture(SDL_Texture* texture, Rect dest, Rgba8 tint = {255, 255, 255, 255},
+                     BlendMode blend = BlendMode::Normal, Rect source = {0.0f, 0.0f, 1.0f, 1.0f});
+    /// A texture over any four corners (top-left, top-right, bottom-right, bottom-left).
+    void DrawTextureQuad(SDL_Texture* texture, const Vec2 (&corners)[4], Rgba8 tint = {255, 255, 255, 255},
+                         BlendMode blend = BlendMode::Normal, Rect source = {0.0f, 0.0f, 1.0f, 1.0f});
+    /// A round dot of `diameter` pixels from the built-in dot textures, tinted `color`.
+    void DrawDot(Vec2 center, float diameter, Rgba8 color, DotStyle style = DotStyle::Glow,
+                 BlendMode blend = BlendMode::Additive);
+
+    /// Local-space drawing for sprites: the same primitives with points mapped through `toPixel`.
+    /// `colors` holds one colour per point, or a single colour for all; each is multiplied by `tint`.
+    void FillMesh(const Affine2& toPixel, std::span<const Vec2> points, std::span<const std::int32_t> indices,
+                  std::span<const Rgba8> colors, Rgba8 tint, BlendMode blend);
+    /// An ellipse of `radii` about `center` in local space, coloured by `fill` times `tint`.
+    void FillEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, const Gradient& fill, Rgba8 tint, BlendMode blend);
+    /// The outline of an ellipse in local space; `width` in pixels.
+    void StrokeEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, float width, Rgba8 color, BlendMode blend);
+    /// A thick line through local points; `width` in pixels.
+    void StrokePath(const Affine2& toPixel, std::span<const Vec2> points, bool closed, float width, Rgba8 color,
+                    BlendMode blend);
+
+    /// Limits drawing to `clip` (target pixels); nothing for the whole target.
+    void SetClip(std::optional<Rect> clip);
+    /// Whether a pixel rectangle can touch the drawable area at all (for skipping invisible work).
+    bool MayBeVisible(Rect bounds) const;
+
+    /// Sends everything batched to the renderer.
+    void Flush();
+
+    /// Work sent to the renderer since the last ResetStats().
+    struct Stats {
+        std::int64_t drawCalls = 0;
+        std::int64_t triangles = 0;
+    };
+    Stats GetStats() const { return stats_; }
+    void ResetStats() { stats_ = {}; }
+
+    /// The number of segments for a circle of `radiusPixels`: enough that the rim strays less than
+    /// a third of a pixel from the true circle.
+    static std::int32_t CircleSegments(float radiusPixels);
+
+private:
+    // Starts (or continues) a batch drawn with `texture` and `mode`; returns the first vertex
+    // index to use for `vertexCount` new vertices.
+    std::int32_t Begin(SDL_Texture* texture, SDL_BlendMode mode, std::size_t vertexCount);
+    void PushVertex(Vec2 p, Rgba8 c, Vec2 uv = {});
+    void PushIndices(std::int32_t base, std::span<const std::int32_t> indices);
+    SDL_BlendMode SolidMode(BlendMode blend, bool opaque) const;
+    void BuildUnitCircle(std::int32_t segments);
+    void CreateDotAtlas();
+
+    SDL_Renderer* renderer_;
+    SDL_Texture* dots_ = nullptr;
+    std::int32_t dotsWidth_ = 0, dotsHeight_ = 0;
+    struct DotLevel { float x, y, size; };
+    std::vector<DotLevel> glowLevels_, discLevels_;
+
+    SDL_Texture* batchTexture_ = nullptr;
+    SDL_BlendMode batchMode_ = SDL_BLENDMODE_INVALID;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    Rect drawable_{};  // target or clip rectangle, for culling
+
+    // Scratch space reused by the primitives.
+    Triangulator triangulator_;
+    StrokeBuilder stroker_;
+    std::vector<Vec2> points_;
+    std::vector<Vec2> strokeVertices_;
+    std::vector<std::int32_t> scratchIndices_;
+    std::vector<Vec2> unitCircle_;
+    Stats stats_;
+};
+
+}  // namespace zo

@@ -1,0 +1,47 @@
+#include "platform/render/sprite_shape.h"
+
+#include <algorithm>
+
+namespace zo {
+
+void SpriteShape::Draw(Draw2D& draw, const ViewTransform& view, Vec2 position, float rotationDegrees, Vec2 scale,
+                       Color tint) const {
+    Draw(draw, view.ObjectToPixel(position, rotationDegrees, scale), ToRgba8(tint));
+}
+
+void SpriteShape::Draw(Draw2D& draw, const Affine2& toPixel, Rgba8 tint) const {
+    if (tint.a == 0) return;
+    const float scale = toPixel.AverageScale();
+    // Conservative screen box: the pivot plus the farthest corner of the bounds in any direction.
+    const float stretch = std::max(Vec2{toPixel.m00, toPixel.m10}.Length(), Vec2{toPixel.m01, toPixel.m11}.Length());
+    const float reach = reach_ * stretch;
+    if (!draw.MayBeVisible({toPixel.tx - reach, toPixel.ty - reach, 2.0f * reach, 2.0f * reach})) return;
+    // Outlines thinner than a pixel would break up into dots on the software rasteriser.
+    auto pixels = [scale](float worldWidth) { return std::max(worldWidth * scale, 1.0f); };
+
+    for (const SpriteLayer& layer : layers_) {
+        switch (layer.kind) {
+            case SpriteLayer::Kind::Polygon:
+                if (layer.hasFill) draw.FillMesh(toPixel, layer.points, layer.triangles, layer.pointColors, tint, layer.blend);
+                if (layer.hasOutline)
+                    draw.StrokePath(toPixel, layer.points, true, pixels(layer.outlineWidth), Modulate(layer.outline, tint), layer.blend);
+                break;
+            case SpriteLayer::Kind::Ellipse:
+                if (layer.hasFill) draw.FillEllipse(toPixel, layer.center, layer.radii, layer.fill, tint, layer.blend);
+                if (layer.hasOutline)
+                    draw.StrokeEllipse(toPixel, layer.center, layer.radii, pixels(layer.outlineWidth), Modulate(layer.outline, tint),
+                                       layer.blend);
+                break;
+            case SpriteLayer::Kind::Line:
+                draw.StrokePath(toPixel, layer.points, layer.closed, pixels(layer.outlineWidth), Modulate(layer.outline, tint),
+                                layer.blend);
+                break;
+            case SpriteLayer::Kind::Glow:
+                draw.DrawDot(toPixel.Apply(layer.center), 2.0f * layer.radii.x * scale, Modulate(layer.glowColor, tint),
+                             layer.glowStyle, layer.blend);
+                break;
+        }
+    }
+}
+
+}  // namespace zo

@@ -1,0 +1,217 @@
+#include "platform/render/star_field.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zo {
+namespace {
+
+// splitmix64: a small, well-mixed generator of our own, so the sky does not depend on (or
+// disturb) the game's random sequence.
+class SkyRandom {
+public:
+    explicit SkyRandom(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    /// Uniform in [0, 1).
+    float Value() { return static_cast<float>(Next() >> 40) / static_cast<float>(1ull << 24); }
+    float Range(float lo, float hi) { return lo + (hi - lo) * Value(); }
+
+private:
+    std::uint64_t state_;
+};
+
+float Hash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+    h ^= h >> 13;
+    h *= 0x5BD1E995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
+}
+
+float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+
+// Value noise that repeats every `period` cells vertically, so the scrolling backdrop tiles.
+float Noise(float x, float y, std::int32_t period, std::uint32_t seed) {
+    const auto ix = static_cast<std::int32_t>(std::floor(x)), iy = static_cast<std::int32_t>(std::floor(y));
+    const float fx = Smooth(x - static_cast<float>(ix)), fy = Smooth(y - static_cast<float>(iy));
+    auto wrap = [period](std::int32_t v) { return ((v % period) + period) % period; };
+    const std::int32_t y0 = wrap(iy), y1 = wrap(iy + 1);
+    const float a = Hash(ix, y0, seed), b = Hash(ix + 1, y0, seed), c = Hash(ix, y1, seed), d = Hash(ix + 1, y1, seed);
+    return Lerp(Lerp(a, b, fx), Lerp(c, d, fx), fy);
+}
+
+// Fractal sum of octaves; `v` in 0..1 of the height tiles exactly.
+float Fbm(float u, float v, float aspect, std::int32_t baseCells, std::uint32_t seed) {
+    float sum = 0.0f, amplitude = 0.5f, total = 0.0f;
+    std::int32_t cells = baseCells;
+    for (std::int32_t octave = 0; octave < 5; ++octave) {
+        sum += amplitude * Noise(u * aspect * static_cast<float>(cells), v * static_cast<float>(cells), cells, seed + static_cast<std::uint32_t>(octave));
+        total += amplitude;
+        amplitude *= 0.5f;
+        cells *= 2;
+    }
+    return sum / total;
+}
+
+float SmoothStep(float lo, float hi, float x) { return Smooth(Clamp01((x - lo) / (hi - lo))); }
+
+}  // namespace
+
+StarField::StarField(const StarFieldSettings& settings) : settings_(settings) {
+    settings_.layerCount = std::max(settings_.layerCount, 1);
+    settings_.starCount = std::max(settings_.starCount, 0);
+    SkyRandom random(settings_.seed);
+    const std::int32_t layers = settings_.layerCount;
+    // Layer k (0 = farthest) moves at nearSpeed / 2^(layers-1-k) and holds a share of stars that
+    // halves towards the front.
+    float shareTotal = 0.0f;
+    for (std::int32_t k = 0; k < layers; ++k) shareTotal += std::pow(0.5f, static_cast<float>(k));
+    for (std::int32_t k = 0; k < layers; ++k)
+        layerSpeed_.push_back(settings_.nearSpeed / std::pow(2.0f, static_cast<float>(layers - 1 - k)));
+    const Rgba8 tints[4] = {{255, 255, 255, 255}, {200, 220, 255, 255}, {255, 236, 205, 255}, {215, 205, 255, 255}};
+    for (std::int32_t k = 0; k < layers; ++k) {
+        const auto count = static_cast<std::int32_t>(std::lround(static_cast<float>(settings_.starCount) *
+                                                                 std::pow(0.5f, static_cast<float>(k)) / shareTotal));
+        const float depth = layers == 1 ? 1.0f : static_cast<float>(k) / static_cast<float>(layers - 1);  // 0 far, 1 near
+        for (std::int32_t i = 0; i < count; ++i) {
+            Star s{};
+            s.u = random.Value();
+            s.v = random.Value();
+            s.layer = k;
+            s.size = random.Range(1.2f, 2.0f) + depth * random.Range(1.0f, 2.2f);
+            s.brightness = random.Range(0.35f, 0.7f) + 0.3f * depth;
+            s.twinkleRate = random.Range(1.5f, 4.5f);
+            s.twinklePhase = random.Range(0.0f, 2.0f * kPi);
+            s.color = tints[static_cast<std::size_t>(random.Next() % 4)];
+            stars_.push_back(s);
+        }
+    }
+}
+
+StarField::~StarField() {
+    if (backdrop_) SDL_DestroyTexture(backdrop_);
+}
+
+void StarField::Step(float dt) {
+    time_ += dt;
+    for (Star& s : stars_) {
+        s.v += layerSpeed_[static_cast<std::size_t>(s.layer)] * dt;
+        s.v -= std::floor(s.v);
+    }
+    backdropOffset_ += settings_.backdropSpeed * dt;
+    backdropOffset_ -= std::floor(backdropOffset_);
+}
+
+void StarField::MakeBackdrop(SDL_Renderer* renderer, std::int32_t width, std::int32_t height) {
+    if (backdrop_) SDL_DestroyTexture(backdrop_);
+    backdrop_ = nullptr;
+    // Past 960 rows the nebula is made at a lower resolution and stretched: it is soft anyway.
+    const std::int32_t divisor = std::max(1, (height + 959) / 960);
+    backdropWidth_ = std::max(1, width / divisor);
+    backdropHeight_ = std::max(1, height / divisor);
+    const std::int32_t w = backdropWidth_, h = backdropHeight_;
+
+    // The noise is smooth: evaluate it on a coarse grid and interpolate.
+    constexpr std::int32_t kStep = 4;
+    const std::int32_t gw = w / kStep + 2, gh = h / kStep + 2;
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    const auto seed = static_cast<std::uint32_t>(settings_.seed ^ (settings_.seed >> 32));
+    std::vector<float> cloudA(static_cast<std::size_t>(gw * gh)), cloudB(cloudA.size());
+    for (std::int32_t gy = 0; gy < gh; ++gy) {
+        for (std::int32_t gx = 0; gx < gw; ++gx) {
+            const float u = static_cast<float>(gx * kStep) / static_cast<float>(w);
+            const float v = static_cast<float>(gy * kStep) / static_cast<float>(h);
+            const float a = Fbm(u, v, aspect, 3, seed * 7u + 1u);
+            const float b = Fbm(u + 0.37f, v, aspect, 2, seed * 13u + 5u);
+            const auto i = static_cast<std::size_t>(gy * gw + gx);
+            cloudA[i] = SmoothStep(0.48f, 0.82f, a);
+            cloudB[i] = SmoothStep(0.52f, 0.86f, b);
+        }
+    }
+    auto sample = [&](const std::vector<float>& grid, std::int32_t x, std::int32_t y) {
+        const float fx = static_cast<float>(x) / kStep, fy = static_cast<float>(y) / kStep;
+        const auto x0 = static_cast<std::int32_t>(fx), y0 = static_cast<std::int32_t>(fy);
+        const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+        auto at = [&](std::int32_t gx, std::int32_t gy) { return grid[static_cast<std::size_t>(gy * gw + gx)]; };
+        return Lerp(Lerp(at(x0, y0), at(x0 + 1, y0), tx), Lerp(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx), ty);
+    };
+
+    SkyRandom dust(settings_.seed * 31u + 7u);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const Color top = settings_.skyTop, bottom = settings_.skyBottom, na = settings_.nebulaA, nb = settings_.nebulaB;
+    const float strength = settings_.nebulaStrength;
+    for (std::int32_t y = 0; y < h; ++y) {
+        // The gradient runs top to bottom and back, so the tile's two ends meet without a seam.
+        const float v = static_cast<float>(y) / static_cast<float>(h);
+        const float g = 0.5f - 0.5f * std::cos(v * 2.0f * kPi);
+        for (std::int32_t x = 0; x < w; ++x) {
+            const float a = sample(cloudA, x, y) * strength, b = sample(cloudB, x, y) * strength;
+            // Tiny per-pixel noise hides the 8-bit banding of the dark gradient.
+            const float dither = (dust.Value() - 0.5f) / 255.0f;
+            float rgb[3] = {Lerp(top.r, bottom.r, g) + a * na.r * 0.5f + b * nb.r * 0.5f + dither,
+                            Lerp(top.g, bottom.g, g) + a * na.g * 0.5f + b * nb.g * 0.5f + dither,
+                            Lerp(top.b, bottom.b, g) + a * na.b * 0.5f + b * nb.b * 0.5f + dither};
+            // Faint dust of distant stars, a little denser inside the clouds.
+            if (dust.Value() < 0.0009f + 0.004f * (a + b)) {
+                const float d = dust.Range(0.08f, 0.3f);
+                for (float& c : rgb) c += d;
+            }
+            std::uint32_t packed = 0xFF000000u;
+            for (std::int32_t c = 0; c < 3; ++c)
+                packed |= static_cast<std::uint32_t>(std::lround(Clamp01(rgb[c]) * 255.0f)) << (16 - 8 * c);
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = packed;
+        }
+    }
+    backdrop_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!backdrop_) return;
+    SDL_UpdateTexture(backdrop_, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
+    if (divisor > 1) SDL_SetTextureScaleMode(backdrop_, SDL_ScaleModeLinear);
+}
+
+void StarField::Draw(Draw2D& draw, Rect viewport) {
+    const auto width = static_cast<std::int32_t>(std::lround(viewport.width));
+    const auto height = static_cast<std::int32_t>(std::lround(viewport.height));
+    if (width <= 0 || height <= 0) return;
+    if (!backdrop_ || width != viewWidth_ || height != viewHeight_) {
+        viewWidth_ = width;
+        viewHeight_ = height;
+        MakeBackdrop(draw.Renderer(), width, height);
+    }
+    if (backdrop_) {
+        // The backdrop slides down and wraps: two pieces, cut at a whole texel so the seam is exact.
+        const auto shift = static_cast<std::int32_t>(std::floor(backdropOffset_ * static_cast<float>(backdropHeight_)));
+        const float cut = static_cast<float>(shift) / static_cast<float>(backdropHeight_);
+        const float split = viewport.y + cut * viewport.height;
+        if (shift > 0)
+            draw.DrawTexture(backdrop_, {viewport.x, viewport.y, viewport.width, split - viewport.y}, {255, 255, 255, 255},
+                             BlendMode::Normal, {0.0f, 1.0f - cut, 1.0f, cut});
+        draw.DrawTexture(backdrop_, {viewport.x, split, viewport.width, viewport.y + viewport.height - split},
+                         {255, 255, 255, 255}, BlendMode::Normal, {0.0f, 0.0f, 1.0f, 1.0f - cut});
+    } else {
+        draw.FillRect(viewport, ToRgba8(settings_.skyBottom));
+    }
+
+    const float scale = viewport.height / 960.0f;
+    const auto nearest = settings_.layerCount - 1;
+    for (const Star& s : stars_) {
+        const float twinkle = 0.72f + 0.28f * std::sin(s.twinklePhase + time_ * s.twinkleRate);
+        const float light = Clamp01(s.brightness * twinkle);
+        const Vec2 at{viewport.x + s.u * viewport.width, viewport.y + s.v * viewport.height};
+        Rgba8 c = s.color;
+        c.a = static_cast<std::uint8_t>(std::lround(light * 255.0f));
+        draw.DrawDot(at, s.size * scale, c, DotStyle::Disc, BlendMode::Additive);
+        if (s.layer == nearest && nearest > 0) {
+            Rgba8 halo = c;
+            halo.a = static_cast<std::uint8_t>(std::lround(light * 90.0f));
+            draw.DrawDot(at, s.size * scale * 4.5f, halo, DotStyle::Glow, BlendMode::Additive);
+        }
+    }
+}
+
+}  // namespace zo

@@ -1,0 +1,67 @@
+#pragma once
+/// The scrolling backdrop of the play field: a dark gradient with faint nebulae, and layers of
+/// stars drifting down at different speeds (near stars faster, brighter and haloed), twinkling.
+/// Everything follows from the seed, so a run draws the same sky every time.
+#include <cstdint>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/core/math.h"
+#include "platform/render/draw2d.h"
+
+namespace zo {
+
+struct StarFieldSettings {
+    std::uint64_t seed = 1;
+    std::int32_t starCount = 150;      ///< over all layers; far layers get more
+    std::int32_t layerCount = 3;       ///< at least 1
+    float nearSpeed = 0.045f;          ///< the nearest layer's drift, in play-field heights per second
+    float backdropSpeed = 0.004f;      ///< the nebula backdrop's drift, likewise
+    Color skyTop{0.035f, 0.045f, 0.12f, 1.0f};
+    Color skyBottom{0.012f, 0.01f, 0.04f, 1.0f};
+    Color nebulaA{0.42f, 0.14f, 0.50f, 1.0f};
+    Color nebulaB{0.06f, 0.30f, 0.48f, 1.0f};
+    float nebulaStrength = 0.55f;      ///< 0: plain gradient
+};
+
+class StarField {
+public:
+    explicit StarField(const StarFieldSettings& settings = {});
+    /// Releases the backdrop texture: destroy the star field before the renderer, and draw it with
+    /// one renderer only.
+    ~StarField();
+    StarField(const StarField&) = delete;
+    StarField& operator=(const StarField&) = delete;
+
+    /// Scrolls and twinkles by `dt` seconds.
+    void Step(float dt);
+    /// Fills `viewport` (target pixels) with the sky. Makes the backdrop texture on first use and
+    /// again when the viewport's size changes.
+    void Draw(Draw2D& draw, Rect viewport);
+
+    float Time() const { return time_; }
+    const StarFieldSettings& Settings() const { return settings_; }
+
+private:
+    struct Star {
+        float u, v;        // position in the play field, 0..1
+        float size;        // diameter in pixels at a 960-pixel-high field
+        float brightness;  // 0..1
+        float twinkleRate, twinklePhase;
+        std::int32_t layer;
+        Rgba8 color;
+    };
+    void MakeBackdrop(SDL_Renderer* renderer, std::int32_t width, std::int32_t height);
+
+    StarFieldSettings settings_;
+    std::vector<Star> stars_;
+    std::vector<float> layerSpeed_;
+    float time_ = 0.0f;
+    float backdropOffset_ = 0.0f;  // 0..1 of the height
+    SDL_Texture* backdrop_ = nullptr;
+    std::int32_t backdropWidth_ = 0, backdropHeight_ = 0;
+    std::int32_t viewWidth_ = 0, viewHeight_ = 0;
+};
+
+}  // namespace zo

@@ -1,0 +1,145 @@
+#include "platform/render/text_renderer.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace zo {
+
+std::size_t TextRenderer::KeyHash::operator()(const KeyView& k) const {
+    std::size_t h = std::hash<std::string_view>{}(k.text);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+    mix(static_cast<std::size_t>(k.size));
+    mix(static_cast<std::size_t>(k.outline));
+    mix(static_cast<std::size_t>(k.wrap));
+    mix(static_cast<std::size_t>(k.weight) * 3u + static_cast<std::size_t>(k.align));
+    return h;
+}
+
+std::unique_ptr<TextRenderer> TextRenderer::Create(Draw2D& draw, const FontFiles& files, std::string* error,
+                                                   std::size_t cacheCapacity) {
+    if (TTF_Init() != 0) {
+        if (error) *error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+        return nullptr;
+    }
+    TTF_Font* regular = TTF_OpenFont(files.regular.c_str(), 24);
+    TTF_Font* bold = regular ? TTF_OpenFont(files.bold.c_str(), 24) : nullptr;
+    if (!regular || !bold) {
+        if (error) *error = "cannot open font " + (regular ? files.bold : files.regular) + ": " + TTF_GetError();
+        if (regular) TTF_CloseFont(regular);
+        TTF_Quit();
+        return nullptr;
+    }
+    return std::unique_ptr<TextRenderer>(new TextRenderer(draw, regular, bold, std::max<std::size_t>(cacheCapacity, 1)));
+}
+
+TextRenderer::TextRenderer(Draw2D& draw, TTF_Font* regular, TTF_Font* bold, std::size_t capacity)
+    : draw_(draw), regular_(regular), bold_(bold), capacity_(capacity) {
+    index_.reserve(capacity_ + 1);
+}
+
+TextRenderer::~TextRenderer() {
+    for (Entry& e : lru_) {
+        if (e.fill) SDL_DestroyTexture(e.fill);
+        if (e.outline) SDL_DestroyTexture(e.outline);
+    }
+    TTF_CloseFont(regular_);
+    TTF_CloseFont(bold_);
+    TTF_Quit();
+}
+
+TextRenderer::KeyView TextRenderer::MakeKey(std::string_view text, const TextStyle& style) {
+    const auto size = static_cast<std::int32_t>(std::lround(std::clamp(style.size, 1.0f, 512.0f)));
+    const std::int32_t outline = std::clamp(style.outline, 0, 32);
+    const auto wrap = static_cast<std::int32_t>(std::lround(std::clamp(style.wrapWidth, 0.0f, 16384.0f)));
+    const bool multiLine = wrap > 0 || text.find('\n') != std::string_view::npos;
+    // Alignment changes the texture only when lines are laid out inside it.
+    return {text, size, outline, wrap, style.weight, multiLine ? style.align : TextAlign::Left};
+}
+
+SDL_Texture* TextRenderer::Rasterise(const KeyView& key, std::int32_t outline, std::int32_t* width, std::int32_t* height) {
+    TTF_Font* font = key.weight == FontWeight::Bold ? bold_ : regular_;
+    TTF_SetFontSize(font, key.size);
+    TTF_SetFontOutline(font, outline);
+    const std::string text(key.text);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface = nullptr;
+    if (key.wrap > 0 || key.text.find('\n') != std::string_view::npos) {
+        TTF_SetFontWrappedAlign(font, key.align == TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                      : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                      : TTF_WRAPPED_ALIGN_LEFT);
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(key.wrap));
+    } else {
+        surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    }
+    TTF_SetFontOutline(font, 0);
+    if (!surface) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(draw_.Renderer(), surface);
+    *width = surface->w;
+    *height = surface->h;
+    SDL_FreeSurface(surface);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+const TextRenderer::Entry* TextRenderer::Lookup(const KeyView& key) {
+    if (const auto it = index_.find(key); it != index_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second);
+        return &*it->second;
+    }
+    Entry entry{Key{std::string(key.text), key.size, key.outline, key.wrap, key.weight, key.align}, nullptr, nullptr, 0, 0};
+    entry.fill = Rasterise(key, 0, &entry.width, &entry.height);
+    if (!entry.fill) return nullptr;
+    if (key.outline > 0) {
+        std::int32_t w = 0, h = 0;
+        entry.outline = Rasterise(key, key.outline, &w, &h);
+    }
+    ++renders_;
+    if (lru_.size() >= capacity_) {
+        // The oldest entry may still be waiting in the current batch: send that first.
+        draw_.Flush();
+        Entry& old = lru_.back();
+        if (old.fill) SDL_DestroyTexture(old.fill);
+        if (old.outline) SDL_DestroyTexture(old.outline);
+        index_.erase(index_.find(View(old.key)));
+        lru_.pop_back();
+    }
+    lru_.push_front(std::move(entry));
+    index_.emplace(lru_.front().key, lru_.begin());
+    return &lru_.front();
+}
+
+Rect TextRenderer::Draw(std::string_view text, Vec2 anchor, const TextStyle& style) {
+    if (text.empty()) return {anchor.x, anchor.y, 0.0f, 0.0f};
+    const KeyView key = MakeKey(text, style);
+    const Entry* entry = Lookup(key);
+    if (!entry) return {anchor.x, anchor.y, 0.0f, 0.0f};
+    const auto w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
+    float x = anchor.x, y = anchor.y;
+    if (style.align == TextAlign::Center) x -= w * 0.5f;
+    else if (style.align == TextAlign::Right) x -= w;
+    if (style.verticalAlign == TextVerticalAlign::Middle) y -= h * 0.5f;
+    else if (style.verticalAlign == TextVerticalAlign::Bottom) y -= h;
+    // Whole pixels keep glyphs one texel to one pixel: crisp, and a plain copy for the software renderer.
+    x = std::round(x);
+    y = std::round(y);
+    if (entry->outline) {
+        int ow = 0, oh = 0;
+        SDL_QueryTexture(entry->outline, nullptr, nullptr, &ow, &oh);
+        const auto o = static_cast<float>(key.outline);
+        draw_.DrawTexture(entry->outline, {x - o, y - o, static_cast<float>(ow), static_cast<float>(oh)},
+                         ToRgba8(style.outlineColor));
+    }
+    draw_.DrawTexture(entry->fill, {x, y, w, h}, ToRgba8(style.color));
+    return {x, y, w, h};
+}
+
+Vec2 TextRenderer::Measure(std::string_view text, const TextStyle& style) {
+    if (text.empty()) return {};
+    const Entry* entry = Lookup(MakeKey(text, style));
+    return entry ? Vec2{static_cast<float>(entry->width), static_cast<float>(entry->height)} : Vec2{};
+}
+
+}  // namespace zo
