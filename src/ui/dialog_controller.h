@@ -1,0 +1,55 @@
+#pragma once
+/// The animated dialog: every dialog of the game opens by growing its "content" child from
+/// nothing to full size and closes by shrinking it back, in real time, so that dialogs animate
+/// while the game is paused or over.
+///
+/// A dialog object carries this component and one direct child named "content" that holds
+/// everything visible. The dialog's own object is switched active and inactive; its content is
+/// scaled.
+#include <functional>
+
+#include "platform/core/game_object.h"
+#include "platform/core/math.h"
+#include "platform/core/tween.h"
+
+namespace zo {
+
+class DialogController : public Component {
+    ZO_COMPONENT(DialogController, Component)
+public:
+    /// Reads the size the content grows to (this object's own local scale) and finds "content".
+    void Awake() override;
+
+    /// Opens the dialog: makes its object active, sets the content's scale to zero and grows it to
+    /// full size in 0.3 s of real time with spring easing. Callable in any state; it always
+    /// restarts from scale zero. A closing animation still running is cancelled together with its
+    /// completion step, so the dialog stays open.
+    void Show();
+    /// Closes the dialog: shrinks the content from its current scale to zero in 0.3 s of real time
+    /// with spring easing; then makes the dialog object inactive and runs `onComplete` (if given).
+    /// The dialog stays active during the whole closing animation.
+    void Hide(std::function<void()> onComplete = {});
+
+    /// Whether the dialog's object is active (opening, open or closing).
+    bool IsShown() const;
+
+    /// Interface buttons may call Show, and Hide without a completion step.
+    static void Operations(OperationTable<DialogController>& t) {
+        t.Add<&DialogController::Show>("Show");
+        t.Add<&DialogController::HideFromButton_>("Hide");
+    }
+
+private:
+    void HideFromButton_() { Hide(); }
+
+    /// Length of the opening and the closing animation, seconds.
+    float _animationDuration = 0.3f;
+    /// The direct child named "content"; this is what is scaled.
+    Ref<GameObject> _content;
+    /// The dialog object's own local scale when it was created: the size the content grows to.
+    Vec3 _initialScale = Vec3::One();
+    /// The closing animation in flight, if any (Show cancels it).
+    TweenId _closing{};
+};
+
+}  // namespace zo
