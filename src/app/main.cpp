@@ -1,6 +1,34 @@
-#include "platform/core/log.h"
+// zeltaorvo: the game, its headless runner and the records' command line.
+#include <cstdio>
+#include <exception>
 
-int main() {
-    zo::Log::Info("Zelta Orvo");
-    return 0;
+#include "app/game_app.h"
+#include "app/options.h"
+#include "platform/core/scene_data.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = zo::ParseOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "zeltaorvo: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(zo::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::puts("zeltaorvo 0.1.0");
+        return 0;
+    }
+    try {
+        zo::GameApp app(std::move(*options));
+        return app.Run();
+    } catch (const zo::SceneDataError& e) {
+        std::fprintf(stderr, "zeltaorvo: %s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zeltaorvo: %s\n", e.what());
+        return 1;
+    }
 }

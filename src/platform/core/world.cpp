@@ -579,11 +579,16 @@ GameObject& World::Template(std::string_view name) {
     return ref;
 }
 
-GameObject& World::CreateTemplate(std::string name) {
+GameObject& World::CreateTemplate(std::string name, GameObject* parent) {
     ObjectPtr o = NewObject_(std::move(name));
     o->_isTemplate = true;
     GameObject& ref = *o;
-    _codeTemplates.push_back(std::move(o));
+    if (parent) {
+        ref._parent = parent;
+        parent->_children.push_back(o.release());
+    } else {
+        _codeTemplates.push_back(std::move(o));
+    }
     return ref;
 }
 

@@ -159,8 +159,8 @@ public:
     /// The template with this name (assets/templates/<name>.json), loaded on first use.
     /// Throws SceneDataError on a broken file.
     GameObject& Template(std::string_view name);
-    /// Adds a template made in code (tests, tools). The world owns it.
-    GameObject& CreateTemplate(std::string name);
+    /// Adds a template made in code (tests, tools), or a child of one. The world owns it.
+    GameObject& CreateTemplate(std::string name, GameObject* parent = nullptr);
     /// Loads a scene at the end of this frame, replacing the current one.
     void LoadScene(std::string_view name);
     /// Starts reading a scene over the following frames; it replaces the current one when ready.

@@ -1,0 +1,29 @@
+#pragma once
+/// The program: builds the engine with its systems, wires the game into it and runs the frames.
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+
+namespace zo {
+
+class GameApp {
+public:
+    explicit GameApp(Options options);
+    ~GameApp();
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+
+    /// Runs until the window closes, the frame or time limit is reached, the scenario quits or the
+    /// --until-scene scene is asked for. Returns the process exit code.
+    int Run();
+
+private:
+    struct State;
+    std::unique_ptr<State> _state;
+};
+
+/// The folder of the built-in assets (next to the executable when installed, else the source tree).
+std::string DefaultAssetsDir();
+
+}  // namespace zo

@@ -1,0 +1,135 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace zo {
+
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    if (text.empty()) return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        char* end = nullptr;
+        const std::string s(text);
+        out = static_cast<T>(std::strtod(s.c_str(), &end));
+        return end && *end == '\0';
+    } else {
+        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && ptr == text.data() + text.size();
+    }
+}
+
+}  // namespace
+
+std::string HelpText() {
+    return R"(Usage: zeltaorvo [options]
+       zeltaorvo [--data-dir DIR] progress export | progress import FILE
+       zeltaorvo [--data-dir DIR] settings export | settings import FILE
+
+A 2D space shooter: pick a ship, fly against endless enemy waves, collect coins and power-ups.
+
+Options:
+  --help                 show this text and exit
+  --version              show the version and exit
+  --headless             run without a window at a fixed 1/60 s per frame, as fast as possible
+  --seed N               seed of the random generator (default 1)
+  --frames N             stop after N frames
+  --seconds S            stop after S seconds of game time
+  --data-dir DIR         where progress and settings are stored
+                         (default $XDG_DATA_HOME/zeltaorvo or ~/.local/share/zeltaorvo)
+  --assets DIR           read the game's data from DIR instead of the built-in folder
+  --log FILE             also write the log to FILE
+  --scene NAME           start in the scene NAME (splash_scene, main_scene, endless_scene)
+  --scenario FILE        play the timed input events of FILE (see docs/scenario.md)
+  --record FILE          write the input of this run to FILE as a scenario
+  --screenshot-dir DIR   folder for screenshots (default: the current folder)
+  --screenshot-every N   write a screenshot every N frames
+  --autopilot            let the computer fly the player's ship
+  --until-scene NAME     stop when the scene NAME is asked for
+  --safe-area L,T,R,B    simulate a phone's safe area: insets in pixels from each edge
+  --font FILE            the TrueType font to use (default: DejaVu Sans from the system)
+  --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)
+
+Keys: arrows or WASD move, space fires (in joystick mode), P or Escape pauses, F11 toggles
+fullscreen. The mouse acts as a finger on the touch screen.
+)";
+}
+
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
+    Options o;
+    auto bad = [&](const std::string& message) -> std::optional<Options> {
+        error = message;
+        return std::nullopt;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) -> bool {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h") o.help = true;
+        else if (arg == "--version") o.version = true;
+        else if (arg == "--headless") o.headless = true;
+        else if (arg == "--autopilot") o.autopilot = true;
+        else if (arg == "--fullscreen") o.fullscreen = true;
+        else if (arg == "--seed") {
+            if (!value(v) || !ParseNumber(v, o.seed)) return bad("--seed needs a whole number");
+        } else if (arg == "--frames") {
+            std::int64_t n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0) return bad("--frames needs a whole number of frames");
+            o.frames = n;
+        } else if (arg == "--seconds") {
+            double s = 0;
+            if (!value(v) || !ParseNumber(v, s) || !(s >= 0)) return bad("--seconds needs a number of seconds");
+            o.seconds = s;
+        } else if (arg == "--screenshot-every") {
+            if (!value(v) || !ParseNumber(v, o.screenshotEvery) || o.screenshotEvery < 0)
+                return bad("--screenshot-every needs a whole number of frames");
+        } else if (arg == "--safe-area") {
+            if (!value(v)) return bad("--safe-area needs L,T,R,B");
+            std::vector<float> insets;
+            std::string_view rest = v;
+            while (!rest.empty()) {
+                const auto comma = rest.find(',');
+                float f = 0;
+                if (!ParseNumber(rest.substr(0, comma), f) || f < 0) return bad("--safe-area needs four insets L,T,R,B in pixels");
+                insets.push_back(f);
+                if (comma == std::string_view::npos) break;
+                rest.remove_prefix(comma + 1);
+            }
+            if (insets.size() != 4) return bad("--safe-area needs four insets L,T,R,B in pixels");
+            o.safeArea = insets;
+        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--log" || arg == "--scene" || arg == "--scenario" ||
+                   arg == "--record" || arg == "--screenshot-dir" || arg == "--until-scene" || arg == "--font") {
+            if (!value(v) || v.empty()) return bad(std::string(arg) + " needs a value");
+            std::string* slot = arg == "--data-dir"         ? &o.dataDir
+                                : arg == "--assets"         ? &o.assetsDir
+                                : arg == "--log"            ? &o.logFile
+                                : arg == "--scene"          ? &o.scene
+                                : arg == "--scenario"       ? &o.scenario
+                                : arg == "--record"         ? &o.record
+                                : arg == "--screenshot-dir" ? &o.screenshotDir
+                                : arg == "--until-scene"    ? &o.untilScene
+                                                            : &o.fontPath;
+            *slot = std::string(v);
+        } else if (!arg.empty() && arg[0] == '-') {
+            return bad("unknown option " + std::string(arg) + " (see --help)");
+        } else {
+            o.command.emplace_back(arg);
+        }
+    }
+    if (!o.command.empty()) {
+        const auto& c = o.command;
+        const bool records = c[0] == "progress" || c[0] == "settings";
+        const bool ok = records && ((c.size() == 2 && c[1] == "export") || (c.size() == 3 && c[1] == "import"));
+        if (!ok) return bad("unknown command '" + c[0] + (c.size() > 1 ? " " + c[1] : "") + "' (see --help)");
+    }
+    return o;
+}
+
+}  // namespace zo

@@ -1,0 +1,39 @@
+#pragma once
+/// The command line of the zeltaorvo program.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zo {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::uint64_t seed = 1;
+    std::optional<std::int64_t> frames;   // stop after this many frames
+    std::optional<double> seconds;        // stop after this much game time
+    std::string dataDir;                  // empty: $XDG_DATA_HOME/zeltaorvo
+    std::string assetsDir;                // empty: the built-in assets
+    std::string logFile;
+    std::string scene;                    // start in this scene instead of the first one
+    std::string scenario;
+    std::string record;
+    std::string screenshotDir = ".";
+    std::int64_t screenshotEvery = 0;
+    bool autopilot = false;
+    std::string untilScene;
+    std::string fontPath;
+    std::optional<std::vector<float>> safeArea;  // left, top, right, bottom insets in pixels
+    bool fullscreen = false;
+    /// "progress export" and the like: the words after the options.
+    std::vector<std::string> command;
+};
+
+/// Parses argv. On a bad option returns nullopt and sets `error` to one line.
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error);
+/// The --help text.
+std::string HelpText();
+
+}  // namespace zo
