@@ -1,0 +1,86 @@
+#include "platform/render/render_system.h"
+
+#include <algorithm>
+
+#include "platform/core/camera.h"
+#include "platform/core/renderer.h"
+#include "platform/render/font_files.h"
+#include "platform/render/view_transform.h"
+
+namespace zo {
+
+RenderSystem::RenderSystem(World& world, Display& display, std::uint64_t seed)
+    : _world(world), _display(display), _draw(std::make_unique<Draw2D>(display.Renderer())), _stars([&] {
+          StarFieldSettings s;
+          s.seed = seed;
+          return s;
+      }()) {
+    world.systems().renderer = this;
+    SyncScreen(world);
+}
+
+RenderSystem::~RenderSystem() {
+    if (_world.systems().renderer == this) _world.systems().renderer = nullptr;
+}
+
+RenderSystem* RenderSystem::Of(World& world) { return static_cast<RenderSystem*>(world.systems().renderer); }
+
+bool RenderSystem::OpenFonts(const std::string& fontDirectory, std::string* error) {
+    auto files = FindFontFiles(fontDirectory, error);
+    if (!files) return false;
+    _text = TextRenderer::Create(*_draw, *files, error);
+    return _text != nullptr;
+}
+
+void RenderSystem::SetSafeAreaInsets(float left, float top, float right, float bottom) {
+    _insets[0] = left;
+    _insets[1] = top;
+    _insets[2] = right;
+    _insets[3] = bottom;
+    SyncScreen(_world);
+}
+
+void RenderSystem::SyncScreen(World& world) {
+    const Rect field = _display.PlayFieldViewport();
+    ScreenInfo& screen = world.screen();
+    screen.width = std::max(1, static_cast<std::int32_t>(field.width + 0.5f));
+    screen.height = std::max(1, static_cast<std::int32_t>(field.height + 0.5f));
+    // The safe area in the engine's convention: origin at the bottom-left of the screen.
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    const float l = std::min(_insets[0], w), r = std::min(_insets[2], w - l);
+    const float t = std::min(_insets[1], h), b = std::min(_insets[3], h - t);
+    screen.safeArea = {l, b, w - l - r, h - t - b};
+}
+
+void RenderSystem::Run(World& world) {
+    SyncScreen(world);
+    const Rect field = _display.PlayFieldViewport();
+    _display.BeginFrame();
+    _stars.Step(world.time().unscaledDeltaTime);
+    _stars.Draw(*_draw, field);
+    if (Camera* camera = world.mainCamera()) {
+        const Vec3 c = camera->gameObject().position();
+        const ViewTransform view = ViewTransform::Orthographic(field, {c.x, c.y}, camera->orthographicSize);
+        // Sorting order first, then the order found: a total order, so std::sort (which, unlike
+        // stable_sort, needs no scratch memory) gives the same picture every frame.
+        _queue.clear();
+        world.ForEachOfType(Renderer::StaticType(), [&](Component* comp) {
+            if (!comp->enabled()) return;
+            auto* r = static_cast<Renderer*>(comp);
+            const auto key = (static_cast<std::int64_t>(r->sortingOrder) << 32) | static_cast<std::int64_t>(_queue.size());
+            _queue.emplace_back(key, r);
+        });
+        std::sort(_queue.begin(), _queue.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [key, r] : _queue) r->Draw(*_draw, view);
+    }
+    for (auto& overlay : _overlays) overlay(world, *_draw, _text.get(), field);
+    _draw->Flush();
+    _display.Present();
+}
+
+Image RenderSystem::Capture() {
+    _draw->Flush();
+    return _display.Capture(_display.PlayFieldViewport());
+}
+
+}  // namespace zo

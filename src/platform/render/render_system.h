@@ -1,0 +1,60 @@
+#pragma once
+/// Draws the world each frame: the star field, every active renderer through the main camera in
+/// sorting order, then the overlays (the interface canvases), and presents the frame. It also keeps
+/// the world's screen size equal to the play field's size in pixels.
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/core/world.h"
+#include "platform/render/display.h"
+#include "platform/render/draw2d.h"
+#include "platform/render/image.h"
+#include "platform/render/star_field.h"
+#include "platform/render/text_renderer.h"
+
+namespace zo {
+
+class Renderer;
+
+class RenderSystem : public FrameSystem {
+public:
+    /// Draws to `display` (which must outlive this system); sets itself as the world's renderer.
+    RenderSystem(World& world, Display& display, std::uint64_t seed);
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    static RenderSystem* Of(World& world);
+
+    /// Opens the fonts; without them text is not drawn. Returns false with `error` set.
+    bool OpenFonts(const std::string& fontDirectory, std::string* error);
+
+    /// Something drawn after the world, in play-field pixels (the interface).
+    using Overlay = std::function<void(World&, Draw2D&, TextRenderer*, Rect playField)>;
+    void AddOverlay(Overlay overlay) { _overlays.push_back(std::move(overlay)); }
+
+    void Run(World& world) override;
+    /// The last frame's play field as an RGBA picture.
+    Image Capture();
+    Draw2D& draw() { return *_draw; }
+    TextRenderer* text() { return _text.get(); }
+    Display& display() { return _display; }
+    /// Updates the world's screen to the play field's current size (also done every frame).
+    void SyncScreen(World& world);
+    /// Insets (left, top, right, bottom, pixels of the play field) of a simulated phone screen.
+    void SetSafeAreaInsets(float left, float top, float right, float bottom);
+
+private:
+    World& _world;
+    Display& _display;
+    std::unique_ptr<Draw2D> _draw;
+    std::unique_ptr<TextRenderer> _text;
+    StarField _stars;
+    std::vector<Overlay> _overlays;
+    std::vector<std::pair<std::int64_t, Renderer*>> _queue;
+    float _insets[4] = {0, 0, 0, 0};
+};
+
+}  // namespace zo
