@@ -7,6 +7,7 @@
 /// everything visible. The dialog's own object is switched active and inactive; its content is
 /// scaled.
 #include <functional>
+#include <vector>
 
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
@@ -41,6 +42,8 @@ public:
 
 private:
     void HideFromButton_() { Hide(); }
+    /// The content child, looked up again if the dialog has not been created yet.
+    GameObject* Content_();
 
     /// Length of the opening and the closing animation, seconds.
     float _animationDuration = 0.3f;
@@ -48,8 +51,8 @@ private:
     Ref<GameObject> _content;
     /// The dialog object's own local scale when it was created: the size the content grows to.
     Vec3 _initialScale = Vec3::One();
-    /// The closing animation in flight, if any (Show cancels it).
-    TweenId _closing{};
+    /// The closing animations in flight (Show cancels them).
+    std::vector<TweenId> _closing;
 };
 
 }  // namespace zo

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "audio/particles_controller.h"
+#include "platform/core/world.h"
+#include "platform/render/particle_system.h"
+
+namespace zo {
+namespace {
+
+struct ExplosionFixture : ::testing::Test {
+    World world;
+    GameObject& explosion = world.CreateTemplate("explosion");
+    ParticlesController* controller = nullptr;
+
+    ExplosionFixture() {
+        explosion.SetPosition({5.0f, 5.0f, 0.0f});
+        ParticleSystem& particles = explosion.AddComponent<ParticleSystem>();
+        particles.settings().burstCount = 40;
+        particles.settings().startLifetime = {0.3f, 0.6f};
+        GameObject& owner = world.CreateObject("particles_controller");
+        controller = &owner.AddComponent<ParticlesController>();
+        controller->ExplosionParticles = Ref<GameObject>(&explosion);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Step();
+    }
+};
+
+TEST_F(ExplosionFixture, CopyInTheShipsColourAtThePositionGoneAfterOneSecond) {
+    EXPECT_EQ(ParticlesController::Instance.get(), controller);
+    const Color shipColor{0.2f, 0.8f, 0.4f, 1.0f};
+    controller->Explosion({1.5f, -2.0f}, shipColor);
+    GameObject* copy = world.Find("explosion(Clone)");
+    ASSERT_NE(copy, nullptr);
+    const Ref<GameObject> handle(copy);
+    EXPECT_EQ(copy->position(), (Vec3{1.5f, -2.0f, 0.0f}));
+    ParticleSystem* particles = copy->GetComponent<ParticleSystem>();
+    ASSERT_NE(particles, nullptr);
+    EXPECT_EQ(particles->startColor(), shipColor);
+    Frames(2);
+    EXPECT_GT(particles->emitter().ParticleCount(), 0) << "the copy plays its burst by itself";
+    Frames(57);  // 59 frames: just under one second of game time
+    EXPECT_TRUE(handle);
+    Frames(2);
+    EXPECT_FALSE(handle) << "gone one second after its creation";
+}
+
+TEST_F(ExplosionFixture, TheLastControllerCreatedIsTheInstance) {
+    GameObject& second = world.CreateObject("second");
+    ParticlesController& other = second.AddComponent<ParticlesController>();
+    EXPECT_EQ(ParticlesController::Instance.get(), &other);
+}
+
+}  // namespace
+}  // namespace zo

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/world.h"
+#include "ui/dialog_controller.h"
+
+namespace zo {
+namespace {
+
+// 0.3 s of real time: a tween made in a frame steps from the next one, so it ends 18 frames later.
+constexpr int kAnimationFrames = 18;
+
+// A dialog object with its "content" child, created inactive like the scene's dialogs.
+struct DialogFixture : ::testing::Test {
+    World world;
+    GameObject& dialogObject = world.CreateObject("pause_dialog");
+    GameObject& content = world.CreateObject("content", &dialogObject);
+    DialogController& dialog = AddInactive();
+
+    DialogController& AddInactive() {
+        // Inactive from the start: the dialog is created (Awake) by the first Show.
+        dialogObject.SetActive(false);
+        world.time().timeScale = 0.0f;  // the game is paused: dialogs must still animate
+        return dialogObject.AddComponent<DialogController>();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Step();
+    }
+};
+
+TEST_F(DialogFixture, OpensInRealTimeFromNothingToTheDialogsOwnScale) {
+    dialogObject.SetLocalScale({2.0f, 2.0f, 1.0f});  // the size the content grows to, read by Show's Awake
+    dialog.Show();
+    EXPECT_TRUE(dialogObject.activeSelf());
+    EXPECT_EQ(content.localScale(), Vec3::Zero());
+    Frames(kAnimationFrames - 1);
+    EXPECT_NE(content.localScale(), (Vec3{2.0f, 2.0f, 1.0f}));
+    Frames(1);
+    EXPECT_EQ(content.localScale(), (Vec3{2.0f, 2.0f, 1.0f}));
+    EXPECT_EQ(world.tweens().Count(), 0u);
+}
+
+TEST_F(DialogFixture, ClosesInRealTimeAndRunsItsCompletionAfterBecomingInactive) {
+    dialog.Show();
+    Frames(kAnimationFrames);
+    int completions = 0;
+    bool inactiveWhenCompleted = false;
+    dialog.Hide([&] {
+        ++completions;
+        inactiveWhenCompleted = !dialogObject.activeSelf();
+    });
+    Frames(kAnimationFrames - 1);
+    EXPECT_TRUE(dialogObject.activeSelf()) << "active for the whole closing animation";
+    EXPECT_EQ(completions, 0);
+    Frames(1);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(inactiveWhenCompleted);
+    EXPECT_EQ(content.localScale(), Vec3::Zero());
+    Frames(30);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(DialogFixture, ShowWhileClosingKeepsTheDialogOpenAndDropsTheClose) {
+    dialog.Show();
+    Frames(kAnimationFrames);
+    bool closed = false;
+    dialog.Hide([&] { closed = true; });
+    Frames(5);
+    dialog.Show();
+    Frames(kAnimationFrames * 2);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(dialogObject.activeSelf());
+    EXPECT_EQ(content.localScale(), Vec3::One());
+}
+
+TEST_F(DialogFixture, HideWhileOpeningEndsHiddenAndHideWithoutStepIsFine) {
+    dialog.Show();
+    Frames(5);
+    dialog.Hide();
+    Frames(kAnimationFrames);
+    EXPECT_FALSE(dialogObject.activeSelf());
+    EXPECT_EQ(content.localScale(), Vec3::Zero());
+}
+
+TEST_F(DialogFixture, DestroyedDialogRunsNoCompletion) {
+    dialog.Show();
+    Frames(kAnimationFrames);
+    bool completed = false;
+    dialog.Hide([&] { completed = true; });
+    world.Destroy(dialogObject);
+    Frames(kAnimationFrames + 2);
+    EXPECT_FALSE(completed);
+}
+
+}  // namespace
+}  // namespace zo
