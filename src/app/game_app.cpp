@@ -8,6 +8,15 @@
 #include "platform/core/scene_data.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics_system.h"
+#include "platform/render/display.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/png_codec.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/render_system.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <thread>
 
 namespace zo {
 
@@ -26,6 +35,8 @@ namespace {
 void RegisterAllComponents() {
     RegisterCoreComponents();
     RegisterPhysicsComponents();
+    RegisterComponent<SpriteRenderer>();
+    RegisterComponent<ParticleSystem>();
 }
 }  // namespace
 
@@ -34,7 +45,32 @@ struct GameApp::State {
     std::unique_ptr<FileLogSink> logFile;
     std::unique_ptr<World> world;
     std::unique_ptr<PhysicsSystem> physics;
+    std::unique_ptr<Display> display;
+    std::unique_ptr<RenderSystem> render;
     bool stopRequested = false;
+    std::int32_t screenshotsWritten = 0;
+
+    void Screenshot(const std::string& name) {
+        if (!render) return;
+        std::filesystem::create_directories(options.screenshotDir);
+        const std::string path = (std::filesystem::path(options.screenshotDir) / (name + ".png")).string();
+        std::string error;
+        if (WritePng(path, render->Capture(), &error)) {
+            Log::Info("Screenshot {0}", path);
+            ++screenshotsWritten;
+        } else {
+            Log::Warning("Cannot write the screenshot {0}: {1}", path, error);
+        }
+    }
+    /// Reads the window's events; false once the player closed the window.
+    bool PumpEvents() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) return false;
+            if (display) display->HandleEvent(event);
+        }
+        return true;
+    }
 };
 
 GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
@@ -53,6 +89,20 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     s.world = std::make_unique<World>(ws);
     s.physics = std::make_unique<PhysicsSystem>(*s.world);
     s.physics->LoadLayers(ws.assetsDir + "/layers.json");
+
+    DisplaySettings display;
+    display.headless = s.options.headless;
+    display.fullscreen = s.options.fullscreen;
+    std::string error;
+    if (s.options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    s.display = Display::Create(display, &error);
+    if (!s.display) throw std::runtime_error(error);
+    s.render = std::make_unique<RenderSystem>(*s.world, *s.display, s.options.seed);
+    if (!s.render->OpenFonts(s.options.fontPath, &error)) throw std::runtime_error(error);
+    if (s.options.safeArea) {
+        const auto& a = *s.options.safeArea;
+        s.render->SetSafeAreaInsets(a[0], a[1], a[2], a[3]);
+    }
     s.world->SetSceneRequestListener([this](std::string_view scene) {
         if (!_state->options.untilScene.empty() && scene == _state->options.untilScene) {
             Log::Info("Stopping: scene {0} was asked for", scene);
@@ -81,10 +131,24 @@ int GameApp::Run() {
         throw std::runtime_error("no scene named " + first);
     world.LoadSceneNow(first);
     const std::int64_t frameLimit = s.options.frames.value_or(-1);
+    // Windowed runs pace the fixed 1/60 s frames against the wall clock; a frame that runs late
+    // slows the game down instead of making it jump. Headless runs go as fast as they can.
+    using Clock = std::chrono::steady_clock;
+    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
+    auto next = Clock::now();
     while (!s.stopRequested) {
         if (frameLimit >= 0 && world.time().frameCount >= frameLimit) break;
         if (s.options.seconds && world.time().realtimeSinceStartup + 1e-9 >= *s.options.seconds) break;
+        if (!s.PumpEvents()) break;
         world.Step();
+        if (s.options.screenshotEvery > 0 && world.time().frameCount % s.options.screenshotEvery == 0)
+            s.Screenshot("frame_" + std::to_string(world.time().frameCount));
+        if (!s.options.headless) {
+            next += frame;
+            const auto now = Clock::now();
+            if (next > now) std::this_thread::sleep_until(next);
+            else next = now;
+        }
     }
     return 0;
 }
