@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_voice.h"
 #include "platform/core/asset.h"
 #include "platform/core/component.h"
 
@@ -11,6 +12,14 @@ namespace zo {
 
 /// The asset kind of clips: scene data names a synthesised clip ("coin", "music_game").
 const AssetTypeInfo& AudioClipAssetType();
+
+class AudioDevice;
+class ClipLibrary;
+/// The program's one audio device and its synthesised clips, which sources play on. Without a
+/// device, sources are silent; without a library, scene data cannot name clips.
+void SetAudioDevice(AudioDevice* device);
+AudioDevice* CurrentAudioDevice();
+void SetClipLibrary(const ClipLibrary* library);
 
 class AudioSource : public Component {
     ZO_COMPONENT(AudioSource, Component)
@@ -21,14 +30,17 @@ public:
     ~AudioSource() override;
 
     std::shared_ptr<const AudioClip> clip;
-    /// 0..1; changes apply to what is playing at once.
+    /// 0..1; set it through SetVolume to change what is playing.
     float volume = 1.0f;
+    void SetVolume(float v);
     bool loop = false;
     bool playOnAwake = false;
 
+    /// Keeps playing while the game's sound is paused (interface sounds).
+    bool ignoreListenerPause = false;
+
     void Reflect(FieldVisitor& v) override;
     void Awake() override;
-    void Update() override;
     void OnDisable() override;
 
     void Play();
@@ -39,9 +51,12 @@ public:
     /// Plays `oneShot` once over whatever else plays, at volume × `volumeScale`.
     void PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale = 1.0f);
 
+    /// Applies `volume`, `loop` and `clip` changed from code to what plays.
+    void Apply();
+
 private:
-    std::int32_t _voice = -1;   // the mixer channel of the main clip, or -1
-    float _appliedVolume = -1.0f;
+    AudioVoice* Voice_();
+    std::unique_ptr<AudioVoice> _voice;  // made on first use, on the current device
 };
 
 }  // namespace zo
