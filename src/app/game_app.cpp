@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/clip_library.h"
 #include "platform/core/core_components.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_data.h"
@@ -37,12 +40,15 @@ void RegisterAllComponents() {
     RegisterPhysicsComponents();
     RegisterComponent<SpriteRenderer>();
     RegisterComponent<ParticleSystem>();
+    RegisterComponent<AudioSource>();
 }
 }  // namespace
 
 struct GameApp::State {
     Options options;
     std::unique_ptr<FileLogSink> logFile;
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<ClipLibrary> clips;
     std::unique_ptr<World> world;
     std::unique_ptr<PhysicsSystem> physics;
     std::unique_ptr<Display> display;
@@ -82,6 +88,13 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
         Log::AddSink(s.logFile.get());
     }
     RegisterAllComponents();
+    // Headless runs mix through SDL's dummy driver, so the same sound path runs without a device.
+    AudioDeviceOptions audioOptions;
+    if (s.options.headless) audioOptions.driver = "dummy";
+    s.audio = std::make_unique<AudioDevice>(audioOptions);
+    s.clips = std::make_unique<ClipLibrary>(ClipLibrary::Synthesize());
+    SetAudioDevice(s.audio.get());
+    SetClipLibrary(s.clips.get());
     WorldSettings ws;
     ws.assetsDir = s.options.assetsDir.empty() ? DefaultAssetsDir() : s.options.assetsDir;
     ws.seed = s.options.seed;
@@ -112,6 +125,9 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
 }
 
 GameApp::~GameApp() {
+    _state->world.reset();  // sources stop before the device closes
+    SetAudioDevice(nullptr);
+    SetClipLibrary(nullptr);
     if (_state->logFile) Log::RemoveSink(_state->logFile.get());
 }
 
