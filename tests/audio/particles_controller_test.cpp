@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/particles_controller.h"
+#include "platform/core/scene_data.h"
 #include "platform/core/world.h"
 #include "platform/render/particle_system.h"
 
@@ -49,6 +50,26 @@ TEST_F(ExplosionFixture, TheLastControllerCreatedIsTheInstance) {
     GameObject& second = world.CreateObject("second");
     ParticlesController& other = second.AddComponent<ParticlesController>();
     EXPECT_EQ(ParticlesController::Instance.get(), &other);
+}
+
+// The authored explosion: its burst is over before the copy goes.
+TEST(ExplosionTemplate, BurstFitsInsideOneSecond) {
+    RegisterComponent<ParticleSystem>();
+    World world({ZO_ASSETS_DIR, 7});
+    GameObject& owner = world.CreateObject("particles_controller");
+    auto& controller = owner.AddComponent<ParticlesController>();
+    controller.ExplosionParticles = Ref<GameObject>(&world.Template("explosion"));
+    controller.Explosion({0.0f, 0.0f}, {1.0f, 0.3f, 0.2f, 1.0f});
+    GameObject* copy = world.Find("explosion(Clone)");
+    ASSERT_NE(copy, nullptr);
+    std::vector<ParticleSystem*> systems;
+    copy->GetComponentsInChildren(systems);
+    ASSERT_FALSE(systems.empty());
+    world.Step();
+    world.Step();
+    for (ParticleSystem* s : systems) EXPECT_GT(s->emitter().ParticleCount(), 0);
+    for (int i = 0; i < 56; ++i) world.Step();  // 58 frames: still inside the second
+    for (ParticleSystem* s : systems) EXPECT_FALSE(s->isAlive()) << "every particle has faded before the copy goes";
 }
 
 }  // namespace
