@@ -27,6 +27,23 @@ float AreaTolerance(std::span<const Vec2> polygon) {
     return 1e-6f * (hi - lo).SqrLength();
 }
 
+// Whether two segments cross at a point inside both (touching ends do not count).
+bool SegmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+    const float d1 = Orient(c, d, a), d2 = Orient(c, d, b), d3 = Orient(a, b, c), d4 = Orient(a, b, d);
+    return ((d1 > 0.0f && d2 < 0.0f) || (d1 < 0.0f && d2 > 0.0f)) && ((d3 > 0.0f && d4 < 0.0f) || (d3 < 0.0f && d4 > 0.0f));
+}
+
+bool CrossesItself(std::span<const Vec2> polygon) {
+    const std::size_t n = polygon.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;  // neighbours through the closing edge
+            if (SegmentsCross(polygon[i], polygon[(i + 1) % n], polygon[j], polygon[(j + 1) % n])) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 float SignedArea2(std::span<const Vec2> polygon) {
@@ -58,7 +75,7 @@ bool Triangulator::Run(std::span<const Vec2> polygon, std::vector<std::int32_t>&
     if (n < 3) return false;
     const float area = SignedArea2(polygon);
     const float eps = AreaTolerance(polygon);
-    if (std::fabs(area) <= eps) return false;
+    if (std::fabs(area) <= eps || CrossesItself(polygon)) return false;
 
     // Work on a counter-clockwise ring of indices.
     ring_.resize(static_cast<std::size_t>(n));

@@ -205,7 +205,8 @@ void StarField::Draw(Draw2D& draw, Rect viewport) {
         const Vec2 at{viewport.x + s.u * viewport.width, viewport.y + s.v * viewport.height};
         Rgba8 c = s.color;
         c.a = static_cast<std::uint8_t>(std::lround(light * 255.0f));
-        draw.DrawDot(at, s.size * scale, c, DotStyle::Disc, BlendMode::Additive);
+        // Never below a pixel, or a small field loses its stars to rounding.
+        draw.DrawDot(at, std::max(s.size * scale, 1.0f), c, DotStyle::Disc, BlendMode::Additive);
         if (s.layer == nearest && nearest > 0) {
             Rgba8 halo = c;
             halo.a = static_cast<std::uint8_t>(std::lround(light * 90.0f));

@@ -1,0 +1,209 @@
+// Drawing one full frame on the software renderer at 540 × 960, as a headless run does: the star
+// field, 300 sprites (ships, bullets, coins), 1,000 particles and an in-game interface of text,
+// bars and buttons. Links zo_render. The goal is under 4 ms per frame on one core.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "platform/render/display.h"
+#include "platform/render/font_files.h"
+#include "platform/render/particle_emitter.h"
+#include "platform/render/sprite_library.h"
+#include "platform/render/star_field.h"
+#include "platform/render/text_renderer.h"
+
+namespace {
+
+using namespace zo;
+
+struct PlacedSprite {
+    const SpriteShape* shape;
+    Vec2 position;
+    float rotation;
+    Vec2 scale;
+};
+
+// Everything a busy moment of a game puts on screen.
+struct Frame {
+    std::unique_ptr<Display> display;
+    std::unique_ptr<TextRenderer> text;
+    std::unique_ptr<SpriteLibrary> sprites;
+    std::unique_ptr<StarField> stars;
+    std::vector<PlacedSprite> placed;
+    std::vector<std::unique_ptr<ParticleEmitter>> emitters;
+    std::mt19937 engine{42};
+    ViewTransform view;
+    std::int64_t score = 125000;
+
+    Frame() {
+        DisplaySettings settings;
+        settings.headless = true;
+        std::string error;
+        display = Display::Create(settings, &error);
+        auto fonts = FindFontFiles("", &error);
+        if (!display || !fonts) Fail(error);
+        text = TextRenderer::Create(display->Draw(), *fonts, &error);
+        if (!text) Fail(error);
+        sprites = std::make_unique<SpriteLibrary>(std::string(ZO_ASSETS_DIR) + "/sprites");
+        stars = std::make_unique<StarField>();
+        view = ViewTransform::Orthographic(display->PlayFieldViewport(), {0.0f, 0.0f}, 5.0f);
+        PlaceSprites();
+        MakeParticles();
+    }
+
+    [[noreturn]] static void Fail(const std::string& error) {
+        std::fprintf(stderr, "draw_bench: %s\n", error.c_str());
+        std::exit(1);
+    }
+
+    const SpriteShape* Sprite(const char* name) {
+        std::string error;
+        const SpriteShape* s = sprites->Find(name, &error);
+        if (!s) Fail(error);
+        return s;
+    }
+
+    float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(engine); }
+
+    void PlaceSprites() {
+        const Rect world = view.VisibleWorld();
+        auto anywhere = [&] { return Vec2{Uniform(world.x, world.x + world.width), Uniform(world.y, world.y + world.height)}; };
+        placed.push_back({Sprite("demo_player_ship"), {0.0f, -3.2f}, 0.0f, {1.0f, 1.0f}});
+        for (int i = 0; i < 29; ++i)
+            placed.push_back({Sprite("demo_enemy_ship"), {-2.2f + static_cast<float>(i % 6) * 0.88f, 4.0f - static_cast<float>(i / 6) * 0.8f}, 0.0f, {0.7f, 0.7f}});
+        for (int i = 0; i < 130; ++i) placed.push_back({Sprite("demo_player_bullet"), anywhere(), Uniform(-10.0f, 10.0f), {1.0f, 1.0f}});
+        for (int i = 0; i < 110; ++i) placed.push_back({Sprite("demo_enemy_bullet"), anywhere(), 0.0f, {1.0f, 1.0f}});
+        for (int i = 0; i < 30; ++i) placed.push_back({Sprite("demo_coin"), anywhere(), 0.0f, {1.0f, 1.0f}});
+    }
+
+    void MakeParticles() {
+        // Ten explosions of 70 particles and 30 bullet trails of 10: 1,000 live particles, with
+        // lifetimes long enough that stepping once spreads them without any dying.
+        auto random = [this] { return Uniform(0.0f, 1.0f); };
+        for (int i = 0; i < 10; ++i) {
+            ParticleEmitterSettings s;
+            s.burstCount = 70;
+            s.maxParticles = 70;
+            s.startLifetime = {5.0f, 6.0f};
+            s.startSpeed = {0.4f, 3.4f};
+            s.startSize = {0.12f, 0.32f};
+            s.drag = 3.0f;
+            s.startColor = {1.0f, 0.55f, 0.25f, 1.0f};
+            auto e = std::make_unique<ParticleEmitter>(s, random);
+            e->Play();
+            const Vec2 at{Uniform(-2.2f, 2.2f), Uniform(-3.5f, 4.0f)};
+            e->Step(1.0f / 60.0f, at);
+            for (int f = 0; f < 10; ++f) e->Step(1.0f / 60.0f, at);
+            emitters.push_back(std::move(e));
+        }
+        for (int i = 0; i < 30; ++i) {
+            ParticleEmitterSettings s;
+            s.looping = true;
+            s.rateOverDistance = 40.0f;
+            s.maxParticles = 10;
+            s.startLifetime = {5.0f, 6.0f};
+            s.startSpeed = {0.0f, 0.2f};
+            s.startSize = {0.1f, 0.16f};
+            s.startColor = {0.3f, 0.8f, 1.0f, 0.8f};
+            auto e = std::make_unique<ParticleEmitter>(s, random);
+            e->Play();
+            Vec2 at{Uniform(-2.4f, 2.4f), Uniform(-4.0f, 2.0f)};
+            for (int f = 0; f < 8; ++f) {
+                e->Step(1.0f / 60.0f, at);
+                at.y += 0.2f;
+            }
+            emitters.push_back(std::move(e));
+        }
+    }
+
+    std::int32_t ParticleCount() const {
+        std::int32_t n = 0;
+        for (const auto& e : emitters) n += e->ParticleCount();
+        return n;
+    }
+
+    void DrawInterface(bool changingScore) {
+        Draw2D& draw = display->Draw();
+        const Rect field = display->PlayFieldViewport();
+        draw.FillRect({field.x, field.y, field.width, 64.0f}, {0, 0, 0, 110});
+        TextStyle big;
+        big.size = 30.0f;
+        big.weight = FontWeight::Bold;
+        big.outline = 2;
+        if (changingScore) score += 10;
+        char scoreText[32];
+        std::snprintf(scoreText, sizeof scoreText, "%lld", static_cast<long long>(score));
+        text->Draw(scoreText, {field.x + 16.0f, field.y + 14.0f}, big);
+        TextStyle wave = big;
+        wave.size = 22.0f;
+        wave.align = TextAlign::Center;
+        text->Draw("WAVE 12", {field.x + field.width * 0.5f, field.y + 20.0f}, wave);
+        TextStyle coins = big;
+        coins.size = 26.0f;
+        coins.align = TextAlign::Right;
+        coins.color = {1.0f, 0.85f, 0.3f, 1.0f};
+        text->Draw("315", {field.x + field.width - 16.0f, field.y + 17.0f}, coins);
+        // Health and shield bars, a pause button, and a label.
+        const float bottom = field.y + field.height;
+        draw.FillRoundedRect({field.x + 16.0f, bottom - 40.0f, 200.0f, 16.0f}, 8.0f, {20, 24, 40, 220});
+        draw.FillRoundedRect({field.x + 18.0f, bottom - 38.0f, 136.0f, 12.0f}, 6.0f, {70, 220, 120, 255});
+        draw.FillRoundedRect({field.x + 16.0f, bottom - 62.0f, 200.0f, 12.0f}, 6.0f, {20, 24, 40, 220});
+        draw.FillRoundedRect({field.x + 18.0f, bottom - 60.0f, 90.0f, 8.0f}, 4.0f, {80, 170, 255, 255});
+        draw.FillCircle({field.x + field.width - 40.0f, bottom - 44.0f}, 24.0f, {255, 255, 255, 60});
+        draw.StrokeCircle({field.x + field.width - 40.0f, bottom - 44.0f}, 24.0f, 2.0f, {255, 255, 255, 160});
+        draw.FillRect({field.x + field.width - 49.0f, bottom - 54.0f, 6.0f, 20.0f}, {255, 255, 255, 230});
+        draw.FillRect({field.x + field.width - 37.0f, bottom - 54.0f, 6.0f, 20.0f}, {255, 255, 255, 230});
+        TextStyle label;
+        label.size = 14.0f;
+        label.color = {0.8f, 0.85f, 1.0f, 0.8f};
+        text->Draw("HEALTH", {field.x + 222.0f, bottom - 40.0f}, label);
+        text->Draw("SHIELD", {field.x + 222.0f, bottom - 64.0f}, label);
+    }
+
+    void DrawOnce(bool changingScore) {
+        Draw2D& draw = display->Draw();
+        display->BeginFrame();
+        stars->Step(1.0f / 60.0f);
+        stars->Draw(draw, display->PlayFieldViewport());
+        for (const PlacedSprite& p : placed) p.shape->Draw(draw, view, p.position, p.rotation, p.scale);
+        for (const auto& e : emitters) e->Draw(draw, view);
+        DrawInterface(changingScore);
+        display->Present();
+    }
+};
+
+void Run(benchmark::State& state, bool changingScore) {
+    Frame frame;
+    for (int i = 0; i < 5; ++i) frame.DrawOnce(changingScore);  // warm-up: textures, buffers
+    frame.display->Draw().ResetStats();
+    const std::uint64_t allocationsBefore = zo_bench_allocations();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        frame.DrawOnce(changingScore);
+        ++frames;
+    }
+    const auto stats = frame.display->Draw().GetStats();
+    const double n = frames > 0 ? static_cast<double>(frames) : 1.0;
+    state.counters["sprites"] = static_cast<double>(frame.placed.size());
+    state.counters["particles"] = frame.ParticleCount();
+    state.counters["triangles/frame"] = static_cast<double>(stats.triangles) / n;
+    state.counters["drawCalls/frame"] = static_cast<double>(stats.drawCalls) / n;
+    state.counters["allocs/frame"] = static_cast<double>(zo_bench_allocations() - allocationsBefore) / n;
+}
+
+void BM_DrawFrame(benchmark::State& state) { Run(state, false); }
+// The score text changes every frame: one new text texture per frame, old ones evicted.
+void BM_DrawFrameChangingScore(benchmark::State& state) { Run(state, true); }
+
+BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrameChangingScore)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,86 @@
+// Headless frames drawn through the real software renderer, checked at sample pixels.
+#include "platform/render/display.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/render/sprite_shape.h"
+#include "render_fixture.h"
+
+namespace zo {
+namespace {
+
+TEST(Display, HeadlessFrameShowsFilledShapesWhereTheyWereDrawn) {
+    auto display = test::MakeHeadless(200, 200);
+    ASSERT_TRUE(display);
+    EXPECT_TRUE(display->IsHeadless());
+    EXPECT_TRUE(display->IsSoftware());
+    Draw2D& draw = display->Draw();
+    display->BeginFrame({0, 0, 0, 255});
+    // 200 × 200 is wider than 9:16: the field is 113 × 200 in the middle (x 43..156).
+    EXPECT_EQ(display->PlayFieldViewport(), (Rect{43, 0, 113, 200}));
+    draw.FillRect({0, 0, 200, 200}, {0, 0, 80, 255});  // clipped to the field
+    draw.FillCircle({100, 40}, 20, {255, 0, 0, 255});
+    // A concave L: the notch stays empty.
+    const std::vector<Vec2> ell = {{60, 100}, {140, 100}, {140, 120}, {80, 120}, {80, 180}, {60, 180}};
+    draw.FillPolygon(ell, {0, 255, 0, 255});
+    draw.StrokePolyline(std::vector<Vec2>{{60, 190}, {140, 190}}, false, 4, {255, 255, 0, 255});
+    // Additive glow over the red disc brightens it without hiding it.
+    draw.FillCircle({112, 40}, 5, {0, 0, 255, 128}, BlendMode::Additive);
+    const Image image = display->Capture();
+    ASSERT_EQ(image.width, 200);
+
+    EXPECT_EQ(image.At(10, 100), (Rgba8{0, 0, 0, 255}));      // bar
+    EXPECT_EQ(image.At(50, 60), (Rgba8{0, 0, 80, 255}));      // field background
+    EXPECT_EQ(image.At(100, 40), (Rgba8{255, 0, 0, 255}));    // disc centre
+    EXPECT_EQ(image.At(100, 65), (Rgba8{0, 0, 80, 255}));     // just outside the disc
+    EXPECT_EQ(image.At(70, 150), (Rgba8{0, 255, 0, 255}));    // the L's upright
+    EXPECT_EQ(image.At(120, 150), (Rgba8{0, 0, 80, 255}));    // the L's notch
+    EXPECT_EQ(image.At(100, 190), (Rgba8{255, 255, 0, 255})); // the line
+    const Rgba8 glow = image.At(112, 40);
+    EXPECT_EQ(glow.r, 255);
+    EXPECT_NEAR(glow.b, 128, 2);
+
+    // A region capture is the same pixels.
+    const Image part = display->Capture(Rect{90, 30, 20, 20});
+    ASSERT_EQ(part.width, 20);
+    EXPECT_EQ(part.At(10, 10), image.At(100, 40));
+}
+
+TEST(Display, TexturedDotsAndSpritesHonourTintAndPosition) {
+    auto display = test::MakeHeadless(540, 960);
+    ASSERT_TRUE(display);
+    Draw2D& draw = display->Draw();
+    display->BeginFrame();
+    draw.FillRect(display->PlayFieldViewport(), {10, 10, 10, 255});
+    draw.DrawDot({100, 100}, 40, {255, 128, 0, 255}, DotStyle::Disc, BlendMode::Normal);
+    std::string error;
+    const auto square = SpriteShape::Parse(R"({"shapes": [{"type": "polygon", "points": [[-1, -1], [1, -1], [1, 1], [-1, 1]],
+        "fill": "#ffffff", "outline": "#000000", "width": 0.1}]})", "square.json", &error);
+    ASSERT_TRUE(square) << error;
+    const ViewTransform view = ViewTransform::Orthographic(display->PlayFieldViewport(), {0, 0}, 5.0f);
+    square->Draw(draw, view, {1.0f, 1.0f}, 45.0f, {0.5f, 0.5f}, {0.0f, 1.0f, 1.0f, 1.0f});
+    const Image image = display->Capture();
+
+    EXPECT_LT(test::Distance(image.At(100, 100), {255, 128, 0, 255}), 6);
+    EXPECT_EQ(image.At(100, 125), (Rgba8{10, 10, 10, 255}));
+    // The square's centre, tinted cyan; a corner of its unrotated box is outside the diamond.
+    const Vec2 c = view.WorldToPixel({1.0f, 1.0f});
+    EXPECT_LT(test::Distance(image.At(static_cast<int>(c.x), static_cast<int>(c.y)), {0, 255, 255, 255}), 6);
+    EXPECT_EQ(image.At(static_cast<int>(c.x + 44), static_cast<int>(c.y - 44)), (Rgba8{10, 10, 10, 255}));
+    // Its tip 0.5·√2 units up is drawn (outline included).
+    EXPECT_NE(image.At(static_cast<int>(c.x), static_cast<int>(c.y - 64)), (Rgba8{10, 10, 10, 255}));
+}
+
+TEST(Display, ReportsAnOffscreenFailureInOneLine) {
+    DisplaySettings settings;
+    settings.headless = true;
+    settings.width = 1 << 20;  // far too large to allocate
+    settings.height = 1 << 20;
+    std::string error;
+    EXPECT_FALSE(Display::Create(settings, &error));
+    EXPECT_NE(error.find("cannot make a"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zo
