@@ -1,0 +1,49 @@
+#pragma once
+/// A clip of sound in memory: float samples, mono or interleaved stereo, at a sample rate.
+/// Clips are immutable once made and are shared by `std::shared_ptr<const AudioClip>`.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zo {
+
+class AudioClip {
+public:
+    /// `samples` holds `channels` interleaved values per frame (1 or 2 channels), nominally in
+    /// -1..1. Throws std::invalid_argument for a rate <= 0, another channel count, or a
+    /// sample count that is not a whole number of frames.
+    AudioClip(std::string name, std::int32_t sampleRate, std::int32_t channels, std::vector<float> samples);
+
+    const std::string& Name() const { return _name; }
+    std::int32_t SampleRate() const { return _sampleRate; }
+    std::int32_t Channels() const { return _channels; }
+    /// Number of frames (one sample per channel each).
+    std::int64_t Frames() const { return static_cast<std::int64_t>(_samples.size()) / _channels; }
+    /// Length in seconds.
+    float Length() const { return static_cast<float>(Frames()) / static_cast<float>(_sampleRate); }
+    /// The interleaved samples.
+    std::span<const float> Samples() const { return _samples; }
+    /// The samples of one channel, de-interleaved (a copy).
+    std::vector<float> Channel(std::int32_t channel) const;
+    /// Identifies the clip's contents for caches (copies share it); never 0.
+    std::uint64_t Id() const { return _id; }
+
+private:
+    std::string _name;
+    std::int32_t _sampleRate;
+    std::int32_t _channels;
+    std::vector<float> _samples;
+    std::uint64_t _id;
+};
+
+/// Loudness of a block of samples.
+struct Loudness {
+    float rms = 0.0f;   ///< root mean square
+    float peak = 0.0f;  ///< largest absolute value
+};
+
+/// Measures the loudness of `samples` (all channels together). Empty input measures 0.
+Loudness MeasureLoudness(std::span<const float> samples);
+
+}  // namespace zo

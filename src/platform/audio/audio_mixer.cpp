@@ -1,0 +1,390 @@
+#include "platform/audio/audio_mixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/core/log.h"
+
+namespace zo::detail {
+
+namespace {
+
+// SDL_mixer is one mixer per process.
+std::atomic<bool> g_mixerInUse{false};
+
+constexpr int kVoiceChannelBatch = 8;
+
+int ToMixVolume(float gain) {
+    return static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * static_cast<float>(MIX_MAX_VOLUME)));
+}
+
+// The disk driver announces itself on SDL's log at the critical level each time it opens;
+// for a driver chosen on purpose that is noise. Drops audio-category lines while it lives.
+class QuietSdlAudioLog {
+public:
+    QuietSdlAudioLog() {
+        SDL_LogGetOutputFunction(&_previous, &_previousData);
+        SDL_LogSetOutputFunction(&Filter, this);
+    }
+    ~QuietSdlAudioLog() { SDL_LogSetOutputFunction(_previous, _previousData); }
+    QuietSdlAudioLog(const QuietSdlAudioLog&) = delete;
+    QuietSdlAudioLog& operator=(const QuietSdlAudioLog&) = delete;
+
+private:
+    static void SDLCALL Filter(void* self, int category, SDL_LogPriority priority, const char* message) {
+        auto* quiet = static_cast<QuietSdlAudioLog*>(self);
+        if (category != SDL_LOG_CATEGORY_AUDIO && quiet->_previous != nullptr)
+            quiet->_previous(quiet->_previousData, category, priority, message);
+    }
+    SDL_LogOutputFunction _previous = nullptr;
+    void* _previousData = nullptr;
+};
+
+}  // namespace
+
+/// A clip in the device's format. SDL_mixer plays from our buffer (Mix_QuickLoad_RAW), so
+/// the buffer lives exactly as long as the chunk.
+struct Mixer::LoadedChunk {
+    std::vector<Uint8> pcm;
+    Mix_Chunk* chunk = nullptr;
+    LoadedChunk() = default;
+    LoadedChunk(const LoadedChunk&) = delete;
+    LoadedChunk& operator=(const LoadedChunk&) = delete;
+    ~LoadedChunk() {
+        if (chunk != nullptr) Mix_FreeChunk(chunk);  // also halts channels still playing it
+    }
+};
+
+Mixer::Mixer(const AudioDeviceOptions& options) {
+    if (!options.enabled) {
+        Log::Info("Audio: sound is off; running silently");
+        return;
+    }
+    if (g_mixerInUse.exchange(true)) {
+        Log::Info("Audio: another audio device is already open; this one runs silently");
+        return;
+    }
+    _open = Open(options);
+    if (!_open) g_mixerInUse.store(false);
+}
+
+bool Mixer::Open(const AudioDeviceOptions& options) {
+    const bool requestedDriver = !options.driver.empty();
+    if (requestedDriver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, options.driver.c_str(), SDL_HINT_OVERRIDE);
+    if (options.driver == "disk") {
+        SDL_setenv("SDL_DISKAUDIOFILE", options.diskFile.c_str(), 1);
+        // Unset, the driver waits one buffer's duration per buffer, like a sound card.
+        const std::int32_t delay = options.diskDelayMs >= 0 ? options.diskDelayMs
+                                                             : options.bufferFrames * 1000 / std::max(1, options.sampleRate);
+        SDL_setenv("SDL_DISKAUDIODELAY", std::to_string(delay).c_str(), 1);
+    }
+    std::optional<QuietSdlAudioLog> quiet;
+    if (options.driver == "disk") quiet.emplace();
+
+    const bool wasInitialised = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+    const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (requestedDriver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (!initialised) {
+        Log::Info("Audio: no audio device ({0}); running silently", SDL_GetError());
+        return false;
+    }
+    _ownsAudioSubsystem = true;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (wasInitialised && requestedDriver && (driver == nullptr || options.driver != driver))
+        Log::Warning("Audio: SDL audio was already running on {0}; driver {1} not applied", driver ? driver : "none", options.driver);
+
+    // The mixer works in 16-bit samples; SDL converts to whatever the hardware wants.
+    if (Mix_OpenAudioDevice(options.sampleRate, AUDIO_S16SYS, 2, options.bufferFrames, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+        Log::Info("Audio: no audio device ({0}); running silently", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        _ownsAudioSubsystem = false;
+        return false;
+    }
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    _sampleRate = rate;
+    _channelCount = channels;
+    _oneShotChannels = std::max(1, options.oneShotChannels);
+    EnsureChannels(_oneShotChannels + kVoiceChannelBatch);
+    Mix_SetPostMix(&PostMix, this);
+    Log::Info("Audio: {0} at {1} Hz, {2} channels", driver ? driver : "unknown", _sampleRate, _channelCount);
+    return true;
+}
+
+Mixer::~Mixer() {
+    if (!_open) return;
+    Mix_HaltChannel(-1);
+    _chunks.clear();
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_CloseAudio();
+    if (_ownsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_mixerInUse.store(false);
+}
+
+void SDLCALL Mixer::PostMix(void* self, Uint8* stream, int length) {
+    auto* mixer = static_cast<Mixer*>(self);
+    const std::int64_t samples = length / static_cast<int>(sizeof(std::int16_t));
+    mixer->_capture.Feed(reinterpret_cast<const std::int16_t*>(stream), samples);
+    mixer->_mixedFrames.fetch_add(samples / std::max(1, mixer->_channelCount), std::memory_order_relaxed);
+}
+
+void Mixer::SyncWithAudioThread() {
+    // Setting the hook takes SDL_mixer's audio lock, which the audio thread holds while it
+    // mixes: re-installing the same hook waits out any call in progress.
+    Mix_SetPostMix(&PostMix, this);
+}
+
+Mix_Chunk* Mixer::ChunkFor(const AudioClip& clip) {
+    if (auto it = _chunks.find(clip.Id()); it != _chunks.end()) return it->second->chunk;
+    auto loaded = std::make_unique<LoadedChunk>();
+    SDL_AudioCVT cvt;
+    const auto sourceBytes = clip.Samples().size() * sizeof(float);
+    if (sourceBytes > static_cast<std::size_t>(INT32_MAX / 8) ||
+        SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(clip.Channels()), clip.SampleRate(), AUDIO_S16SYS,
+                          static_cast<Uint8>(_channelCount), _sampleRate) < 0) {
+        Log::Warning("Audio: clip {0} cannot be converted for the device ({1})", clip.Name(), SDL_GetError());
+        _chunks.emplace(clip.Id(), std::move(loaded));
+        return nullptr;
+    }
+    cvt.len = static_cast<int>(sourceBytes);
+    loaded->pcm.resize(sourceBytes * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+    if (sourceBytes > 0) std::memcpy(loaded->pcm.data(), clip.Samples().data(), sourceBytes);
+    cvt.buf = loaded->pcm.data();
+    std::size_t bytes = sourceBytes;
+    if (cvt.needed != 0) {
+        if (SDL_ConvertAudio(&cvt) != 0) {
+            Log::Warning("Audio: clip {0} cannot be converted for the device ({1})", clip.Name(), SDL_GetError());
+            _chunks.emplace(clip.Id(), std::move(loaded));
+            return nullptr;
+        }
+        bytes = static_cast<std::size_t>(cvt.len_cvt);
+    }
+    const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(_channelCount);
+    bytes -= bytes % frameBytes;
+    loaded->pcm.resize(bytes);
+    if (bytes > 0) loaded->chunk = Mix_QuickLoad_RAW(loaded->pcm.data(), static_cast<Uint32>(bytes));
+    Mix_Chunk* chunk = loaded->chunk;
+    _chunks.emplace(clip.Id(), std::move(loaded));
+    return chunk;  // nullptr for an empty clip: nothing to play
+}
+
+void Mixer::EnsureChannels(int count) {
+    if (static_cast<int>(_channels.size()) >= count) return;
+    const int first = static_cast<int>(_channels.size());
+    Mix_AllocateChannels(count);
+    _channels.resize(static_cast<std::size_t>(count));
+    for (int c = std::max(first, _oneShotChannels); c < count; ++c) _freeVoiceChannels.push_back(c);
+}
+
+Mixer::Voice* Mixer::FindVoice(std::uint32_t voice) {
+    auto it = _voices.find(voice);
+    return it == _voices.end() ? nullptr : &it->second;
+}
+
+const Mixer::Voice* Mixer::FindVoice(std::uint32_t voice) const {
+    auto it = _voices.find(voice);
+    return it == _voices.end() ? nullptr : &it->second;
+}
+
+std::uint32_t Mixer::AddVoice() {
+    if (!_open) return 0;
+    if (_freeVoiceChannels.empty()) EnsureChannels(static_cast<int>(_channels.size()) + kVoiceChannelBatch);
+    // Lowest free channel first, which keeps the channel table compact.
+    auto lowest = std::min_element(_freeVoiceChannels.begin(), _freeVoiceChannels.end());
+    const int channel = *lowest;
+    _freeVoiceChannels.erase(lowest);
+    std::uint32_t id = _nextVoice++;
+    if (id == 0) id = _nextVoice++;  // 0 means "no voice"; the counter is unsigned and wraps
+    _voices.emplace(id, Voice{channel});
+    _channels[static_cast<std::size_t>(channel)] = Channel{id};
+    return id;
+}
+
+void Mixer::RemoveVoice(std::uint32_t voice) {
+    const Voice* found = FindVoice(voice);
+    if (found == nullptr) return;
+    Stop(voice);
+    _channels[static_cast<std::size_t>(found->channel)] = Channel{};
+    _freeVoiceChannels.push_back(found->channel);
+    for (int c = 0; c < _oneShotChannels; ++c)
+        if (_channels[static_cast<std::size_t>(c)].owner == voice) _channels[static_cast<std::size_t>(c)].owner = 0;
+    _voices.erase(voice);
+}
+
+void Mixer::SetVolume(std::uint32_t voice, float volume) {
+    Voice* found = FindVoice(voice);
+    if (found == nullptr) return;
+    found->volume = volume;
+    Mix_Volume(found->channel, ToMixVolume(volume));
+    for (int c = 0; c < _oneShotChannels; ++c) {
+        const Channel& channel = _channels[static_cast<std::size_t>(c)];
+        if (channel.owner == voice) Mix_Volume(c, ToMixVolume(volume * channel.scale));
+    }
+}
+
+void Mixer::ApplyPause(int channel) {
+    Channel& state = _channels[static_cast<std::size_t>(channel)];
+    if (state.pausedByVoice || state.pausedByDevice) Mix_Pause(channel);
+    else Mix_Resume(channel);
+}
+
+void Mixer::Play(std::uint32_t voice, const AudioClip& clip, bool loop) {
+    Voice* found = FindVoice(voice);
+    if (found == nullptr) return;
+    // Restarts the voice's own clip; its one-shots play on.
+    StopClip(voice);
+    Channel& channel = _channels[static_cast<std::size_t>(found->channel)];
+    Mix_Chunk* chunk = ChunkFor(clip);
+    if (chunk == nullptr) return;
+    const int loops = loop ? -1 : 0;
+    if (HeldByDevicePause(*found)) {
+        channel.held = chunk;
+        channel.heldLoops = loops;
+        return;
+    }
+    Mix_Volume(found->channel, ToMixVolume(found->volume));
+    Mix_PlayChannel(found->channel, chunk, loops);
+}
+
+void Mixer::StopClip(std::uint32_t voice) {
+    const Voice* found = FindVoice(voice);
+    if (found == nullptr) return;
+    Mix_HaltChannel(found->channel);
+    _channels[static_cast<std::size_t>(found->channel)] = Channel{voice};
+}
+
+void Mixer::Stop(std::uint32_t voice) {
+    const Voice* found = FindVoice(voice);
+    if (found == nullptr) return;
+    for (int c = 0; c < static_cast<int>(_channels.size()); ++c) {
+        Channel& channel = _channels[static_cast<std::size_t>(c)];
+        if (channel.owner != voice) continue;
+        Mix_HaltChannel(c);
+        channel.held = nullptr;
+        channel.pausedByVoice = false;
+        channel.pausedByDevice = false;
+    }
+}
+
+void Mixer::SetVoicePaused(std::uint32_t voice, bool paused) {
+    if (FindVoice(voice) == nullptr) return;
+    for (int c = 0; c < static_cast<int>(_channels.size()); ++c) {
+        Channel& channel = _channels[static_cast<std::size_t>(c)];
+        if (channel.owner != voice || (paused && Mix_Playing(c) == 0)) continue;
+        channel.pausedByVoice = paused;
+        ApplyPause(c);
+    }
+}
+
+bool Mixer::IsPlaying(std::uint32_t voice) const {
+    const Voice* found = FindVoice(voice);
+    if (found == nullptr) return false;
+    const Channel& channel = _channels[static_cast<std::size_t>(found->channel)];
+    if (channel.held != nullptr) return true;
+    return Mix_Playing(found->channel) != 0 && !channel.pausedByVoice;
+}
+
+int Mixer::ClaimOneShotChannel() {
+    int oldest = 0;
+    for (int c = 0; c < _oneShotChannels; ++c) {
+        if (Mix_Playing(c) == 0) return c;
+        if (_channels[static_cast<std::size_t>(c)].started < _channels[static_cast<std::size_t>(oldest)].started) oldest = c;
+    }
+    // Every channel is busy: cut the one-shot that has played longest, the one the ear
+    // misses least.
+    Mix_HaltChannel(oldest);
+    return oldest;
+}
+
+void Mixer::PlayOneShot(std::uint32_t voice, const AudioClip& clip, float scale) {
+    const Voice* found = FindVoice(voice);
+    if (found == nullptr || HeldByDevicePause(*found)) return;
+    Mix_Chunk* chunk = ChunkFor(clip);
+    if (chunk == nullptr) return;
+    const int c = ClaimOneShotChannel();
+    const float clamped = std::clamp(scale, 0.0f, 1.0f);
+    _channels[static_cast<std::size_t>(c)] = Channel{voice, true, clamped, _nextStart++};
+    Mix_Volume(c, ToMixVolume(found->volume * clamped));
+    Mix_PlayChannel(c, chunk, 0);
+}
+
+std::int32_t Mixer::OneShotsPlaying(std::uint32_t voice) const {
+    if (!_open) return 0;
+    std::int32_t count = 0;
+    for (int c = 0; c < _oneShotChannels; ++c)
+        if ((voice == 0 || _channels[static_cast<std::size_t>(c)].owner == voice) && Mix_Playing(c) != 0) ++count;
+    return count;
+}
+
+void Mixer::SetIgnorePause(std::uint32_t voice, bool ignore) {
+    Voice* found = FindVoice(voice);
+    if (found == nullptr || found->ignorePause == ignore) return;
+    found->ignorePause = ignore;
+    if (!_paused) return;
+    // The device is paused: this voice's sounds join or leave the pause now.
+    for (int c = 0; c < static_cast<int>(_channels.size()); ++c) {
+        Channel& channel = _channels[static_cast<std::size_t>(c)];
+        if (channel.owner != voice) continue;
+        if (ignore && channel.held != nullptr) {
+            Mix_Volume(c, ToMixVolume(found->volume));
+            Mix_PlayChannel(c, channel.held, channel.heldLoops);
+            channel.held = nullptr;
+        }
+        if (Mix_Playing(c) == 0) continue;
+        channel.pausedByDevice = !ignore;
+        ApplyPause(c);
+    }
+}
+
+void Mixer::SetPaused(bool paused) {
+    if (!_open || paused == _paused) return;
+    _paused = paused;
+    for (int c = 0; c < static_cast<int>(_channels.size()); ++c) {
+        Channel& channel = _channels[static_cast<std::size_t>(c)];
+        const Voice* owner = FindVoice(channel.owner);
+        if (paused) {
+            if (owner == nullptr || owner->ignorePause || Mix_Playing(c) == 0) continue;
+            channel.pausedByDevice = true;
+            ApplyPause(c);
+        } else {
+            if (channel.pausedByDevice) {
+                channel.pausedByDevice = false;
+                ApplyPause(c);
+            }
+            if (channel.held != nullptr && owner != nullptr) {
+                Mix_Volume(c, ToMixVolume(owner->volume));
+                Mix_PlayChannel(c, channel.held, channel.heldLoops);
+                channel.held = nullptr;
+            }
+        }
+    }
+}
+
+void Mixer::BeginCapture(std::int64_t frames, CaptureStart start) {
+    if (!_open) return;
+    _capture.Stop();
+    SyncWithAudioThread();
+    _capture.Arm(frames, _channelCount, start);
+}
+
+std::optional<MixedAudio> Mixer::EndCapture(std::chrono::milliseconds timeout) {
+    if (!_open) return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!_capture.Full() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool full = _capture.Full();
+    _capture.Stop();
+    SyncWithAudioThread();
+    std::vector<float> samples = _capture.Take();
+    if (!full) return std::nullopt;
+    return MixedAudio{_sampleRate, _channelCount, std::move(samples)};
+}
+
+}  // namespace zo::detail

@@ -1,0 +1,103 @@
+#pragma once
+/// The state behind AudioDevice and AudioVoice: SDL_mixer's channels and who owns them, the
+/// clips converted to the device's format, and the pauses. Not part of the public surface:
+/// voices hold it weakly so that they fall silent once the device is gone.
+#include <SDL_mixer.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/mix_capture.h"
+
+namespace zo::detail {
+
+class Mixer {
+public:
+    explicit Mixer(const AudioDeviceOptions& options);
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    bool IsOpen() const { return _open; }
+    std::int32_t SampleRate() const { return _sampleRate; }
+    std::int32_t Channels() const { return _channelCount; }
+
+    /// A new voice with a channel of its own; 0 when silent.
+    std::uint32_t AddVoice();
+    /// Stops the voice's sounds and frees its channel.
+    void RemoveVoice(std::uint32_t voice);
+    void SetVolume(std::uint32_t voice, float volume);
+    void SetIgnorePause(std::uint32_t voice, bool ignore);
+    void Play(std::uint32_t voice, const AudioClip& clip, bool loop);
+    /// Stops the voice's clip and its one-shots.
+    void Stop(std::uint32_t voice);
+    /// Stops the voice's clip only.
+    void StopClip(std::uint32_t voice);
+    void SetVoicePaused(std::uint32_t voice, bool paused);
+    bool IsPlaying(std::uint32_t voice) const;
+    void PlayOneShot(std::uint32_t voice, const AudioClip& clip, float scale);
+    /// One-shots sounding for `voice`, or for all voices when `voice` is 0.
+    std::int32_t OneShotsPlaying(std::uint32_t voice) const;
+
+    void SetPaused(bool paused);
+    bool IsPaused() const { return _paused; }
+
+    std::int64_t MixedFrames() const { return _mixedFrames.load(std::memory_order_relaxed); }
+    void BeginCapture(std::int64_t frames, CaptureStart start);
+    std::optional<MixedAudio> EndCapture(std::chrono::milliseconds timeout);
+
+private:
+    struct Voice {
+        int channel = -1;
+        float volume = 1.0f;
+        bool ignorePause = false;
+    };
+    struct Channel {
+        std::uint32_t owner = 0;
+        bool oneShot = false;
+        float scale = 1.0f;
+        std::uint64_t started = 0;  // when it began, to find the oldest one-shot
+        bool pausedByVoice = false;
+        bool pausedByDevice = false;
+        Mix_Chunk* held = nullptr;  // a Play waiting for the device's resume
+        int heldLoops = 0;
+    };
+    struct LoadedChunk;
+
+    bool Open(const AudioDeviceOptions& options);
+    Mix_Chunk* ChunkFor(const AudioClip& clip);
+    void EnsureChannels(int count);
+    int ClaimOneShotChannel();
+    void ApplyPause(int channel);
+    bool HeldByDevicePause(const Voice& voice) const { return _paused && !voice.ignorePause; }
+    Voice* FindVoice(std::uint32_t voice);
+    const Voice* FindVoice(std::uint32_t voice) const;
+    /// Returns once the audio thread is not inside the post-mix hook; from then on it sees
+    /// every change made before the call.
+    void SyncWithAudioThread();
+    static void SDLCALL PostMix(void* self, Uint8* stream, int length);
+
+    bool _open = false;
+    bool _ownsAudioSubsystem = false;
+    std::int32_t _sampleRate = 0;
+    std::int32_t _channelCount = 0;
+    int _oneShotChannels = 0;
+    bool _paused = false;
+    std::uint32_t _nextVoice = 1;
+    std::uint64_t _nextStart = 1;
+    std::unordered_map<std::uint32_t, Voice> _voices;
+    std::vector<Channel> _channels;
+    std::vector<int> _freeVoiceChannels;
+    std::unordered_map<std::uint64_t, std::unique_ptr<LoadedChunk>> _chunks;
+    MixCapture _capture;
+    std::atomic<std::int64_t> _mixedFrames{0};
+};
+
+}  // namespace zo::detail
