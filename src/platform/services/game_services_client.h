@@ -1,0 +1,77 @@
+#pragma once
+/// The game-services client: sign-in, achievements, the leaderboard and cloud saved games of the
+/// game-services platform, as the game uses them.
+///
+/// Every request returns at once. Its result comes later, through the handler passed with it: the
+/// client queues the result, and the frame loop calls DeliverResults() once per frame (between two
+/// World::Step calls), which runs the due handlers on the frame loop's thread. A handler is never
+/// called inside the request that passes it, and is called exactly once, unless the client is
+/// destroyed first (handlers still waiting are then dropped uncalled).
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "platform/services/game_services_types.h"
+#include "platform/services/saved_game_metadata.h"
+
+namespace zo {
+
+class GameServicesClient {
+public:
+    using SignInHandler = std::function<void(SignInStatus)>;
+    /// Gets whether the platform accepted the report; the game may ignore it.
+    using ReportHandler = std::function<void(bool success)>;
+    using OpenHandler = std::function<void(SavedGameRequestStatus, const SavedGameMetadata&)>;
+    /// Gets the saved game's bytes: empty when nothing was ever committed (or on failure).
+    using ReadHandler = std::function<void(SavedGameRequestStatus, const std::vector<std::uint8_t>&)>;
+    using CommitHandler = std::function<void(SavedGameRequestStatus, const SavedGameMetadata&)>;
+
+    virtual ~GameServicesClient() = default;
+
+    // ---- Set-up ----
+    /// Turns the client's own debug lines in the log on or off.
+    virtual void SetDebugLogging(bool enabled) = 0;
+    /// Configures and initialises the client and makes it the platform all later requests go to.
+    virtual void Activate(const GameServicesConfiguration& configuration) = 0;
+    /// The leaderboard the leaderboard view opens on.
+    virtual void SetDefaultLeaderboardForUI(std::string_view leaderboardId) = 0;
+
+    // ---- The player ----
+    /// Signs the player in. The handler gets Success or the kind of failure.
+    virtual void SignIn(SignInInteractivity mode, SignInHandler onResult) = 0;
+    /// Signs the player out; later requests fail as not signed in.
+    virtual void SignOut() = 0;
+    /// Whether the player is signed in now.
+    virtual bool IsSignedIn() const = 0;
+    /// Show the platform's own views over the game.
+    virtual void ShowLeaderboardUI() = 0;
+    virtual void ShowAchievementsUI() = 0;
+
+    // ---- Scores and achievements ----
+    virtual void ReportScore(std::int64_t score, std::string_view leaderboardId, ReportHandler onResult) = 0;
+    /// Reports an achievement's progress in percent; 100 unlocks it.
+    virtual void ReportProgress(std::string_view achievementId, double percent, ReportHandler onResult) = 0;
+    /// Adds steps to an incremental achievement.
+    virtual void IncrementAchievement(std::string_view achievementId, std::int32_t steps, ReportHandler onResult) = 0;
+
+    // ---- Saved games ----
+    /// Opens the saved game `filename`, resolving conflicts between versions with `strategy`. A
+    /// saved game that does not exist yet is opened as a new, empty one. Needs saved games enabled
+    /// (Activate) and a signed-in player.
+    virtual void OpenWithAutomaticConflictResolution(std::string_view filename, DataSource source,
+                                                     ConflictResolutionStrategy strategy, OpenHandler onResult) = 0;
+    /// Reads the contents of a saved game that an open returned.
+    virtual void ReadBinaryData(const SavedGameMetadata& game, ReadHandler onResult) = 0;
+    /// Replaces the contents of an opened saved game with `data` and applies `update` to its
+    /// metadata; the handler gets the new metadata.
+    virtual void CommitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
+                              std::vector<std::uint8_t> data, CommitHandler onResult) = 0;
+
+    // ---- The frame loop ----
+    /// Runs the handlers of the results that arrived before this call. Called by the frame loop
+    /// once per frame; handlers that make further requests get those results a frame later.
+    virtual void DeliverResults() = 0;
+};
+
+}  // namespace zo

@@ -1,0 +1,151 @@
+// The manager's creation, ships, scenes and saving.
+#include "services/game_manager.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/storage/key_value_store.h"
+
+namespace zo {
+
+namespace {
+
+/// What Configure was given; the instance is made from it on first use.
+struct Configuration {
+    World* world = nullptr;
+    KeyValueStore* store = nullptr;
+    GameServicesClient* client = nullptr;
+    GameManagerLinks links;
+};
+
+std::optional<Configuration>& PendingConfiguration() {
+    static std::optional<Configuration> configuration;
+    return configuration;
+}
+
+/// The single instance. Shared so that result handlers can hold it weakly: a result that comes
+/// after Shutdown finds it gone and is dropped.
+std::shared_ptr<GameManager>& TheInstance() {
+    static std::shared_ptr<GameManager> instance;
+    return instance;
+}
+
+constexpr std::int32_t kTargetFrameRate = 60;
+
+/// The change to the balance that pays `price`; a price of the lowest 32-bit value has no 32-bit
+/// negation and pays the largest amount instead of overflowing.
+std::int32_t PaymentFor(std::int32_t price) {
+    return price == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -price;
+}
+
+}  // namespace
+
+void GameManager::Configure(World& world, KeyValueStore& store, GameServicesClient& client, GameManagerLinks links) {
+    PendingConfiguration() = Configuration{&world, &store, &client, std::move(links)};
+}
+
+GameManager& GameManager::Instance() {
+    std::shared_ptr<GameManager>& instance = TheInstance();
+    if (instance) return *instance;
+    std::optional<Configuration>& c = PendingConfiguration();
+    if (!c) throw std::logic_error("GameManager::Instance() asked for before GameManager::Configure()");
+    instance.reset(new GameManager(*c->world, *c->store, *c->client, c->links));
+    instance->_self = instance;
+    return *instance;
+}
+
+bool GameManager::Exists() { return TheInstance() != nullptr; }
+
+void GameManager::Shutdown() {
+    TheInstance().reset();
+    PendingConfiguration().reset();
+}
+
+GameManager::GameManager(World& world, KeyValueStore& store, GameServicesClient& client, GameManagerLinks links)
+    : _world(world),
+      _store(store),
+      _client(client),
+      _ids(std::move(links.Ids)),
+      _gameIds(_ids),
+      _loadThroughSceneLoader(std::move(links.LoadThroughSceneLoader)),
+      _captureScreen(std::move(links.CaptureScreen)) {
+    // The two maps start empty (members); then the frame-rate cap and both records, in this order.
+    _world.time().targetFrameRate = kTargetFrameRate;
+    _gameProgress = zo::GameProgress::LoadFromDisk(_store);
+    _gameSettings = zo::GameSettings::LoadFromDisk(_store);
+}
+
+GameManager::~GameManager() = default;
+
+void GameManager::SetSelectedShip(std::shared_ptr<const ShipInfo> shipInfo) {
+    if (!shipInfo) {
+        Log::Warning("SetSelectedShip: no ship entry given; the selection stays");
+        return;
+    }
+    Log::Info("SetSelectedShip: {0}", *shipInfo);
+    if (!_selectedShipInfo || _selectedShipInfo->Id != shipInfo->Id) _selectedShipInfo = std::move(shipInfo);
+}
+
+void GameManager::LoadScene(Scenes scene) {
+    Log::Info("LoadScene: {0}", scene);
+    _currentScene = scene;
+    if (_loadThroughSceneLoader && _loadThroughSceneLoader(scene)) return;
+    _world.LoadScene(EnumName(scene));
+}
+
+void GameManager::QuitToMainScene() {
+    Log::Info("QuitToMainScene");
+    AutoSave_();
+    ReportAllProgress_();
+    LoadScene(Scenes::main_scene);
+}
+
+void GameManager::ReportAllProgress_() {
+    Log::Info("_ReportAllProgress");
+    FlushAchievements();
+    UnlockProgressBasedAchievements_();
+    PostToLeaderboard();
+    AutoSave_();
+}
+
+void GameManager::AutoSave_() {
+    Log::Info("_AutoSave");
+    if (!_gameProgress.Dirty()) return;
+    _gameProgress.SaveToDisk(_store);
+    SaveToCloud_();
+}
+
+void GameManager::SaveProgress() {
+    Log::Info("SaveProgress");
+    _gameProgress.SaveToDisk(_store);
+    SaveToCloud_();
+}
+
+void GameManager::BuyShip(const ShipInfo& shipInfo) {
+    if (_buyingShip) return;
+    _buyingShip = true;
+    // Cleared on every path out, so that no failure can leave purchases locked for the run.
+    struct ClearFlag {
+        bool& flag;
+        ~ClearFlag() { flag = false; }
+    } clearFlag{_buyingShip};
+    Log::Info("Buying ship: {0}", shipInfo);
+    const auto& ships = _gameProgress.Ships();
+    const bool owned = std::any_of(ships.begin(), ships.end(), [&](const ShipStatsRef& s) { return s->Id() == shipInfo.Id; });
+    if (owned) {
+        Log::Info("Buying ship aborted, is owned");
+    } else if (_gameProgress.Coins() < shipInfo.Value) {
+        Log::Info("Buying ship aborted, need more coins: coins = {0}, ShipValue = {1}", _gameProgress.Coins(),
+                  shipInfo.Value);
+    } else {
+        _gameProgress.AddCoins(PaymentFor(shipInfo.Value));
+        _gameProgress.AddShip(std::make_shared<const ShipStats>(shipInfo.Id, shipInfo.Name, 1, shipInfo.Damage,
+                                                                shipInfo.Health, shipInfo.Shield));
+        AutoSave_();
+    }
+}
+
+}  // namespace zo

@@ -1,0 +1,196 @@
+#pragma once
+/// The application-wide manager: the one object that lives for the whole run, outside every scene.
+/// It owns the live progress and settings records, remembers the ship chosen for the next game,
+/// buys ships, switches scenes and decides when progress is saved; it also signs the player in to
+/// the game-services platform, reports achievements and the leaderboard score, and keeps the
+/// progress record in a cloud saved game.
+///
+/// Set-up: the program calls GameManager::Configure once, before anything asks for Instance(), with
+/// the engine world, the key-value store and the game-services client (all of which must outlive
+/// the manager), and the links below. The frame loop must call the client's DeliverResults() once
+/// per frame: every result handler of this class runs from there, on the frame loop's thread.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/render/image.h"
+#include "platform/services/game_services_client.h"
+#include "progress/game_progress.h"
+#include "progress/game_settings.h"
+#include "progress/ship_info.h"
+#include "services/achievement_config.h"
+#include "services/game_ids.h"
+#include "services/gpgs_ids.h"
+#include "services/scenes.h"
+
+namespace zo {
+
+class World;
+class KeyValueStore;
+
+/// What the manager reaches beyond the world, the store and the client.
+struct GameManagerLinks {
+    /// The game-services identifiers (see LoadServiceIds).
+    GPGSIds Ids;
+    /// Loads `scene` through the live scene loader (SceneLoaderController.Instance, which shows the
+    /// loading panel) and returns true; returns false when no live loader exists. Unset: there is
+    /// never a loader, and scenes load at once by name.
+    std::function<bool(Scenes scene)> LoadThroughSceneLoader;
+    /// The screen's current pixels, at the screen's size (the renderer's capture). Unset, or an
+    /// empty picture: there is no screen to capture, and cloud saves go without a cover image.
+    std::function<Image()> CaptureScreen;
+};
+
+class GameManager {
+public:
+    /// Name of the cloud saved game that holds the progress record.
+    static constexpr std::string_view ZELTAORVO_SAVE_FILE_ = "ZELTAORVO_SAVE_FILE";
+
+    /// Gives the manager what it needs; call before the first Instance(). The references must stay
+    /// valid until Shutdown() (or the end of the program). Configuring again after the instance
+    /// exists changes nothing for it; call Shutdown() first.
+    static void Configure(World& world, KeyValueStore& store, GameServicesClient& client, GameManagerLinks links);
+    /// The single instance, made the first time it is asked for: it caps the frame rate at 60 and
+    /// reads both records from the key-value store. Throws std::logic_error before Configure.
+    static GameManager& Instance();
+    /// Whether the instance has been made.
+    static bool Exists();
+    /// Ends the instance and forgets the configuration (at the end of the program, or of a test).
+    /// Results that arrive for the ended instance are dropped.
+    static void Shutdown();
+
+    GameManager(const GameManager&) = delete;
+    GameManager& operator=(const GameManager&) = delete;
+    ~GameManager();
+
+    // ---- State (changed only by the manager's own operations) ----
+    /// The live progress record, for the whole run.
+    zo::GameProgress& GameProgress() { return _gameProgress; }
+    const zo::GameProgress& GameProgress() const { return _gameProgress; }
+    /// The live settings record, for the whole run.
+    zo::GameSettings& GameSettings() { return _gameSettings; }
+    const zo::GameSettings& GameSettings() const { return _gameSettings; }
+    /// A sign-in is under way.
+    bool Authenticating() const { return _authenticating; }
+    /// The player is signed in; never cleared once set.
+    bool Authenticated() const { return _authenticated; }
+    /// Sign-ins started in this run.
+    std::int32_t AuthenticateAttemps() const { return _authenticateAttemps; }
+    /// What the next opened saved game is for: set, a write; clear, a read.
+    bool Saving() const { return _saving; }
+    /// The scene last asked for through LoadScene (splash_scene until then).
+    Scenes CurrentScene() const { return _currentScene; }
+    /// The cover image of cloud saves, captured by the first cloud write of the run.
+    const std::optional<Image>& Screenshot() const { return _screenshot; }
+    /// The score last posted to the leaderboard in this run.
+    std::int64_t MaxScorePosted() const { return _maxScorePosted; }
+    /// The catalogue entry of the ship for the next game; null until one is chosen.
+    const std::shared_ptr<const ShipInfo>& SelectedShipInfo() const { return _selectedShipInfo; }
+    /// A purchase is under way (only inside BuyShip).
+    bool BuyingShip() const { return _buyingShip; }
+    /// The achievement table.
+    const GameIds& AchievementTable() const { return _gameIds; }
+    const GPGSIds& Ids() const { return _ids; }
+
+    // ---- Ships, scenes and saving ----
+    /// Chooses the ship for the next game. An entry with the selected entry's id leaves the earlier
+    /// entry selected. A null entry is refused with a warning.
+    void SetSelectedShip(std::shared_ptr<const ShipInfo> shipInfo);
+    /// Remembers `scene` as the current one and loads it through the live scene loader, or at once
+    /// (at the end of this frame) by name when no loader is live.
+    void LoadScene(Scenes scene);
+    /// Leaving a game: saves a dirty record (locally, then to the cloud when signed in), reports
+    /// achievements and the leaderboard score, and loads the main scene.
+    void QuitToMainScene();
+    /// Writes the progress record and starts a cloud write, dirty or not.
+    void SaveProgress();
+    /// Buys a catalogue entry with coins (equal coins are enough) and saves at once. An owned ship
+    /// or too few coins is refused with a log line; a call made while a purchase is under way is
+    /// ignored.
+    void BuyShip(const ShipInfo& shipInfo);
+
+    // ---- Sign-in, achievements and the leaderboard ----
+    /// Starts the sign-in (prompting at most once). Refused with a warning while signed in or
+    /// signing in. Its result arrives in SignInResult.
+    void Authenticate();
+    /// Handler of the sign-in result: a success starts the cloud read; in the splash scene either
+    /// result then loads the main scene.
+    void SignInResult(SignInStatus status);
+    void SignOut();
+    /// The platform's views; while signed out they only log.
+    void ShowLeaderboardUI();
+    void ShowAchievementsUI();
+    /// Posts the lifetime score when signed in and it is above the last score posted in this run.
+    void PostToLeaderboard();
+    /// Unlocks one achievement, once per run; does nothing while signed out.
+    void UnlockAchievement(const AchievementConfig& achievement);
+    /// Adds steps to send with the next FlushAchievements (the sum stops at the type's maximum).
+    void IncrementAchievement(std::string_view id, std::int32_t steps);
+    /// Sends the pending steps (in the order of their ids) when signed in.
+    void FlushAchievements();
+
+    // ---- Cloud save ----
+    /// Starts reading the cloud saved game; its contents are merged into the live record.
+    void LoadFromCloud();
+    /// Handler of an open: writes the record (write mode) or reads the saved game (read mode),
+    /// whichever Saving says when the result arrives.
+    void SavedGameOpened(SavedGameRequestStatus status, const SavedGameMetadata& game);
+    /// Handler of a read: merges what was read into the live record.
+    void SavedGameLoaded(SavedGameRequestStatus status, std::span<const std::uint8_t> data);
+    /// Handler of a commit: only logs.
+    void SavedGameWritten(SavedGameRequestStatus status, const SavedGameMetadata& game);
+    /// Copies the screen into Screenshot and returns it (empty when there is no screen to capture).
+    const std::optional<Image>& CaptureScreenshot();
+
+private:
+    GameManager(World& world, KeyValueStore& store, GameServicesClient& client, GameManagerLinks links);
+
+    void ReportAllProgress_();
+    void AutoSave_();
+    void UnlockProgressBasedAchievements_();
+    void SaveToCloud_();
+    void ProcessCloudData_(std::span<const std::uint8_t> cloudData);
+    /// Opens the cloud saved game with the one handler both modes share.
+    void OpenSaveFile_();
+    /// Makes a handler that calls `method` on the instance if it still exists when the result comes.
+    template <class... A>
+    std::function<void(A...)> Handler_(void (GameManager::*method)(A...));
+
+    World& _world;
+    KeyValueStore& _store;
+    GameServicesClient& _client;
+    GPGSIds _ids;
+    GameIds _gameIds;
+    std::function<bool(Scenes)> _loadThroughSceneLoader;
+    std::function<Image()> _captureScreen;
+    std::weak_ptr<GameManager> _self;
+
+    zo::GameProgress _gameProgress;
+    zo::GameSettings _gameSettings;
+    bool _authenticating = false;
+    bool _authenticated = false;
+    std::int32_t _authenticateAttemps = 0;
+    bool _saving = false;
+    Scenes _currentScene = Scenes::splash_scene;
+    std::optional<Image> _screenshot;
+    std::int64_t _maxScorePosted = 0;
+    std::shared_ptr<const ShipInfo> _selectedShipInfo;
+    bool _buyingShip = false;
+    std::map<std::string, bool, std::less<>> _unlockedAchievements;
+    std::map<std::string, std::int32_t, std::less<>> _pendingIncrements;
+};
+
+template <class... A>
+std::function<void(A...)> GameManager::Handler_(void (GameManager::*method)(A...)) {
+    return [self = _self, method](A... args) {
+        if (const std::shared_ptr<GameManager> manager = self.lock()) ((*manager).*method)(args...);
+    };
+}
+
+}  // namespace zo

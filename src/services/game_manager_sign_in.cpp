@@ -1,0 +1,67 @@
+// Sign-in, the platform's views and the leaderboard.
+#include <limits>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "services/game_manager.h"
+
+namespace zo {
+
+void GameManager::Authenticate() {
+    if (_authenticated || _authenticating) {
+        Log::Warning("Ignoring repeated call to Authenticate().");
+        return;
+    }
+    if (_authenticateAttemps < std::numeric_limits<std::int32_t>::max()) ++_authenticateAttemps;
+    _client.SetDebugLogging(GameConsts::PLAY_GAMES_DEBUG_ENABLED);
+    _client.Activate(GameServicesConfiguration{.enableSavedGames = true});
+    _client.SetDefaultLeaderboardForUI(_ids.leaderboard_el_mejor_de_los_mejores);
+    _authenticating = true;
+    _client.SignIn(SignInInteractivity::CanPromptOnce, Handler_(&GameManager::SignInResult));
+}
+
+void GameManager::SignInResult(SignInStatus status) {
+    _authenticating = false;
+    _authenticated = status == SignInStatus::Success;
+    if (!_authenticated) {
+        Log::Warning("Failed to sign in with Google Play Games.");
+    } else {
+        Log::Info("Login successful!");
+        LoadFromCloud();
+    }
+    if (_currentScene != Scenes::splash_scene) return;
+    // Straight to the scene loader: CurrentScene stays splash_scene until the player first starts a
+    // game. The splash scene is meant to hold a loader; without one the main scene loads at once
+    // rather than the player being left on the splash screen.
+    if (_loadThroughSceneLoader && _loadThroughSceneLoader(Scenes::main_scene)) return;
+    _world.LoadScene(EnumName(Scenes::main_scene));
+}
+
+void GameManager::SignOut() {
+    Log::Info("SignOut");
+    _client.SignOut();
+}
+
+void GameManager::ShowLeaderboardUI() {
+    if (_authenticated) _client.ShowLeaderboardUI();
+    else Log::Info("Not uthenticated");
+}
+
+void GameManager::ShowAchievementsUI() {
+    if (_authenticated) _client.ShowAchievementsUI();
+    else Log::Info("Not uthenticated");
+}
+
+void GameManager::PostToLeaderboard() {
+    const std::int64_t score = _gameProgress.Score();
+    if (_authenticated && score > _maxScorePosted) {
+        Log::Info("PostToLeaderboard: {0}", score);
+        _client.ReportScore(score, _ids.leaderboard_el_mejor_de_los_mejores, [](bool) {});
+        // Counted as posted whatever the report's result: nothing is retried in this run.
+        _maxScorePosted = score;
+    } else {
+        Log::Warning("Not reporting score, auth = {0} score <= {1}", _authenticated, _maxScorePosted);
+    }
+}
+
+}  // namespace zo
