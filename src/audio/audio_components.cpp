@@ -1,10 +1,12 @@
 #include "audio/audio_components.h"
 
 #include "audio/particles_controller.h"
+#include "audio/sound_manager.h"
 #include "platform/core/scene_data.h"
 
 namespace zo {
 void RegisterAudioComponents() {
     RegisterComponent<ParticlesController>();
+    RegisterComponent<SoundManager>();
 }
 }  // namespace zo
