@@ -1,0 +1,55 @@
+#include "combat/bullet.h"
+
+#include "platform/core/world.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/sprite_renderer.h"
+
+namespace zo {
+
+namespace {
+/// Seconds a trail lingers where its bullet ended.
+constexpr float kTrailFadeSeconds = 1.0f;
+}  // namespace
+
+void Bullet::Reflect(FieldVisitor& v) {
+    v.Field("Damage", Damage);
+    v.Field("Speed", Speed);
+}
+
+void Bullet::Initialize(float damage, float speed, Color color, std::string tag) {
+    Damage = damage;
+    Speed = speed;
+    GameObject& self = gameObject();
+    _spriteRenterer = self.GetComponent<SpriteRenderer>();
+    _particles = self.FindChild("particles");
+    _particleSystem = _particles ? _particles->GetComponent<ParticleSystem>() : nullptr;
+    if (SpriteRenderer* sprite = _spriteRenterer.get()) sprite->color = color;
+    if (ParticleSystem* trail = _particleSystem.get()) trail->SetStartColor(color);
+    self.SetTag(std::move(tag));
+}
+
+void Bullet::Update() {
+    GameObject& self = gameObject();
+    const Vec2 step = self.up() * (Speed * world().time().deltaTime);
+    if (step.x == 0.0f && step.y == 0.0f) return;
+    const Vec3 p = self.position();
+    self.SetPosition({p.x + step.x, p.y + step.y, p.z});
+}
+
+void Bullet::OnBecameInvisible() { Explode(); }
+
+void Bullet::Explode() {
+    GameObject& self = gameObject();
+    if (GameObject* trail = _particles.get(); trail && self.activeInHierarchy()) {
+        trail->SetParent(nullptr, true);
+        if (ParticleSystem* particles = _particleSystem.get()) particles->Stop();
+        world().Destroy(*trail, kTrailFadeSeconds);
+        _particles.reset();
+        _particleSystem.reset();
+    }
+    world().Destroy(self);
+}
+
+bool Bullet::IsSpent() const { return gameObject().isDestroyed(); }
+
+}  // namespace zo

@@ -1,0 +1,12 @@
+#pragma once
+/// The guns of a ship: every Gun on its object and below it.
+#include <vector>
+
+#include "combat/gun.h"
+
+namespace zo {
+
+/// Fills `guns` with every Gun on `ship` and on the active objects below it, in child order.
+void CollectGuns(const GameObject& ship, std::vector<Ref<Gun>>& guns);
+
+}  // namespace zo

@@ -1,0 +1,89 @@
+#include "combat/player.h"
+
+#include "audio/sound_manager.h"
+#include "combat/bullet.h"
+#include "combat/enemy.h"
+#include "combat/gun.h"
+#include "combat/shield.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/tag_names.h"
+#include "platform/core/camera.h"
+#include "platform/core/world.h"
+#include "platform/input/haptics.h"
+#include "ui/game_ui_controller.h"
+
+namespace zo {
+
+namespace {
+/// Health a ramming enemy takes from the player, whatever the enemy.
+constexpr float kRammingDamage = 50.0f;
+
+void ShowHealth(const Ship& ship) {
+    if (GameUIController* ui = GameUIController::Instance.get()) ui->UpdateHealthSlider(ship.Health / ship.MaxHealth);
+}
+}  // namespace
+
+void Player::Update() {
+    const Camera* camera = world().mainCamera();
+    if (!camera) return;
+    GameObject& self = gameObject();
+    Vec3 viewport = camera->WorldToViewportPoint(self.position());
+    viewport.x = Clamp01(viewport.x);
+    viewport.y = Clamp01(viewport.y);
+    self.SetPosition(camera->ViewportToWorldPoint(viewport));
+}
+
+void Player::Move(Vec3 direction) { Ship::Move(direction); }
+
+void Player::TakeDamage(float value) {
+    if (Inmune) return;
+    Ship::TakeDamage(value);
+    Haptics::Vibrate();
+    ShowHealth(*this);
+}
+
+void Player::Explode() {
+    if (GameController* controller = GameController::Instance.get()) controller->GameOver();
+    Ship::Explode();
+}
+
+void Player::OnTriggerEnter2D(GameObject& other) {
+    if (!TagBeginsWith(other.tag(), TagNames::Enemy)) return;
+    if (Enemy* enemy = other.GetComponent<Enemy>()) {
+        enemy->Explode();
+        TakeDamage(kRammingDamage);
+    } else if (Bullet* bullet = other.GetComponent<Bullet>(); bullet && !bullet->IsSpent()) {
+        TakeDamage(bullet->Damage);
+        bullet->Explode();
+    }
+}
+
+void Player::RestoreHealth() {
+    Ship::RestoreHealth();
+    ShowHealth(*this);
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayHeal();
+}
+
+void Player::UpgradeGuns() {
+    for (const Ref<Gun>& ref : _guns) {
+        Gun* gun = ref.get();
+        if (!gun || gun->ReachedMaxLevel()) continue;
+        gun->Upgrade();
+        if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayUpgrade();
+    }
+}
+
+void Player::AttachObject(const GameObject& other) {
+    GameObject& self = gameObject();
+    const std::string copyName = other.name() + "(Clone)";
+    for (GameObject* child : self.children())
+        if (child->name() == copyName && !child->isDestroyed()) {
+            world().Destroy(*child);
+            break;
+        }
+    GameObject& copy = world().Instantiate(other);
+    copy.SetParent(&self, true);
+    if (Shield* shield = copy.GetComponent<Shield>()) shield->Initialize(Color);
+}
+
+}  // namespace zo
