@@ -83,23 +83,24 @@ struct Frame {
     }
 
     void MakeParticles() {
-        // Ten explosions of 70 particles and 30 bullet trails of 10: 1,000 live particles, with
-        // lifetimes long enough that stepping once spreads them without any dying.
+        // Ten explosions of 70 particles at different stages (fresh to nearly spent, shrinking and
+        // fading as they go) and 30 bullet trails of 10: 1,000 live particles.
         auto random = [this] { return Uniform(0.0f, 1.0f); };
         for (int i = 0; i < 10; ++i) {
             ParticleEmitterSettings s;
             s.burstCount = 70;
             s.maxParticles = 70;
-            s.startLifetime = {5.0f, 6.0f};
+            s.startLifetime = {0.5f, 0.9f};
             s.startSpeed = {0.4f, 3.4f};
-            s.startSize = {0.12f, 0.32f};
+            s.startSize = {0.1f, 0.28f};
+            s.endSize = 0.3f;
             s.drag = 3.0f;
             s.startColor = {1.0f, 0.55f, 0.25f, 1.0f};
+            s.endColor = {1.0f, 0.55f, 0.35f, 0.0f};
             auto e = std::make_unique<ParticleEmitter>(s, random);
             e->Play();
             const Vec2 at{Uniform(-2.2f, 2.2f), Uniform(-3.5f, 4.0f)};
-            e->Step(1.0f / 60.0f, at);
-            for (int f = 0; f < 10; ++f) e->Step(1.0f / 60.0f, at);
+            for (int f = 0; f < 2 + 3 * i; ++f) e->Step(1.0f / 60.0f, at);  // under the shortest lifetime
             emitters.push_back(std::move(e));
         }
         for (int i = 0; i < 30; ++i) {
@@ -168,7 +169,7 @@ struct Frame {
 
     void DrawOnce(bool changingScore) {
         Draw2D& draw = display->Draw();
-        display->BeginFrame();
+        display->BeginFrame({0, 0, 0, 255}, false);  // the star field covers the play field
         stars->Step(1.0f / 60.0f);
         stars->Draw(draw, display->PlayFieldViewport());
         for (const PlacedSprite& p : placed) p.shape->Draw(draw, view, p.position, p.rotation, p.scale);

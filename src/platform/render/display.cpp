@@ -128,10 +128,14 @@ bool Display::HandleEvent(const SDL_Event& event) {
     return false;
 }
 
-void Display::BeginFrame(Rgba8 barColor) {
+void Display::BeginFrame(Rgba8 barColor, bool clearPlayField) {
+    draw_->NewFrame();
     draw_->SetClip(std::nullopt);
-    SDL_SetRenderDrawColor(renderer_, barColor.r, barColor.g, barColor.b, 255);
-    SDL_RenderClear(renderer_);
+    const bool bars = layout_.viewport != Rect{0.0f, 0.0f, static_cast<float>(outputWidth_), static_cast<float>(outputHeight_)};
+    if (bars || clearPlayField) {
+        SDL_SetRenderDrawColor(renderer_, barColor.r, barColor.g, barColor.b, 255);
+        SDL_RenderClear(renderer_);
+    }
     draw_->SetClip(layout_.viewport);
 }
 

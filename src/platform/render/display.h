@@ -78,8 +78,10 @@ public:
     /// Re-reads the output size and recomputes the play field's place.
     void RefreshLayout();
 
-    /// Starts a frame: clears the whole target to `barColor` and limits drawing to the play field.
-    void BeginFrame(Rgba8 barColor = {0, 0, 0, 255});
+    /// Starts a frame: clears the bars to `barColor` (and the play field too, unless
+    /// `clearPlayField` is false because the first thing drawn covers it, as the star field does)
+    /// and limits drawing to the play field.
+    void BeginFrame(Rgba8 barColor = {0, 0, 0, 255}, bool clearPlayField = true);
     /// Sends what was drawn to the screen (a no-op headless, beyond flushing).
     void Present();
     /// The target's pixels as RGBA (the whole output, or `region` in window pixels, clamped to it),

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/sprite_cache.h"
+
 namespace zo {
 namespace {
 
@@ -10,6 +12,9 @@ namespace {
 constexpr std::size_t kMaxBatchVertices = 1u << 16;
 constexpr std::int32_t kMaxCircleSegments = 128;
 constexpr std::int32_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+constexpr std::size_t kMaxRamps = 32;        // about 18 MB of textures at most
+constexpr std::int32_t kRampSteps = 16;
+constexpr std::int32_t kRampLevels = 5;      // dot sizes 4..64 pixels
 
 SDL_Color ToSdl(Rgba8 c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -23,7 +28,14 @@ bool AllClear(std::span<const Rgba8> colors, Rgba8 tint) {
     return std::all_of(colors.begin(), colors.end(), [](Rgba8 c) { return c.a == 0; });
 }
 
-SDL_BlendMode TextureMode(BlendMode blend) { return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+SDL_BlendMode TextureMode(BlendMode blend) {
+    switch (blend) {
+        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+        case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+        case BlendMode::Normal: break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
 
 // Alpha of the glow dot at distance t (0 centre, 1 rim): a bright core over a wide soft halo,
 // reaching exactly zero at the rim so no square edge ever shows.
@@ -36,7 +48,8 @@ float GlowAlpha(float t) {
 
 }  // namespace
 
-Draw2D::Draw2D(SDL_Renderer* renderer) : renderer_(renderer) {
+Draw2D::Draw2D(SDL_Renderer* renderer, bool cacheSprites) : renderer_(renderer) {
+    if (cacheSprites) sprites_ = std::make_unique<SpriteCache>(renderer_);
     vertices_.reserve(4096);
     indices_.reserve(8192);
     int w = 0, h = 0;
@@ -46,7 +59,13 @@ Draw2D::Draw2D(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 Draw2D::~Draw2D() {
+    sprites_.reset();
+    for (auto& [key, r] : ramps_) SDL_DestroyTexture(r.ramp.texture);
     if (dots_) SDL_DestroyTexture(dots_);
+}
+
+void Draw2D::NewFrame() {
+    if (sprites_) sprites_->NewFrame();
 }
 
 void Draw2D::CreateDotAtlas() {
@@ -81,6 +100,8 @@ void Draw2D::CreateDotAtlas() {
         }
         x += s + kPad;
     }
+    dotAlpha_.resize(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) dotAlpha_[i] = static_cast<std::uint8_t>(pixels[i] >> 24);
     dots_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, dotsWidth_, dotsHeight_);
     if (!dots_) return;
     SDL_UpdateTexture(dots_, nullptr, pixels.data(), dotsWidth_ * 4);
@@ -113,7 +134,7 @@ void Draw2D::BuildUnitCircle(std::int32_t segments) {
 
 SDL_BlendMode Draw2D::SolidMode(BlendMode blend, bool opaque) const {
     if (blend == BlendMode::Additive) return SDL_BLENDMODE_ADD;
-    return opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    return opaque || blend == BlendMode::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
 }
 
 std::int32_t Draw2D::Begin(SDL_Texture* texture, SDL_BlendMode mode, std::size_t vertexCount) {
@@ -282,6 +303,75 @@ void Draw2D::DrawTextureQuad(SDL_Texture* texture, const Vec2 (&corners)[4], Rgb
     PushIndices(base, kQuadIndices);
 }
 
+const DotRamp* Draw2D::Ramp(DotStyle style, Rgba8 from, Rgba8 to) {
+    auto pack = [](Rgba8 c) { return (std::uint64_t{c.r} << 24) | (std::uint64_t{c.g} << 16) | (std::uint64_t{c.b} << 8) | c.a; };
+    const std::uint64_t key = (pack(from) << 32 | pack(to)) ^ (style == DotStyle::Disc ? 0x8000000000000000ull : 0ull);
+    ++rampClock_;
+    if (auto it = ramps_.find(key); it != ramps_.end()) {
+        it->second.lastUse = rampClock_;
+        return &it->second.ramp;
+    }
+    if (ramps_.size() >= kMaxRamps) {
+        auto oldest = ramps_.begin();
+        for (auto it = ramps_.begin(); it != ramps_.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+        Flush();  // the oldest may still wait in the current batch
+        SDL_DestroyTexture(oldest->second.ramp.texture);
+        ramps_.erase(oldest);
+    }
+    // One row per step, each row the dot sizes 4..64 copied from the atlas with the step's colour
+    // (premultiplied: an added dot contributes colour times alpha).
+    const std::vector<DotLevel>& levels = style == DotStyle::Glow ? glowLevels_ : discLevels_;
+    const auto rowHeight = static_cast<std::int32_t>(levels[kRampLevels - 1].size) + 2;
+    const auto width = static_cast<std::int32_t>(levels[kRampLevels - 1].x + levels[kRampLevels - 1].size) + 2;
+    const std::int32_t height = rowHeight * kRampSteps;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
+    for (std::int32_t step = 0; step < kRampSteps; ++step) {
+        const Rgba8 c = Mix(from, to, static_cast<float>(step) / static_cast<float>(kRampSteps - 1));
+        const std::uint32_t rgb = (std::uint32_t{c.r} * c.a / 255u) << 16 | (std::uint32_t{c.g} * c.a / 255u) << 8 | (std::uint32_t{c.b} * c.a / 255u);
+        for (std::int32_t l = 0; l < kRampLevels; ++l) {
+            const DotLevel& level = levels[static_cast<std::size_t>(l)];
+            const auto size = static_cast<std::int32_t>(level.size);
+            for (std::int32_t y = 0; y < size; ++y) {
+                for (std::int32_t x = 0; x < size; ++x) {
+                    const std::uint32_t a = dotAlpha_[static_cast<std::size_t>(static_cast<std::int32_t>(level.y) + y) * static_cast<std::size_t>(dotsWidth_) +
+                                                      static_cast<std::size_t>(static_cast<std::int32_t>(level.x) + x)];
+                    pixels[static_cast<std::size_t>(step * rowHeight + 1 + y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(static_cast<std::int32_t>(level.x) + x)] = (a << 24) | rgb;
+                }
+            }
+        }
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!texture) return nullptr;
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    if (!(info.flags & SDL_RENDERER_SOFTWARE)) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    auto [it, inserted] = ramps_.emplace(key, RampEntry{DotRamp{texture, style, kRampSteps, width, height}, rampClock_});
+    return &it->second.ramp;
+}
+
+void Draw2D::DrawDot(Vec2 center, float diameter, const DotRamp& ramp, float t) {
+    if (!ramp.texture || !(diameter > 0.0f)) return;
+    const float half = diameter * 0.5f;
+    const Rect dest{center.x - half, center.y - half, diameter, diameter};
+    if (!MayBeVisible(dest)) return;
+    const std::vector<DotLevel>& levels = ramp.style == DotStyle::Glow ? glowLevels_ : discLevels_;
+    const DotLevel* level = &levels[kRampLevels - 1];
+    for (std::int32_t l = 0; l < kRampLevels; ++l) {
+        if (levels[static_cast<std::size_t>(l)].size >= diameter) {
+            level = &levels[static_cast<std::size_t>(l)];
+            break;
+        }
+    }
+    const auto step = static_cast<std::int32_t>(std::lround(Clamp01(t) * static_cast<float>(ramp.steps - 1)));
+    const float rowHeight = static_cast<float>(ramp.height / ramp.steps);
+    const float w = static_cast<float>(ramp.width), h = static_cast<float>(ramp.height);
+    const Rect source{level->x / w, (static_cast<float>(step) * rowHeight + 1.0f) / h, level->size / w, level->size / h};
+    DrawTexture(ramp.texture, dest, {255, 255, 255, 255}, BlendMode::Additive, source);
+}
+
 void Draw2D::DrawDot(Vec2 center, float diameter, Rgba8 color, DotStyle style, BlendMode blend) {
     if (!dots_ || color.a == 0 || !(diameter > 0.0f)) return;
     const float half = diameter * 0.5f;
@@ -296,7 +386,8 @@ void Draw2D::DrawDot(Vec2 center, float diameter, Rgba8 color, DotStyle style, B
         }
     }
     const float w = static_cast<float>(dotsWidth_), h = static_cast<float>(dotsHeight_);
-    DrawTexture(dots_, dest, color, blend, {level->x / w, level->y / h, level->size / w, level->size / h});
+    const Rect source{level->x / w, level->y / h, level->size / w, level->size / h};
+    DrawTexture(dots_, dest, color, blend, source);
 }
 
 void Draw2D::FillMesh(const Affine2& toPixel, std::span<const Vec2> points, std::span<const std::int32_t> indices,

@@ -8,8 +8,10 @@
 /// is the same. Buffers are reused from frame to frame, so drawing does not allocate once warmed
 /// up. Call Flush() before reading the target's pixels or presenting it.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
@@ -26,6 +28,7 @@ namespace zo {
 enum class BlendMode : std::uint8_t {
     Normal,    ///< alpha blending
     Additive,  ///< adds colour times alpha: glows, sparks, light
+    Opaque,    ///< replaces what is there, alpha ignored: backgrounds
 };
 
 /// The look of a round dot drawn from the built-in dot textures.
@@ -49,15 +52,32 @@ struct Gradient {
     static Gradient Solid(Rgba8 c) { return {Kind::Solid, c, c, {0.0f, 1.0f}}; }
 };
 
+class SpriteCache;
+
+/// The dot textures with a ramp of colours already applied, for additive dots that fade from one
+/// colour to another (particles, twinkling stars): the software renderer adds a plain texture more
+/// than twice as fast as a colour-modulated one. Made by Draw2D::Ramp.
+struct DotRamp {
+    SDL_Texture* texture = nullptr;
+    DotStyle style = DotStyle::Glow;
+    std::int32_t steps = 0;
+    std::int32_t width = 0, height = 0;
+};
+
 class Draw2D {
 public:
-    /// Draws with `renderer`, which must outlive this object. Creates the dot textures.
-    explicit Draw2D(SDL_Renderer* renderer);
+    /// Draws with `renderer`, which must outlive this object. Creates the dot textures. With
+    /// `cacheSprites`, vector sprites are drawn from baked textures (see SpriteCache).
+    explicit Draw2D(SDL_Renderer* renderer, bool cacheSprites = true);
     ~Draw2D();
     Draw2D(const Draw2D&) = delete;
     Draw2D& operator=(const Draw2D&) = delete;
 
     SDL_Renderer* Renderer() const { return renderer_; }
+    /// The sprite bakes for this renderer; null when sprites are drawn directly.
+    SpriteCache* Sprites() { return sprites_.get(); }
+    /// Starts a frame (the sprite cache's bake budget).
+    void NewFrame();
 
     /// Triangles over `points` (index triples into `points`) in one colour.
     void FillTriangles(std::span<const Vec2> points, std::span<const std::int32_t> indices, Rgba8 color,
@@ -91,6 +111,13 @@ public:
     /// A round dot of `diameter` pixels from the built-in dot textures, tinted `color`.
     void DrawDot(Vec2 center, float diameter, Rgba8 color, DotStyle style = DotStyle::Glow,
                  BlendMode blend = BlendMode::Additive);
+
+    /// The ramp from `from` to `to` (alpha included) for additive dots of `style`, made on first use
+    /// and kept among the 32 most recently used: the pointer stays valid while fewer than 32 other
+    /// ramps have been asked for since.
+    const DotRamp* Ramp(DotStyle style, Rgba8 from, Rgba8 to);
+    /// An additive dot in the ramp's colour part `t` (0..1) of the way along it, in 16 steps.
+    void DrawDot(Vec2 center, float diameter, const DotRamp& ramp, float t);
 
     /// Local-space drawing for sprites: the same primitives with points mapped through `toPixel`.
     /// `colors` holds one colour per point, or a single colour for all; each is multiplied by `tint`.
@@ -134,11 +161,20 @@ private:
     void BuildUnitCircle(std::int32_t segments);
     void CreateDotAtlas();
 
+
     SDL_Renderer* renderer_;
+    std::unique_ptr<SpriteCache> sprites_;
     SDL_Texture* dots_ = nullptr;
     std::int32_t dotsWidth_ = 0, dotsHeight_ = 0;
     struct DotLevel { float x, y, size; };
     std::vector<DotLevel> glowLevels_, discLevels_;
+    std::vector<std::uint8_t> dotAlpha_;  // the dot textures' alpha, to make ramps from
+    struct RampEntry {
+        DotRamp ramp;
+        std::int64_t lastUse = 0;
+    };
+    std::unordered_map<std::uint64_t, RampEntry> ramps_;
+    std::int64_t rampClock_ = 0;
 
     SDL_Texture* batchTexture_ = nullptr;
     SDL_BlendMode batchMode_ = SDL_BLENDMODE_INVALID;

@@ -111,11 +111,14 @@ void ParticleEmitter::Draw(Draw2D& draw, const ViewTransform& view) const {
     const Rgba8 start = ToRgba8(s);
     const Rgba8 end = ToRgba8({s.r * e.r, s.g * e.g, s.b * e.b, s.a * e.a});
     const bool local = settings_.simulationSpace == SimulationSpace::Local;
+    // Additive particles fade along a pre-coloured ramp: much cheaper than tinting every dot.
+    const DotRamp* ramp = settings_.blend == BlendMode::Additive ? draw.Ramp(settings_.look, start, end) : nullptr;
     for (const Particle& p : particles_) {
         const float t = p.age / p.lifetime;
         const float size = p.size * (1.0f + (settings_.endSize - 1.0f) * t);
         const Vec2 at = view.WorldToPixel(local ? position_ + p.position : p.position);
-        draw.DrawDot(at, size * view.pixelsPerUnit, Mix(start, end, t), settings_.look, settings_.blend);
+        if (ramp) draw.DrawDot(at, size * view.pixelsPerUnit, *ramp, t);
+        else draw.DrawDot(at, size * view.pixelsPerUnit, Mix(start, end, t), settings_.look, settings_.blend);
     }
 }
 

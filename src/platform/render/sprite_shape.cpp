@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/render/sprite_cache.h"
+
 namespace zo {
 
 void SpriteShape::Draw(Draw2D& draw, const ViewTransform& view, Vec2 position, float rotationDegrees, Vec2 scale,
@@ -11,13 +13,17 @@ void SpriteShape::Draw(Draw2D& draw, const ViewTransform& view, Vec2 position, f
 
 void SpriteShape::Draw(Draw2D& draw, const Affine2& toPixel, Rgba8 tint) const {
     if (tint.a == 0) return;
-    const float scale = toPixel.AverageScale();
     // Conservative screen box: the pivot plus the farthest corner of the bounds in any direction.
     const float stretch = std::max(Vec2{toPixel.m00, toPixel.m10}.Length(), Vec2{toPixel.m01, toPixel.m11}.Length());
     const float reach = reach_ * stretch;
     if (!draw.MayBeVisible({toPixel.tx - reach, toPixel.ty - reach, 2.0f * reach, 2.0f * reach})) return;
-    // Outlines thinner than a pixel would break up into dots on the software rasteriser.
-    auto pixels = [scale](float worldWidth) { return std::max(worldWidth * scale, 1.0f); };
+    if (SpriteCache* cache = draw.Sprites(); cache && cache->Draw(draw, *this, toPixel, tint)) return;
+    DrawLayers(draw, toPixel, tint);
+}
+
+void SpriteShape::DrawLayers(Draw2D& draw, const Affine2& toPixel, Rgba8 tint, float minLinePixels) const {
+    const float scale = toPixel.AverageScale();
+    auto pixels = [scale, minLinePixels](float worldWidth) { return std::max(worldWidth * scale, minLinePixels); };
 
     for (const SpriteLayer& layer : layers_) {
         switch (layer.kind) {

@@ -74,6 +74,9 @@ public:
               Vec2 scale = {1.0f, 1.0f}, Color tint = Color::White()) const;
     /// The same with a ready-made local-to-pixel map.
     void Draw(Draw2D& draw, const Affine2& toPixel, Rgba8 tint) const;
+    /// Draws the layers as shapes, bypassing the sprite cache; lines are at least `minLinePixels`
+    /// wide (thinner ones break up into dots on the software rasteriser).
+    void DrawLayers(Draw2D& draw, const Affine2& toPixel, Rgba8 tint, float minLinePixels = 1.0f) const;
 
     /// The box around every layer (outlines and glows included), in the sprite's own units.
     Rect Bounds() const { return bounds_; }

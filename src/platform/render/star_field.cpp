@@ -87,7 +87,8 @@ StarField::StarField(const StarFieldSettings& settings) : settings_(settings) {
             s.brightness = random.Range(0.35f, 0.7f) + 0.3f * depth;
             s.twinkleRate = random.Range(1.5f, 4.5f);
             s.twinklePhase = random.Range(0.0f, 2.0f * kPi);
-            s.color = tints[static_cast<std::size_t>(random.Next() % 4)];
+            s.tint = static_cast<std::int32_t>(random.Next() % 4);
+            s.color = tints[static_cast<std::size_t>(s.tint)];
             stars_.push_back(s);
         }
     }
@@ -190,27 +191,29 @@ void StarField::Draw(Draw2D& draw, Rect viewport) {
         const float split = viewport.y + cut * viewport.height;
         if (shift > 0)
             draw.DrawTexture(backdrop_, {viewport.x, viewport.y, viewport.width, split - viewport.y}, {255, 255, 255, 255},
-                             BlendMode::Normal, {0.0f, 1.0f - cut, 1.0f, cut});
+                             BlendMode::Opaque, {0.0f, 1.0f - cut, 1.0f, cut});
         draw.DrawTexture(backdrop_, {viewport.x, split, viewport.width, viewport.y + viewport.height - split},
-                         {255, 255, 255, 255}, BlendMode::Normal, {0.0f, 0.0f, 1.0f, 1.0f - cut});
+                         {255, 255, 255, 255}, BlendMode::Opaque, {0.0f, 0.0f, 1.0f, 1.0f - cut});
     } else {
         draw.FillRect(viewport, ToRgba8(settings_.skyBottom));
     }
 
     const float scale = viewport.height / 960.0f;
     const auto nearest = settings_.layerCount - 1;
+    // Each tint twinkles along a ramp from dark to full light; halos are a dimmer ramp.
+    const DotRamp* cores[4] = {};
+    const DotRamp* halos[4] = {};
     for (const Star& s : stars_) {
         const float twinkle = 0.72f + 0.28f * std::sin(s.twinklePhase + time_ * s.twinkleRate);
         const float light = Clamp01(s.brightness * twinkle);
         const Vec2 at{viewport.x + s.u * viewport.width, viewport.y + s.v * viewport.height};
-        Rgba8 c = s.color;
-        c.a = static_cast<std::uint8_t>(std::lround(light * 255.0f));
+        const auto tint = static_cast<std::size_t>(s.tint);
+        if (!cores[tint]) cores[tint] = draw.Ramp(DotStyle::Disc, Rgba8{s.color.r, s.color.g, s.color.b, 0}, s.color);
         // Never below a pixel, or a small field loses its stars to rounding.
-        draw.DrawDot(at, std::max(s.size * scale, 1.0f), c, DotStyle::Disc, BlendMode::Additive);
+        if (cores[tint]) draw.DrawDot(at, std::max(s.size * scale, 1.0f), *cores[tint], light);
         if (s.layer == nearest && nearest > 0) {
-            Rgba8 halo = c;
-            halo.a = static_cast<std::uint8_t>(std::lround(light * 90.0f));
-            draw.DrawDot(at, s.size * scale * 4.5f, halo, DotStyle::Glow, BlendMode::Additive);
+            if (!halos[tint]) halos[tint] = draw.Ramp(DotStyle::Glow, Rgba8{s.color.r, s.color.g, s.color.b, 0}, Rgba8{s.color.r, s.color.g, s.color.b, 90});
+            if (halos[tint]) draw.DrawDot(at, s.size * scale * 4.5f, *halos[tint], light);
         }
     }
 }

@@ -50,6 +50,7 @@ private:
         float brightness;  // 0..1
         float twinkleRate, twinklePhase;
         std::int32_t layer;
+        std::int32_t tint;  // which of the four star colours
         Rgba8 color;
     };
     void MakeBackdrop(SDL_Renderer* renderer, std::int32_t width, std::int32_t height);

@@ -15,6 +15,9 @@ std::size_t TextRenderer::KeyHash::operator()(const KeyView& k) const {
     mix(static_cast<std::size_t>(k.outline));
     mix(static_cast<std::size_t>(k.wrap));
     mix(static_cast<std::size_t>(k.weight) * 3u + static_cast<std::size_t>(k.align));
+    auto packed = [](Rgba8 c) { return (std::size_t{c.r} << 24) | (std::size_t{c.g} << 16) | (std::size_t{c.b} << 8) | c.a; };
+    mix(packed(k.color));
+    mix(packed(k.outlineColor));
     return h;
 }
 
@@ -56,23 +59,25 @@ TextRenderer::KeyView TextRenderer::MakeKey(std::string_view text, const TextSty
     const auto wrap = static_cast<std::int32_t>(std::lround(std::clamp(style.wrapWidth, 0.0f, 16384.0f)));
     const bool multiLine = wrap > 0 || text.find('\n') != std::string_view::npos;
     // Alignment changes the texture only when lines are laid out inside it.
-    return {text, size, outline, wrap, style.weight, multiLine ? style.align : TextAlign::Left};
+    return {text, size, outline, wrap, style.weight, multiLine ? style.align : TextAlign::Left, ToRgba8(style.color),
+            outline > 0 ? ToRgba8(style.outlineColor) : Rgba8{0, 0, 0, 0}};
 }
 
-SDL_Texture* TextRenderer::Rasterise(const KeyView& key, std::int32_t outline, std::int32_t* width, std::int32_t* height) {
+SDL_Texture* TextRenderer::Rasterise(const KeyView& key, std::int32_t outline, Rgba8 color, std::int32_t* width,
+                                     std::int32_t* height) {
     TTF_Font* font = key.weight == FontWeight::Bold ? bold_ : regular_;
     TTF_SetFontSize(font, key.size);
     TTF_SetFontOutline(font, outline);
     const std::string text(key.text);
-    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Color ink{color.r, color.g, color.b, color.a};
     SDL_Surface* surface = nullptr;
     if (key.wrap > 0 || key.text.find('\n') != std::string_view::npos) {
         TTF_SetFontWrappedAlign(font, key.align == TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                       : key.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                       : TTF_WRAPPED_ALIGN_LEFT);
-        surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(key.wrap));
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), ink, static_cast<Uint32>(key.wrap));
     } else {
-        surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+        surface = TTF_RenderUTF8_Blended(font, text.c_str(), ink);
     }
     TTF_SetFontOutline(font, 0);
     if (!surface) return nullptr;
@@ -89,12 +94,13 @@ const TextRenderer::Entry* TextRenderer::Lookup(const KeyView& key) {
         lru_.splice(lru_.begin(), lru_, it->second);
         return &*it->second;
     }
-    Entry entry{Key{std::string(key.text), key.size, key.outline, key.wrap, key.weight, key.align}, nullptr, nullptr, 0, 0};
-    entry.fill = Rasterise(key, 0, &entry.width, &entry.height);
+    Entry entry{Key{std::string(key.text), key.size, key.outline, key.wrap, key.weight, key.align, key.color, key.outlineColor},
+                nullptr, nullptr, 0, 0};
+    entry.fill = Rasterise(key, 0, key.color, &entry.width, &entry.height);
     if (!entry.fill) return nullptr;
     if (key.outline > 0) {
         std::int32_t w = 0, h = 0;
-        entry.outline = Rasterise(key, key.outline, &w, &h);
+        entry.outline = Rasterise(key, key.outline, key.outlineColor, &w, &h);
     }
     ++renders_;
     if (lru_.size() >= capacity_) {
@@ -129,10 +135,9 @@ Rect TextRenderer::Draw(std::string_view text, Vec2 anchor, const TextStyle& sty
         int ow = 0, oh = 0;
         SDL_QueryTexture(entry->outline, nullptr, nullptr, &ow, &oh);
         const auto o = static_cast<float>(key.outline);
-        draw_.DrawTexture(entry->outline, {x - o, y - o, static_cast<float>(ow), static_cast<float>(oh)},
-                         ToRgba8(style.outlineColor));
+        draw_.DrawTexture(entry->outline, {x - o, y - o, static_cast<float>(ow), static_cast<float>(oh)});
     }
-    draw_.DrawTexture(entry->fill, {x, y, w, h}, ToRgba8(style.color));
+    draw_.DrawTexture(entry->fill, {x, y, w, h});
     return {x, y, w, h};
 }
 

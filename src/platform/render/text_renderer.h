@@ -2,10 +2,11 @@
 /// Text through SDL2_ttf: strings drawn at a pixel size, aligned about an anchor point, in a
 /// colour, optionally with a dark outline that keeps them readable over a busy sky.
 ///
-/// Each distinct (text, size, weight, outline, wrap, alignment) is rasterised once, in white, into a
-/// texture kept in a least-recently-used cache of bounded size; the colour is applied when drawing.
-/// So a score that changes every frame costs one small texture per new value and never grows the
-/// cache past its bound, and a colour change costs nothing.
+/// Each distinct (text, size, weight, colour, outline, wrap, alignment) is rasterised once into a
+/// texture kept in a least-recently-used cache of bounded size, so a score that changes every frame
+/// costs one small texture per new value and never grows the cache past its bound. Textures carry
+/// their colour, so drawing them is a plain copy (a tinted copy costs the software renderer about
+/// five times as much).
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -59,7 +60,7 @@ public:
 
     std::size_t CacheSize() const { return lru_.size(); }
     std::size_t CacheCapacity() const { return capacity_; }
-    /// Textures made so far (cache misses).
+    /// Texts rasterised so far (cache misses).
     std::int64_t RenderCount() const { return renders_; }
 
 private:
@@ -70,6 +71,8 @@ private:
         std::int32_t wrap;
         FontWeight weight;
         TextAlign align;
+        Rgba8 color;
+        Rgba8 outlineColor;
     };
     struct KeyView {
         std::string_view text;
@@ -78,6 +81,8 @@ private:
         std::int32_t wrap;
         FontWeight weight;
         TextAlign align;
+        Rgba8 color;
+        Rgba8 outlineColor;
     };
     struct Entry {
         Key key;
@@ -96,17 +101,17 @@ private:
         bool operator()(const A& a, const B& b) const {
             const KeyView x = View(a), y = View(b);
             return x.text == y.text && x.size == y.size && x.outline == y.outline && x.wrap == y.wrap &&
-                   x.weight == y.weight && x.align == y.align;
+                   x.weight == y.weight && x.align == y.align && x.color == y.color && x.outlineColor == y.outlineColor;
         }
     };
-    static KeyView View(const Key& k) { return {k.text, k.size, k.outline, k.wrap, k.weight, k.align}; }
+    static KeyView View(const Key& k) { return {k.text, k.size, k.outline, k.wrap, k.weight, k.align, k.color, k.outlineColor}; }
     static KeyView View(const KeyView& k) { return k; }
 
     TextRenderer(Draw2D& draw, TTF_Font* regular, TTF_Font* bold, std::size_t capacity);
     static KeyView MakeKey(std::string_view text, const TextStyle& style);
     // The cached entry for `key`, made if needed; null if the text cannot be rendered.
     const Entry* Lookup(const KeyView& key);
-    SDL_Texture* Rasterise(const KeyView& key, std::int32_t outline, std::int32_t* width, std::int32_t* height);
+    SDL_Texture* Rasterise(const KeyView& key, std::int32_t outline, Rgba8 color, std::int32_t* width, std::int32_t* height);
 
     Draw2D& draw_;
     TTF_Font* regular_;

@@ -68,9 +68,11 @@ TEST_F(TextTest, CacheReusesTexturesAndStaysWithinItsBound) {
     TextStyle style;
     display->BeginFrame();
     text->Draw("Score 10", {10, 10}, style);
-    style.color = {0.2f, 1.0f, 0.2f, 1.0f};
-    text->Draw("Score 10", {10, 40}, style);  // a colour change reuses the texture
+    text->Draw("Score 10", {10, 40}, style);
     EXPECT_EQ(text->RenderCount(), 1);
+    style.color = {0.2f, 1.0f, 0.2f, 1.0f};
+    text->Draw("Score 10", {10, 40}, style);  // textures carry their colour
+    EXPECT_EQ(text->RenderCount(), 2);
     // A score that changes every frame: one new texture each, never more than the bound kept.
     for (int score = 0; score < 200; ++score) {
         display->BeginFrame();
@@ -80,7 +82,7 @@ TEST_F(TextTest, CacheReusesTexturesAndStaysWithinItsBound) {
         ASSERT_LE(text->CacheSize(), text->CacheCapacity());
     }
     EXPECT_EQ(text->CacheSize(), 16u);
-    EXPECT_EQ(text->RenderCount(), 1 + 199 + 1);  // "Score 0" ... each once, "WAVE 3" once
+    EXPECT_EQ(text->RenderCount(), 2 + 199 + 1);  // "Score 0" ... each once, "WAVE 3" once
     EXPECT_EQ(text->Draw("", {5, 5}, style).width, 0.0f);
 }
 

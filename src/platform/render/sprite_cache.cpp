@@ -1,0 +1,186 @@
+#include "platform/render/sprite_cache.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/sprite_shape.h"
+
+namespace zo {
+namespace {
+
+constexpr float kAngleStep = 2.0f;              // degrees
+const float kScaleStep = std::log(1.02f);       // 2 % per step
+constexpr std::int32_t kMaxSide = 512;          // larger sprites are drawn directly
+constexpr std::int64_t kFrameBakePixels = 1'500'000;  // supersampled pixels baked per frame
+constexpr std::int32_t kMargin = 2;
+
+std::int32_t QuantizeScale(float s) {
+    const auto q = static_cast<std::int32_t>(std::lround(std::log(std::max(std::fabs(s), 1e-4f)) / kScaleStep));
+    return q;
+}
+
+float ScaleOf(std::int32_t q) { return std::exp(static_cast<float>(q) * kScaleStep); }
+
+}  // namespace
+
+std::size_t SpriteCache::KeyHash::operator()(const Key& k) const {
+    std::size_t h = std::hash<const void*>{}(k.shape);
+    for (std::int32_t v : {k.angle, k.scaleX, k.scaleY, k.mirrored ? 1 : 0}) h ^= static_cast<std::size_t>(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+SpriteCache::SpriteCache(SDL_Renderer* target, std::size_t byteBudget) : target_(target), budget_(byteBudget) {}
+
+SpriteCache::~SpriteCache() {
+    for (Entry& e : lru_)
+        if (e.texture) SDL_DestroyTexture(e.texture);
+    bakeDraw_.reset();
+    if (bakeRenderer_) SDL_DestroyRenderer(bakeRenderer_);
+    if (bakeSurface_) SDL_FreeSurface(bakeSurface_);
+}
+
+bool SpriteCache::EnsureBakeSurface(std::int32_t width, std::int32_t height) {
+    if (bakeSurface_ && bakeSurface_->w >= width && bakeSurface_->h >= height) return true;
+    bakeDraw_.reset();
+    if (bakeRenderer_) SDL_DestroyRenderer(bakeRenderer_);
+    if (bakeSurface_) SDL_FreeSurface(bakeSurface_);
+    bakeRenderer_ = nullptr;
+    // Grow in generous steps: every new surface also rebuilds the bake's dot textures.
+    const std::int32_t w = std::max({width, bakeSurface_ ? bakeSurface_->w * 2 : 256, 256});
+    const std::int32_t h = std::max({height, bakeSurface_ ? bakeSurface_->h * 2 : 256, 256});
+    bakeSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!bakeSurface_) return false;
+    bakeRenderer_ = SDL_CreateSoftwareRenderer(bakeSurface_);
+    if (!bakeRenderer_) return false;
+    bakeDraw_ = std::make_unique<Draw2D>(bakeRenderer_, false);
+    return true;
+}
+
+bool SpriteCache::Bake(const SpriteShape& shape, const Affine2& linear, Entry& entry) {
+    // The sprite's box, mapped: the texture holds it with a small margin, the pivot on a whole pixel.
+    const Rect b = shape.Bounds();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (Vec2 c : {Vec2{b.x, b.y}, Vec2{b.x + b.width, b.y}, Vec2{b.x, b.y + b.height}, Vec2{b.x + b.width, b.y + b.height}}) {
+        const Vec2 p = linear.ApplyLinear(c);
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    entry.pivotX = kMargin - static_cast<std::int32_t>(std::floor(x0));
+    entry.pivotY = kMargin - static_cast<std::int32_t>(std::floor(y0));
+    entry.width = entry.pivotX + static_cast<std::int32_t>(std::ceil(x1)) + kMargin;
+    entry.height = entry.pivotY + static_cast<std::int32_t>(std::ceil(y1)) + kMargin;
+    if (entry.width <= 0 || entry.height <= 0 || entry.width > kMaxSide || entry.height > kMaxSide) return false;
+
+    // Small sprites get more samples per pixel: their edges show the steps most.
+    const std::int32_t longest = std::max(entry.width, entry.height);
+    const std::int32_t k = longest <= 96 ? 3 : (longest <= 256 ? 2 : 1);
+    const std::int32_t sw = entry.width * k, sh = entry.height * k;
+    if (bakedThisFrame_ + static_cast<std::int64_t>(sw) * sh > kFrameBakePixels && bakedThisFrame_ > 0) return false;
+    if (!EnsureBakeSurface(sw, sh)) return false;
+
+    // Clear the corner we use to transparent black, then draw the layers into it.
+    bakeDraw_->SetClip(Rect{0.0f, 0.0f, static_cast<float>(sw), static_cast<float>(sh)});
+    SDL_SetRenderDrawBlendMode(bakeRenderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(bakeRenderer_, 0, 0, 0, 0);
+    const SDL_Rect area{0, 0, sw, sh};
+    SDL_RenderFillRect(bakeRenderer_, &area);
+    const auto kf = static_cast<float>(k);
+    const Affine2 toBake{linear.m00 * kf, linear.m01 * kf, linear.m10 * kf, linear.m11 * kf,
+                         static_cast<float>(entry.pivotX * k), static_cast<float>(entry.pivotY * k)};
+    shape.DrawLayers(*bakeDraw_, toBake, {255, 255, 255, 255}, kf);
+    bakeDraw_->Flush();
+    SDL_RenderFlush(bakeRenderer_);
+    bakedThisFrame_ += static_cast<std::int64_t>(sw) * sh;
+
+    // Average each k × k block (the values are premultiplied, so a plain mean is right), then
+    // store straight alpha; light with no coverage becomes a halo as opaque as it is bright.
+    pixels_.assign(static_cast<std::size_t>(entry.width) * static_cast<std::size_t>(entry.height), 0u);
+    const auto* src = static_cast<const std::uint8_t*>(bakeSurface_->pixels);
+    const std::int32_t pitch = bakeSurface_->pitch;
+    const std::uint32_t samples = static_cast<std::uint32_t>(k * k);
+    for (std::int32_t y = 0; y < entry.height; ++y) {
+        for (std::int32_t x = 0; x < entry.width; ++x) {
+            std::uint32_t a = 0, r = 0, g = 0, bl = 0;
+            for (std::int32_t j = 0; j < k; ++j) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y * k + j) * pitch);
+                for (std::int32_t i = 0; i < k; ++i) {
+                    const std::uint32_t p = row[x * k + i];
+                    a += p >> 24;
+                    r += (p >> 16) & 0xFFu;
+                    g += (p >> 8) & 0xFFu;
+                    bl += p & 0xFFu;
+                }
+            }
+            a = (a + samples / 2) / samples;
+            r = (r + samples / 2) / samples;
+            g = (g + samples / 2) / samples;
+            bl = (bl + samples / 2) / samples;
+            const std::uint32_t cover = std::max({a, r, g, bl});
+            if (cover == 0) continue;
+            auto straight = [cover](std::uint32_t c) { return std::min<std::uint32_t>(255u, (c * 255u + cover / 2) / cover); };
+            pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(entry.width) + static_cast<std::size_t>(x)] =
+                (cover << 24) | (straight(r) << 16) | (straight(g) << 8) | straight(bl);
+        }
+    }
+    entry.texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, entry.width, entry.height);
+    if (!entry.texture) return false;
+    SDL_UpdateTexture(entry.texture, nullptr, pixels_.data(), entry.width * 4);
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    entry.bytes = pixels_.size() * 4;
+    ++bakes_;
+    return true;
+}
+
+void SpriteCache::Evict(Draw2D& draw) {
+    while (bytes_ > budget_ && lru_.size() > 1) {
+        // The oldest bake may still wait in the current batch: send that first.
+        draw.Flush();
+        Entry& old = lru_.back();
+        SDL_DestroyTexture(old.texture);
+        bytes_ -= old.bytes;
+        index_.erase(old.key);
+        lru_.pop_back();
+    }
+}
+
+bool SpriteCache::Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& toPixel, Rgba8 tint) {
+    // Split the map into angle and two axis scales; a sheared map (a parent's non-uniform scale
+    // under rotation) has no such form and is drawn directly.
+    const Vec2 ax{toPixel.m00, toPixel.m10}, ay{toPixel.m01, toPixel.m11};
+    const float lx = ax.Length(), ly = ay.Length();
+    if (lx < 1e-6f || ly < 1e-6f || std::fabs(Vec2::Dot(ax, ay)) > 1e-3f * lx * ly) return false;
+    const float det = toPixel.m00 * toPixel.m11 - toPixel.m01 * toPixel.m10;
+    // Pixel space runs y down, so an unmirrored sprite has a negative determinant.
+    const bool mirrored = det > 0.0f;
+    const float angle = std::atan2(-ax.y, ax.x) * kRadToDeg;  // counter-clockwise on screen
+    auto step = static_cast<std::int32_t>(std::lround(angle / kAngleStep));
+    step = ((step % 180) + 180) % 180;
+    const Key key{&shape, step, QuantizeScale(lx), QuantizeScale(ly), mirrored};
+
+    auto it = index_.find(key);
+    if (it == index_.end()) {
+        const float a = static_cast<float>(key.angle) * kAngleStep * kDegToRad, c = std::cos(a), s = std::sin(a);
+        const float sx = ScaleOf(key.scaleX), sy = ScaleOf(key.scaleY) * (mirrored ? -1.0f : 1.0f);
+        // Same form as ViewTransform::ObjectToPixel with the pixel scale folded in.
+        const Affine2 linear{c * sx, -s * sy, -s * sx, -c * sy, 0.0f, 0.0f};
+        Entry entry{key};
+        if (!Bake(shape, linear, entry)) return false;
+        lru_.push_front(entry);
+        bytes_ += entry.bytes;
+        it = index_.emplace(key, lru_.begin()).first;
+        Evict(draw);
+        it = index_.find(key);
+        if (it == index_.end()) return false;
+    } else {
+        lru_.splice(lru_.begin(), lru_, it->second);
+    }
+    const Entry& e = *it->second;
+    const float x = std::round(toPixel.tx) - static_cast<float>(e.pivotX);
+    const float y = std::round(toPixel.ty) - static_cast<float>(e.pivotY);
+    draw.DrawTexture(e.texture, {x, y, static_cast<float>(e.width), static_cast<float>(e.height)}, tint, BlendMode::Normal);
+    return true;
+}
+
+}  // namespace zo

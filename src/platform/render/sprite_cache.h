@@ -1,0 +1,89 @@
+#pragma once
+/// Vector sprites rasterised once per size and angle into textures, then drawn as plain image
+/// copies. On the software renderer a copy costs a fraction of drawing the layers' triangles again,
+/// and the bake is supersampled, so cached sprites also get smooth (anti-aliased) edges. The GPU
+/// renderer draws the same textures, so both show the same picture.
+///
+/// The bake composes the layers premultiplied (normal layers cover, additive ones only add light)
+/// and stores the result with straight alpha; glow that falls outside the sprite's body becomes a
+/// soft halo that lightens the background much as additive light would.
+///
+/// Sizes are kept in steps of 2 % and angles in steps of 2 degrees, so a tween or a turning missile
+/// reuses bakes. Textures are bounded by a memory budget (least recently used go first), and each
+/// frame bakes at most a budget of pixels: past it, sprites are drawn directly for that frame.
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+#include <SDL.h>
+
+#include "platform/render/draw2d.h"
+
+namespace zo {
+
+class SpriteShape;
+
+class SpriteCache {
+public:
+    /// Bakes textures for `target` (which must outlive the cache); keeps at most `byteBudget` bytes
+    /// of them.
+    explicit SpriteCache(SDL_Renderer* target, std::size_t byteBudget = 48u << 20);
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    /// Draws `shape` mapped by `toPixel` and tinted, from its bake (made now if needed). False when
+    /// the sprite cannot be cached (sheared, too large, or this frame's bake budget is spent): the
+    /// caller then draws the layers directly.
+    bool Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& toPixel, Rgba8 tint);
+
+    /// Starts a new frame's bake budget.
+    void NewFrame() { bakedThisFrame_ = 0; }
+
+    std::size_t Entries() const { return lru_.size(); }
+    std::size_t Bytes() const { return bytes_; }
+    std::int64_t Bakes() const { return bakes_; }
+
+private:
+    struct Key {
+        const SpriteShape* shape;
+        std::int32_t angle;   // steps of 2 degrees, 0..179
+        std::int32_t scaleX;  // steps of 2 % from 1 pixel per unit
+        std::int32_t scaleY;
+        bool mirrored;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        Key key;
+        SDL_Texture* texture = nullptr;
+        std::int32_t width = 0, height = 0;
+        std::int32_t pivotX = 0, pivotY = 0;  // the pivot's pixel in the texture
+        std::size_t bytes = 0;
+    };
+
+    // Rasterises `shape` with the linear map `linear` (pixels per sprite unit); null on failure.
+    bool Bake(const SpriteShape& shape, const Affine2& linear, Entry& entry);
+    bool EnsureBakeSurface(std::int32_t width, std::int32_t height);
+    void Evict(Draw2D& draw);
+
+    SDL_Renderer* target_;
+    std::size_t budget_;
+    std::size_t bytes_ = 0;
+    std::int64_t bakes_ = 0;
+    std::int64_t bakedThisFrame_ = 0;
+    std::list<Entry> lru_;  // most recently used first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+
+    // The private software renderer that bakes draw with.
+    SDL_Surface* bakeSurface_ = nullptr;
+    SDL_Renderer* bakeRenderer_ = nullptr;
+    std::unique_ptr<Draw2D> bakeDraw_;
+    std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace zo
