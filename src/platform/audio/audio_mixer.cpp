@@ -144,8 +144,12 @@ void Mixer::SyncWithAudioThread() {
 Mix_Chunk* Mixer::ChunkFor(const AudioClip& clip) {
     if (auto it = _chunks.find(clip.Id()); it != _chunks.end()) return it->second->chunk;
     auto loaded = std::make_unique<LoadedChunk>();
-    SDL_AudioCVT cvt;
     const auto sourceBytes = clip.Samples().size() * sizeof(float);
+    if (sourceBytes == 0) {  // nothing to play
+        _chunks.emplace(clip.Id(), std::move(loaded));
+        return nullptr;
+    }
+    SDL_AudioCVT cvt;
     if (sourceBytes > static_cast<std::size_t>(INT32_MAX / 8) ||
         SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(clip.Channels()), clip.SampleRate(), AUDIO_S16SYS,
                           static_cast<Uint8>(_channelCount), _sampleRate) < 0) {
@@ -155,7 +159,7 @@ Mix_Chunk* Mixer::ChunkFor(const AudioClip& clip) {
     }
     cvt.len = static_cast<int>(sourceBytes);
     loaded->pcm.resize(sourceBytes * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
-    if (sourceBytes > 0) std::memcpy(loaded->pcm.data(), clip.Samples().data(), sourceBytes);
+    std::memcpy(loaded->pcm.data(), clip.Samples().data(), sourceBytes);
     cvt.buf = loaded->pcm.data();
     std::size_t bytes = sourceBytes;
     if (cvt.needed != 0) {
@@ -172,7 +176,7 @@ Mix_Chunk* Mixer::ChunkFor(const AudioClip& clip) {
     if (bytes > 0) loaded->chunk = Mix_QuickLoad_RAW(loaded->pcm.data(), static_cast<Uint32>(bytes));
     Mix_Chunk* chunk = loaded->chunk;
     _chunks.emplace(clip.Id(), std::move(loaded));
-    return chunk;  // nullptr for an empty clip: nothing to play
+    return chunk;
 }
 
 void Mixer::EnsureChannels(int count) {

@@ -37,7 +37,9 @@ void AudioVoice::SetClip(std::shared_ptr<const AudioClip> clip) {
 }
 
 void AudioVoice::SetVolume(float volume) {
-    _volume = std::clamp(volume, 0.0f, 1.0f);
+    const float clamped = std::clamp(volume, 0.0f, 1.0f);
+    if (clamped == _volume) return;  // every sound started applies the volume itself
+    _volume = clamped;
     if (auto mixer = _mixer.lock()) mixer->SetVolume(_id, _volume);
 }
 

@@ -228,6 +228,8 @@ AudioClip MusicGame(float rate) {
         mix.left[k] = SoftClip(mix.left[k]);
         mix.right[k] = SoftClip(mix.right[k]);
     }
+    RemoveLoopDc(mix.left, rate);
+    RemoveLoopDc(mix.right, rate);
     const std::span<float> channels[] = {mix.left, mix.right};
     ScaleToPeak(channels, 0.85f);
     return AudioClip("music_game", static_cast<std::int32_t>(rate), 2, Interleave(mix));

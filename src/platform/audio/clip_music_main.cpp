@@ -1,6 +1,6 @@
 // The main screen's music: 4 slow bars at 60 beats a minute (Am9 Fmaj7 Cmaj7 G6), a wide
 // detuned pad under a slowly breathing filter, soft FM bells echoing between the sides, a
-// deep sub bass and a faint wind, all in a large reverb. 16 seconds that loop seamlessly.
+// soft bass and a faint wind, all in a large reverb. 16 seconds that loop seamlessly.
 #include <array>
 #include <cmath>
 #include <future>
@@ -26,10 +26,10 @@ struct Chord {
     std::array<float, 6> bells;
 };
 constexpr std::array<Chord, 4> kChords{{
-    {33.0f, {60.0f, 64.0f, 71.0f}, {81.0f, 76.0f, 83.0f, 84.0f, 88.0f, 83.0f}},  // Am9
-    {29.0f, {60.0f, 64.0f, 69.0f}, {77.0f, 72.0f, 79.0f, 81.0f, 84.0f, 79.0f}},  // Fmaj7
-    {36.0f, {59.0f, 64.0f, 67.0f}, {76.0f, 72.0f, 79.0f, 83.0f, 84.0f, 79.0f}},  // Cmaj7
-    {31.0f, {59.0f, 62.0f, 64.0f}, {79.0f, 74.0f, 83.0f, 86.0f, 88.0f, 83.0f}},  // G6
+    {45.0f, {60.0f, 64.0f, 71.0f}, {81.0f, 76.0f, 83.0f, 84.0f, 88.0f, 83.0f}},  // Am9
+    {41.0f, {60.0f, 64.0f, 69.0f}, {77.0f, 72.0f, 79.0f, 81.0f, 84.0f, 79.0f}},  // Fmaj7
+    {48.0f, {59.0f, 64.0f, 67.0f}, {76.0f, 72.0f, 79.0f, 83.0f, 84.0f, 79.0f}},  // Cmaj7
+    {43.0f, {59.0f, 62.0f, 64.0f}, {79.0f, 74.0f, 83.0f, 86.0f, 88.0f, 83.0f}},  // G6
 }};
 // Where in each bar the bells strike: a lilting 3+3+2 feel.
 constexpr std::array<float, 6> kBellSteps{0, 3, 6, 8, 11, 14};
@@ -43,7 +43,7 @@ Samples Bell(float hz, float rate) {
     Decay brightness(0.0f, 0.35f, rate);
     const float inc = hz / rate;
     for (float& s : out) {
-        const float index = 0.2f + 0.25f * brightness.Next();
+        const float index = 0.05f + 0.3f * brightness.Next();
         s = SinTurns(carrier + index * modulator.Next()) * amp.Next();
         carrier += inc;
         if (carrier >= 1.0f) carrier -= 1.0f;
@@ -165,6 +165,8 @@ AudioClip MusicMain(float rate) {
         mix.right[k] += centre + 0.09f * pad.right[k] + 0.05f * wind[lagged];
     }
 
+    RemoveLoopDc(mix.left, rate);
+    RemoveLoopDc(mix.right, rate);
     const std::span<float> channels[] = {mix.left, mix.right};
     ScaleToPeak(channels, 0.7f);
     return AudioClip("music_main", static_cast<std::int32_t>(rate), 2, Interleave(mix));

@@ -34,7 +34,7 @@ AudioClip Coin(float sampleRate) {
         out[i] = soften.Process(tone);
     }
     AddEcho(out, 0.09f, 0.25f, 0.3f, sampleRate);
-    return FinishEffect("coin", std::move(out), sampleRate, 0.55f);
+    return FinishEffect("coin", std::move(out), sampleRate, 0.45f);
 }
 
 AudioClip Heal(float sampleRate) {
@@ -100,6 +100,10 @@ AudioClip Shield(float sampleRate) {
     Adsr whooshAmp({0.15f, 0.5f, 0.0f, 0.2f}, sampleRate);
     Adsr humAmp({0.12f, 0.3f, 0.6f, 0.35f}, sampleRate);
     Adsr sparkleAmp({0.25f, 0.4f, 0.0f, 0.3f}, sampleRate);
+    // A bright ping marks the moment the shield comes up; the swell follows it.
+    Oscillator ping;
+    Sweep pingPitch(MidiToHz(100.0f), MidiToHz(88.0f), 0.06f, sampleRate);
+    Decay pingAmp(0.001f, 0.12f, sampleRate);
     const float e4 = MidiToHz(64.0f) / sampleRate, b4 = MidiToHz(71.0f) / sampleRate;
     const float e6 = MidiToHz(88.0f) / sampleRate;
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -113,7 +117,7 @@ AudioClip Shield(float sampleRate) {
         const float chord = low.Saw(e4 * v) + 0.8f * high.Saw(b4 * v * 1.003f);
         const float shine = sparkle.Sine(e6) * (0.5f + 0.5f * tremolo.Sine(18.0f / sampleRate));
         out[i] = 0.5f * whoosh.BandPass(noise.White()) * whooshAmp.Next() + 0.3f * hum.LowPass(chord) * humAmp.Next() +
-                 0.25f * shine * sparkleAmp.Next();
+                 0.25f * shine * sparkleAmp.Next() + 0.3f * ping.Sine(pingPitch.Next() / sampleRate) * pingAmp.Next();
     }
     AddEcho(out, 0.07f, 0.35f, 0.3f, sampleRate);
     return FinishEffect("shield", std::move(out), sampleRate, 0.55f);

@@ -10,6 +10,9 @@ namespace zo::clips {
 using namespace synth;
 
 AudioClip FinishEffect(const char* name, Samples samples, float sampleRate, float peak) {
+    // A decaying thump or a pitch sweep leaves a little DC, which only eats headroom.
+    OnePoleHighPass dcBlock(20.0f, sampleRate);
+    for (float& s : samples) s = dcBlock.Process(s);
     Fade(samples, static_cast<std::int64_t>(0.0008f * sampleRate), static_cast<std::int64_t>(0.006f * sampleRate));
     ScaleToPeak(samples, peak);
     return AudioClip(name, static_cast<std::int32_t>(sampleRate), 1, std::move(samples));
@@ -48,7 +51,7 @@ AudioClip EnemyLaser(float sampleRate) {
         const float tone = saw.Saw(f / sampleRate) + 0.5f * buzz.Pulse(0.5f * f / sampleRate, 0.5f);
         out[i] = filter.LowPass(tone) * amp.Next();
     }
-    return FinishEffect("enemy_laser", std::move(out), sampleRate, 0.45f);
+    return FinishEffect("enemy_laser", std::move(out), sampleRate, 0.55f);
 }
 
 }  // namespace zo::clips

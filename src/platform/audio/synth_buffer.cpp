@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/synth_filter.h"
+
 namespace zo::synth {
 
 Samples Silence(float seconds, float sampleRate) {
@@ -63,6 +65,16 @@ std::vector<float> Interleave(const Stereo& stereo) {
         out[2 * i + 1] = stereo.right[i];
     }
     return out;
+}
+
+void RemoveLoopDc(std::span<float> loop, float sampleRate) {
+    OnePoleHighPass dcBlock(20.0f, sampleRate);
+    RunOverLoop(static_cast<std::int64_t>(loop.size()), static_cast<std::int64_t>(0.25f * sampleRate),
+                [&](std::int64_t i, bool record) {
+                    const auto k = static_cast<std::size_t>(i);
+                    const float filtered = dcBlock.Process(loop[k]);
+                    if (record) loop[k] = filtered;
+                });
 }
 
 }  // namespace zo::synth

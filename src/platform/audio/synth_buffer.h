@@ -60,4 +60,7 @@ void RunOverLoop(std::int64_t loopFrames, std::int64_t warmupFrames, Step&& step
     for (std::int64_t i = 0; i < loopFrames; ++i) step(i, true);
 }
 
+/// Removes DC from a loop (a 20 Hz high-pass in its steady state), in place.
+void RemoveLoopDc(std::span<float> loop, float sampleRate);
+
 }  // namespace zo::synth

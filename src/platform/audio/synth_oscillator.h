@@ -61,10 +61,11 @@ public:
         return 2.0f * p - 1.0f - PolyBlep(p, increment);
     }
 
-    /// Pulse wave, +1 for the first `width` of each cycle, band-limited. `width` in (0, 1).
+    /// Pulse wave, high for the first `width` of each cycle, band-limited, with its mean
+    /// (2·width − 1) taken out so a narrow pulse carries no DC. `width` in (0, 1).
     float Pulse(float increment, float width = 0.5f) {
         const float p = Advance(increment);
-        float value = p < width ? 1.0f : -1.0f;
+        float value = (p < width ? 1.0f : -1.0f) - (2.0f * width - 1.0f);
         value += PolyBlep(p, increment);
         const float sinceFall = p < width ? p - width + 1.0f : p - width;
         value -= PolyBlep(sinceFall, increment);

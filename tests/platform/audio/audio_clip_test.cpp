@@ -1,0 +1,81 @@
+// Clips as values, loudness measurement, and WAV files read back by SDL's own reader.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/wav_file.h"
+#include "platform/core/log.h"
+
+namespace zo {
+namespace {
+
+TEST(AudioClip, RejectsMalformedSamples) {
+    EXPECT_THROW(AudioClip("bad", 0, 1, {}), std::invalid_argument);
+    EXPECT_THROW(AudioClip("bad", 48000, 3, {0, 0, 0}), std::invalid_argument);
+    EXPECT_THROW(AudioClip("bad", 48000, 2, {0, 0, 0}), std::invalid_argument);
+    const AudioClip stereo("ok", 48000, 2, {0.1f, -0.1f, 0.2f, -0.2f});
+    EXPECT_EQ(stereo.Frames(), 2);
+    EXPECT_EQ(stereo.Channel(1), (std::vector<float>{-0.1f, -0.2f}));
+    EXPECT_THROW((void)stereo.Channel(2), std::out_of_range);
+}
+
+TEST(Loudness, MeasuresRmsAndPeak) {
+    std::vector<float> sine(4800);
+    for (std::size_t i = 0; i < sine.size(); ++i) sine[i] = 0.5f * std::sin(6.2831853f * 100.0f * static_cast<float>(i) / 48000.0f);
+    const Loudness level = MeasureLoudness(sine);
+    EXPECT_NEAR(level.rms, 0.5f / std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(level.peak, 0.5f, 1e-4f);
+    EXPECT_EQ(MeasureLoudness({}).rms, 0.0f);
+}
+
+class WavFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() /
+                 ("zo_wav_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder;
+};
+
+TEST_F(WavFileTest, SdlReadsBackTheSamplesAndFormat) {
+    // Includes values past full scale, which the file clips.
+    const AudioClip clip("tone", 22050, 2, {0.0f, 1.0f, -1.0f, 0.5f, 1.7f, -2.0f, -0.25f, 0.001f});
+    const std::string path = (folder / "tone.wav").string();
+    ASSERT_TRUE(WriteWav(path, clip));
+
+    SDL_AudioSpec spec;
+    Uint8* buffer = nullptr;
+    Uint32 bytes = 0;
+    ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &buffer, &bytes), nullptr) << SDL_GetError();
+    EXPECT_EQ(spec.freq, 22050);
+    EXPECT_EQ(spec.channels, 2);
+    EXPECT_EQ(spec.format, AUDIO_S16LSB);
+    ASSERT_EQ(bytes, clip.Samples().size() * 2);
+    const std::int16_t expected[] = {0, 32767, -32767, 16384, 32767, -32767, -8192, 33};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        std::int16_t value;
+        std::memcpy(&value, buffer + 2 * i, 2);
+        EXPECT_EQ(value, expected[i]) << "sample " << i;
+    }
+    SDL_FreeWAV(buffer);
+}
+
+TEST_F(WavFileTest, ReportsAFileItCannotWrite) {
+    LogCapture log;
+    EXPECT_FALSE(WriteWav((folder / "missing" / "x.wav").string(), AudioClip("x", 48000, 1, {0.0f})));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].level, LogLevel::Warning);
+}
+
+}  // namespace
+}  // namespace zo

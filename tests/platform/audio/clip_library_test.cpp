@@ -1,0 +1,131 @@
+// The game's synthesised clips: every one present, audible, bounded and of the right length;
+// effects that start at once and end on silence; music that loops without a seam.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/audio/clip_library.h"
+
+namespace zo {
+namespace {
+
+class ClipLibraryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { library = new ClipLibrary(ClipLibrary::Synthesize()); }
+    static void TearDownTestSuite() {
+        delete library;
+        library = nullptr;
+    }
+    static const AudioClip& Clip(const std::string& name) {
+        auto clip = library->Find(name);
+        EXPECT_NE(clip, nullptr) << name;
+        return *clip;
+    }
+    static inline ClipLibrary* library = nullptr;
+};
+
+struct ClipShape {
+    const char* name;
+    float minSeconds, maxSeconds;
+    std::int32_t channels;
+};
+
+// Shots and clicks are short so they can repeat fast; explosions ring longer; music loops
+// last 8 to 16 seconds.
+constexpr ClipShape kShapes[] = {
+    {"laser", 0.08f, 0.3f, 1},           {"enemy_laser", 0.1f, 0.4f, 1},      {"hurt", 0.1f, 0.5f, 1},
+    {"explosion_small", 0.4f, 1.2f, 1},  {"explosion_large", 1.0f, 2.5f, 1}, {"coin", 0.2f, 0.8f, 1},
+    {"heal", 0.3f, 1.2f, 1},             {"gun_upgrade", 0.3f, 1.2f, 1},     {"shield", 0.3f, 1.2f, 1},
+    {"click", 0.02f, 0.12f, 1},          {"music_main", 8.0f, 16.0f, 2},     {"music_game", 8.0f, 16.0f, 2},
+};
+
+TEST_F(ClipLibraryTest, HasEveryClipOfTheGameByName) {
+    std::vector<std::string> names;
+    for (const auto& clip : library->All()) names.push_back(clip->Name());
+    std::vector<std::string> expected;
+    for (const ClipShape& shape : kShapes) expected.emplace_back(shape.name);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(std::vector<std::string>(GameClipNames().begin(), GameClipNames().end()), expected);
+    EXPECT_EQ(library->Find("no_such_clip"), nullptr);
+    EXPECT_EQ(SynthesizeClip("no_such_clip"), nullptr);
+}
+
+TEST_F(ClipLibraryTest, EveryClipIsAudibleBoundedAndOfTheRightLength) {
+    for (const ClipShape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        const AudioClip& clip = Clip(shape.name);
+        EXPECT_EQ(clip.SampleRate(), kSynthSampleRate);
+        EXPECT_EQ(clip.Channels(), shape.channels);
+        EXPECT_GE(clip.Length(), shape.minSeconds);
+        EXPECT_LE(clip.Length(), shape.maxSeconds);
+        EXPECT_TRUE(std::all_of(clip.Samples().begin(), clip.Samples().end(), [](float s) { return std::isfinite(s); }));
+        const Loudness level = MeasureLoudness(clip.Samples());
+        EXPECT_LE(level.peak, 1.0f);
+        EXPECT_GE(level.peak, 0.2f);
+        EXPECT_GE(level.rms, 0.02f);
+    }
+}
+
+TEST_F(ClipLibraryTest, EffectsStartAtOnceAndEndOnSilence) {
+    for (const ClipShape& shape : kShapes) {
+        if (shape.channels != 1) continue;
+        SCOPED_TRACE(shape.name);
+        const auto samples = Clip(shape.name).Samples();
+        const auto firstFiveMs = samples.first(static_cast<std::size_t>(0.005f * kSynthSampleRate));
+        EXPECT_GE(MeasureLoudness(firstFiveMs).peak, 0.02f) << "a late start lags behind the action";
+        EXPECT_EQ(samples.back(), 0.0f) << "an effect cut off mid-swing clicks";
+        EXPECT_LE(std::fabs(samples.front()), 0.01f);
+    }
+}
+
+// The largest step between neighbouring samples in all but the most extreme 0.1%.
+float TypicalLargeStep(const std::vector<float>& channel) {
+    std::vector<float> steps;
+    for (std::size_t i = 1; i < channel.size(); ++i) steps.push_back(std::fabs(channel[i] - channel[i - 1]));
+    const auto at = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() * 999 / 1000);
+    std::nth_element(steps.begin(), at, steps.end());
+    return *at;
+}
+
+TEST_F(ClipLibraryTest, MusicLoopsSeamlessly) {
+    for (const char* name : {"music_main", "music_game"}) {
+        const AudioClip& clip = Clip(name);
+        const Loudness whole = MeasureLoudness(clip.Samples());
+        const auto edge = static_cast<std::size_t>(0.1f * static_cast<float>(clip.SampleRate()));
+        for (std::int32_t c = 0; c < clip.Channels(); ++c) {
+            SCOPED_TRACE(std::string(name) + " channel " + std::to_string(c));
+            const std::vector<float> channel = clip.Channel(c);
+            // The step from the last sample back to the first is no bigger than the music's
+            // own steps: no click at the seam.
+            EXPECT_LE(std::fabs(channel.front() - channel.back()), TypicalLargeStep(channel));
+            // And the seam is not hidden in a fade: the music plays on through it.
+            EXPECT_GE(MeasureLoudness(std::span(channel).first(edge)).rms, 0.2f * whole.rms);
+            EXPECT_GE(MeasureLoudness(std::span(channel).last(edge)).rms, 0.2f * whole.rms);
+        }
+    }
+}
+
+TEST_F(ClipLibraryTest, SynthesisIsDeterministic) {
+    // One clip made alone equals the library's, which was made alongside others on threads.
+    for (const char* name : {"explosion_large", "music_game"}) {
+        const auto again = SynthesizeClip(name);
+        ASSERT_NE(again, nullptr);
+        const auto samples = Clip(name).Samples();
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), again->Samples().begin(), again->Samples().end())) << name;
+    }
+}
+
+TEST(ClipSynthesis, FollowsTheRequestedSampleRate) {
+    const auto clip = SynthesizeClip("coin", 22050);
+    const auto reference = SynthesizeClip("coin");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->SampleRate(), 22050);
+    EXPECT_NEAR(clip->Length(), reference->Length(), 0.001f);
+    EXPECT_LE(MeasureLoudness(clip->Samples()).peak, 1.0f);
+}
+
+}  // namespace
+}  // namespace zo
