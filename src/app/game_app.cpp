@@ -68,14 +68,36 @@ struct GameApp::State {
             Log::Warning("Cannot write the screenshot {0}: {1}", path, error);
         }
     }
-    /// Reads the window's events; false once the player closed the window.
+    bool focused = true;
+    bool minimised = false;
+    /// Reads the window's events; false once the player closed the window. While the window is
+    /// minimised it sleeps in the event queue, using no CPU.
     bool PumpEvents() {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        for (;;) {
+            const bool got = minimised ? SDL_WaitEvent(&event) == 1 : SDL_PollEvent(&event) == 1;
+            if (!got) return true;
             if (event.type == SDL_QUIT) return false;
             if (display) display->HandleEvent(event);
+            if (event.type == SDL_WINDOWEVENT) OnWindowEvent(event.window.event);
         }
-        return true;
+    }
+    void OnWindowEvent(std::uint8_t what) {
+        switch (what) {
+            case SDL_WINDOWEVENT_MINIMIZED: minimised = true; SetFocus(false); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: SetFocus(false); break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: minimised = false; SetFocus(true); break;
+            default: break;
+        }
+    }
+    void SetFocus(bool hasFocus) {
+        if (focused == hasFocus) return;
+        focused = hasFocus;
+        // The game pauses itself (its pause dialog opens); the sound stops until the player is back.
+        if (audio) audio->SetPaused(!hasFocus);
+        world->SendApplicationFocus(hasFocus);
     }
 };
 

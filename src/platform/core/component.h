@@ -3,7 +3,8 @@
 ///
 /// Lifecycle, in order: Awake (the first time the object is active), OnEnable / OnDisable, Start
 /// (once, before the component's first Update), Update (every frame), OnTriggerEnter2D (a contact
-/// began), OnBecameInvisible (left the camera's view), OnSceneLoaded, OnDestroy.
+/// began), OnBecameInvisible (left the camera's view), OnSceneLoaded, OnDestroy; and, outside the
+/// frame, OnApplicationFocus when the window loses or regains the player's attention.
 ///
 /// Declare a component with ZO_COMPONENT(Type, Base) inside its class body. Copying a component
 /// (template copies) uses the class's copy assignment; the engine identity of the base is never
@@ -108,6 +109,8 @@ public:
     virtual void OnTriggerEnter2D(GameObject& /*other*/) {}
     virtual void OnBecameInvisible() {}
     virtual void OnSceneLoaded(std::string_view /*sceneName*/) {}
+    /// The window gained or lost the player's attention (focus lost, minimised, restored).
+    virtual void OnApplicationFocus(bool /*hasFocus*/) {}
     virtual void OnDestroy() {}
 
     GameObject& gameObject() const { return *_object; }

@@ -87,6 +87,17 @@ void World::Step(float frameSeconds) {
     if (_systems.renderer) _systems.renderer->Run(*this);
 }
 
+void World::SendApplicationFocus(bool hasFocus) {
+    std::vector<Ref<GameObject>> objects;
+    for (GameObject* r : _roots) ForEachInHierarchy(*r, [&](GameObject& o) { objects.emplace_back(&o); });
+    for (const auto& ref : objects) {
+        GameObject* o = ref.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        for (std::size_t i = 0; i < o->components().size(); ++i)
+            if (o->components()[i]->isActiveAndEnabled()) o->components()[i]->OnApplicationFocus(hasFocus);
+    }
+}
+
 void World::RunStarts_() {
     for (std::size_t i = 0; i < _starts.size(); ++i) {
         Component* c = _starts[i];

@@ -103,6 +103,9 @@ public:
     ScreenInfo& screen() { return _screen; }
     const ScreenInfo& screen() const { return _screen; }
 
+    /// Tells every active, enabled component that the window lost or regained focus.
+    void SendApplicationFocus(bool hasFocus);
+
     // ---- Objects ----
     /// A new, empty, active object at the scene root (or under `parent`). Its components wake as
     /// they are added.
