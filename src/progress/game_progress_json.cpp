@@ -238,18 +238,18 @@ private:
 
     bool ShipValue(JsonScalar& value) {
         ShipStats& s = _ship;
-        const auto text = [&](auto set) {
-            if (value.type == JsonScalar::Type::Null) {
-                set(std::nullopt);
+        switch (_member) {
+            case Member::Id:
+            case Member::Name: {
+                const bool isId = _member == Member::Id;
+                if (value.type == JsonScalar::Type::Null) {
+                    isId ? s.SetId(std::nullopt) : s.SetName(std::nullopt);
+                    return true;
+                }
+                if (value.type != JsonScalar::Type::String) return WrongType(value);
+                isId ? s.SetId(std::move(*value.text)) : s.SetName(std::move(*value.text));
                 return true;
             }
-            if (value.type != JsonScalar::Type::String) return WrongType(value);
-            set(std::move(*value.text));
-            return true;
-        };
-        switch (_member) {
-            case Member::Id: return text([&](std::optional<std::string> v) { s.SetId(std::move(v)); });
-            case Member::Name: return text([&](std::optional<std::string> v) { s.SetName(std::move(v)); });
             case Member::Level: return Integer<std::int32_t>(value, [&](auto v) { s.SetLevel(v); });
             case Member::Damage: return Integer<std::int32_t>(value, [&](auto v) { s.SetDamage(v); });
             case Member::Health: return Integer<std::int32_t>(value, [&](auto v) { s.SetHealth(v); });
