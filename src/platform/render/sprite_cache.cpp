@@ -41,14 +41,15 @@ SpriteCache::~SpriteCache() {
 
 bool SpriteCache::EnsureBakeSurface(std::int32_t width, std::int32_t height) {
     if (bakeSurface_ && bakeSurface_->w >= width && bakeSurface_->h >= height) return true;
+    // Grow in generous steps: every new surface also rebuilds the bake's dot textures.
+    const std::int32_t w = std::max({width, bakeSurface_ ? bakeSurface_->w * 2 : 256, 256});
+    const std::int32_t h = std::max({height, bakeSurface_ ? bakeSurface_->h * 2 : 256, 256});
     bakeDraw_.reset();
     if (bakeRenderer_) SDL_DestroyRenderer(bakeRenderer_);
     if (bakeSurface_) SDL_FreeSurface(bakeSurface_);
     bakeRenderer_ = nullptr;
-    // Grow in generous steps: every new surface also rebuilds the bake's dot textures.
-    const std::int32_t w = std::max({width, bakeSurface_ ? bakeSurface_->w * 2 : 256, 256});
-    const std::int32_t h = std::max({height, bakeSurface_ ? bakeSurface_->h * 2 : 256, 256});
-    bakeSurface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bakeSurface_ = nullptr;
+    bakeSurface_ = SDL_CreateRGBSurfaceWithFormat(0, std::min(w, kMaxSide * 3), std::min(h, kMaxSide * 3), 32, SDL_PIXELFORMAT_ARGB8888);
     if (!bakeSurface_) return false;
     bakeRenderer_ = SDL_CreateSoftwareRenderer(bakeSurface_);
     if (!bakeRenderer_) return false;

@@ -28,7 +28,7 @@ class SpriteShape;
 class SpriteCache {
 public:
     /// Bakes textures for `target` (which must outlive the cache); keeps at most `byteBudget` bytes
-    /// of them.
+    /// of them (or the one newest bake, if that alone is larger).
     explicit SpriteCache(SDL_Renderer* target, std::size_t byteBudget = 48u << 20);
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;

@@ -74,8 +74,8 @@ TEST(Display, TexturedDotsAndSpritesHonourTintAndPosition) {
 TEST(Display, ReportsAnOffscreenFailureInOneLine) {
     DisplaySettings settings;
     settings.headless = true;
-    settings.width = 1 << 20;  // far too large to allocate
-    settings.height = 1 << 20;
+    settings.width = 1 << 30;  // a row of pixels too long for SDL to address
+    settings.height = 16;
     std::string error;
     EXPECT_FALSE(Display::Create(settings, &error));
     EXPECT_NE(error.find("cannot make a"), std::string::npos) << error;
