@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,8 +23,8 @@ KeyValueStore OpenOrFail(const std::filesystem::path& dir) {
     std::string error;
     std::optional<KeyValueStore> store = KeyValueStore::Open(dir, &error);
     if (!store) {
-        ADD_FAILURE() << error;
-        std::abort();
+        std::fprintf(stderr, "cannot open the store: %s\n", error.c_str());
+        std::abort();  // every test here needs the store
     }
     return std::move(*store);
 }
