@@ -84,3 +84,59 @@ TEST(Display, ReportsAnOffscreenFailureInOneLine) {
 
 }  // namespace
 }  // namespace zo
+
+namespace zo {
+namespace {
+
+// What a frame of shapes, dots, a sprite and the letterbox bars looks like on `display`.
+Image DrawSample(Display& display) {
+    Draw2D& draw = display.Draw();
+    display.BeginFrame({20, 0, 0, 255});
+    const Rect field = display.PlayFieldViewport();
+    draw.FillRect(field, {0, 0, 60, 255});
+    draw.FillCircle({field.x + 50, field.y + 60}, 30, {255, 200, 0, 255});
+    draw.DrawDot({field.x + 100, field.y + 150}, 40, {0, 255, 128, 255});
+    draw.StrokePolyline(std::vector<Vec2>{{field.x + 10, field.y + 200}, {field.x + 150, field.y + 260}}, false, 5, {255, 255, 255, 200});
+    return display.Capture();
+}
+
+TEST(Display, WindowDrawsWhatHeadlessDraws) {
+    // Under the dummy video driver SDL opens an invisible window with a software renderer; under
+    // a real display (or Xvfb) the GPU renderer draws.
+    DisplaySettings settings;
+    settings.width = 300;
+    settings.height = 400;
+    std::string error;
+    auto window = Display::Create(settings, &error);
+    if (!window) GTEST_SKIP() << "no video device: " << error;
+    EXPECT_FALSE(window->IsHeadless());
+    settings.headless = true;
+    settings.width = window->OutputWidth();
+    settings.height = window->OutputHeight();
+    auto headless = Display::Create(settings, &error);
+    ASSERT_TRUE(headless) << error;
+    EXPECT_EQ(window->PlayFieldViewport(), headless->PlayFieldViewport());
+    const Image a = DrawSample(*window), b = DrawSample(*headless);
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    if (window->IsSoftware()) {
+        EXPECT_EQ(a, b);
+    } else {
+        // A GPU rasterises edges by its own rules: the same picture up to a thin rim.
+        long long difference = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) difference += test::Distance(a.At(x, y), b.At(x, y));
+        EXPECT_LT(static_cast<double>(difference) / (a.width * a.height), 2.0) << window->RendererName();
+    }
+
+    // F11 is taken as the fullscreen toggle; other keys are not.
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F11;
+    EXPECT_TRUE(window->HandleEvent(key));
+    key.key.keysym.sym = SDLK_a;
+    EXPECT_FALSE(window->HandleEvent(key));
+}
+
+}  // namespace
+}  // namespace zo
