@@ -15,6 +15,11 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/png_codec.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/services/offline_game_services_client.h"
+#include "platform/storage/data_directory.h"
+#include "platform/storage/key_value_store.h"
+#include "services/game_manager.h"
+#include "services/service_ids.h"
 #include "platform/render/render_system.h"
 
 #include <SDL.h>
@@ -53,6 +58,8 @@ struct GameApp::State {
     std::unique_ptr<PhysicsSystem> physics;
     std::unique_ptr<Display> display;
     std::unique_ptr<RenderSystem> render;
+    std::optional<KeyValueStore> store;
+    std::unique_ptr<GameServicesClient> services;
     bool stopRequested = false;
     std::int32_t screenshotsWritten = 0;
 
@@ -138,6 +145,23 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
         const auto& a = *s.options.safeArea;
         s.render->SetSafeAreaInsets(a[0], a[1], a[2], a[3]);
     }
+    // The player's records and the online services, before anything asks for the game manager.
+    std::filesystem::path dataDir = s.options.dataDir;
+    if (dataDir.empty()) {
+        auto resolved = DefaultDataDirectory(&error);
+        if (!resolved) throw std::runtime_error(error);
+        dataDir = *resolved;
+    }
+    s.store = KeyValueStore::Open(dataDir, &error);
+    if (!s.store) throw std::runtime_error(error);
+    auto ids = LoadServiceIds(ws.assetsDir, &error);
+    if (!ids) throw std::runtime_error(error);
+    s.services = std::make_unique<OfflineGameServicesClient>();
+    GameManagerLinks links;
+    links.Ids = ids->GameServices;
+    links.CaptureScreen = [this] { return _state->render ? _state->render->Capture() : Image{}; };
+    GameManager::Configure(*s.world, *s.store, *s.services, std::move(links));
+
     s.world->SetSceneRequestListener([this](std::string_view scene) {
         if (!_state->options.untilScene.empty() && scene == _state->options.untilScene) {
             Log::Info("Stopping: scene {0} was asked for", scene);
@@ -147,6 +171,7 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
 }
 
 GameApp::~GameApp() {
+    GameManager::Shutdown();
     _state->world.reset();  // sources stop before the device closes
     SetAudioDevice(nullptr);
     SetClipLibrary(nullptr);
@@ -179,6 +204,7 @@ int GameApp::Run() {
         if (s.options.seconds && world.time().realtimeSinceStartup + 1e-9 >= *s.options.seconds) break;
         if (!s.PumpEvents()) break;
         world.Step();
+        s.services->DeliverResults();
         if (s.options.screenshotEvery > 0 && world.time().frameCount % s.options.screenshotEvery == 0)
             s.Screenshot("frame_" + std::to_string(world.time().frameCount));
         if (!s.options.headless) {

@@ -1,10 +1,12 @@
 // zeltaorvo: the game, its headless runner and the records' command line.
 #include <cstdio>
 #include <exception>
+#include <iostream>
 
 #include "app/game_app.h"
 #include "app/options.h"
 #include "platform/core/scene_data.h"
+#include "services/records_command.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
         std::puts("zeltaorvo 0.1.0");
         return 0;
     }
+    if (zo::IsRecordsCommand(options->command))
+        return zo::RunRecordsCommand(options->command, options->dataDir, std::cout, std::cerr);
     try {
         zo::GameApp app(std::move(*options));
         return app.Run();
