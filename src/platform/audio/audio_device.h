@@ -7,6 +7,10 @@
 /// `enabled = false`) the device runs silently: it logs one information line and every call
 /// on it and on its voices does nothing. One device can be open at a time in a program.
 /// Everything here runs on the main thread.
+///
+/// Each clip is converted to the device's format the first time it plays and kept until the
+/// device closes, so the device suits a fixed set of clips (the game's library), not an
+/// endless stream of new ones.
 #include <chrono>
 #include <cstdint>
 #include <memory>

@@ -113,8 +113,8 @@ bool Mixer::Open(const AudioDeviceOptions& options) {
     _channelCount = channels;
     _oneShotChannels = std::max(1, options.oneShotChannels);
     EnsureChannels(_oneShotChannels + kVoiceChannelBatch);
+    // No line on success: a windowed run and its headless replay must log the same lines.
     Mix_SetPostMix(&PostMix, this);
-    Log::Info("Audio: {0} at {1} Hz, {2} channels", driver ? driver : "unknown", _sampleRate, _channelCount);
     return true;
 }
 
@@ -278,21 +278,35 @@ void Mixer::Stop(std::uint32_t voice) {
 }
 
 void Mixer::SetVoicePaused(std::uint32_t voice, bool paused) {
-    if (FindVoice(voice) == nullptr) return;
+    const Voice* found = FindVoice(voice);
+    if (found == nullptr) return;
     for (int c = 0; c < static_cast<int>(_channels.size()); ++c) {
         Channel& channel = _channels[static_cast<std::size_t>(c)];
-        if (channel.owner != voice || (paused && Mix_Playing(c) == 0)) continue;
-        channel.pausedByVoice = paused;
-        ApplyPause(c);
+        if (channel.owner != voice) continue;
+        if (channel.held != nullptr) {
+            channel.pausedByVoice = paused;
+            StartHeld(c, *found);
+        } else if (!paused || Mix_Playing(c) != 0) {
+            channel.pausedByVoice = paused;
+            ApplyPause(c);
+        }
     }
+}
+
+void Mixer::StartHeld(int c, const Voice& owner) {
+    Channel& channel = _channels[static_cast<std::size_t>(c)];
+    if (channel.held == nullptr || channel.pausedByVoice || HeldByDevicePause(owner)) return;
+    Mix_Volume(c, ToMixVolume(owner.volume));
+    Mix_PlayChannel(c, channel.held, channel.heldLoops);
+    channel.held = nullptr;
 }
 
 bool Mixer::IsPlaying(std::uint32_t voice) const {
     const Voice* found = FindVoice(voice);
     if (found == nullptr) return false;
     const Channel& channel = _channels[static_cast<std::size_t>(found->channel)];
-    if (channel.held != nullptr) return true;
-    return Mix_Playing(found->channel) != 0 && !channel.pausedByVoice;
+    if (channel.pausedByVoice) return false;
+    return channel.held != nullptr || Mix_Playing(found->channel) != 0;
 }
 
 int Mixer::ClaimOneShotChannel() {
@@ -336,11 +350,7 @@ void Mixer::SetIgnorePause(std::uint32_t voice, bool ignore) {
     for (int c = 0; c < static_cast<int>(_channels.size()); ++c) {
         Channel& channel = _channels[static_cast<std::size_t>(c)];
         if (channel.owner != voice) continue;
-        if (ignore && channel.held != nullptr) {
-            Mix_Volume(c, ToMixVolume(found->volume));
-            Mix_PlayChannel(c, channel.held, channel.heldLoops);
-            channel.held = nullptr;
-        }
+        StartHeld(c, *found);
         if (Mix_Playing(c) == 0) continue;
         channel.pausedByDevice = !ignore;
         ApplyPause(c);
@@ -362,11 +372,7 @@ void Mixer::SetPaused(bool paused) {
                 channel.pausedByDevice = false;
                 ApplyPause(c);
             }
-            if (channel.held != nullptr && owner != nullptr) {
-                Mix_Volume(c, ToMixVolume(owner->volume));
-                Mix_PlayChannel(c, channel.held, channel.heldLoops);
-                channel.held = nullptr;
-            }
+            if (owner != nullptr) StartHeld(c, *owner);
         }
     }
 }

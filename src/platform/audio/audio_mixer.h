@@ -76,6 +76,8 @@ private:
     void EnsureChannels(int count);
     int ClaimOneShotChannel();
     void ApplyPause(int channel);
+    /// Starts a Play held back by the device's pause once nothing holds it any more.
+    void StartHeld(int channel, const Voice& owner);
     bool HeldByDevicePause(const Voice& voice) const { return _paused && !voice.ignorePause; }
     Voice* FindVoice(std::uint32_t voice);
     const Voice* FindVoice(std::uint32_t voice) const;

@@ -251,9 +251,18 @@ TEST(AudioDevice, PauseHoldsEverySoundButThoseThatIgnoreIt) {
     ASSERT_TRUE(click.has_value());
     EXPECT_NEAR(click->Measure().peak, 0.3f, 0.01f) << "interface sounds play during the pause";
 
+    AudioVoice pausedToo(device);
+    pausedToo.SetClip(Tone(1.0f, 0.3f));
+    pausedToo.Play();
+    pausedToo.Pause();
+    EXPECT_FALSE(pausedToo.IsPlaying());
+
     device.SetPaused(false);
     ASSERT_TRUE(device.WaitForMixedFrames(48000, kTimeout));  // past the interface sound
-    EXPECT_NEAR(CaptureNow(device).Measure().peak, 0.6f, 0.02f) << "the music and the held clip both sound";
+    EXPECT_NEAR(CaptureNow(device).Measure().peak, 0.6f, 0.02f) << "the music and the held clip both sound, "
+                                                                  "not the clip paused on its voice";
+    pausedToo.UnPause();
+    EXPECT_TRUE(pausedToo.IsPlaying());
 }
 
 TEST(AudioDevice, RunsSilentlyWithoutADevice) {
