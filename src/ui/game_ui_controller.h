@@ -13,7 +13,7 @@ namespace zo {
 
 class Text;
 class Slider;
-class Image;
+class UiImage;
 class DialogController;
 
 class GameUIController : public Component {
@@ -33,7 +33,7 @@ public:
     /// The player's shield as a fraction 0..1 (a slider running from 0 to 1).
     Ref<Slider> ShieldSlider;
     /// The fill of the shield bar; it takes the colour of the player's ship.
-    Ref<Image> ShieldFill;
+    Ref<UiImage> ShieldFill;
     /// Number of the current wave.
     Ref<Text> WaveText;
     Ref<DialogController> PauseDialog;
