@@ -56,7 +56,7 @@ void AddDebris(Samples& out, float sampleRate) {
         const float u = chance.Uniform();
         const float when = 0.05f + 1.25f * u * u;
         const float length = 0.004f + 0.016f * chance.Uniform();
-        const float gain = 0.5f * (1.0f - when / 1.4f) * (0.5f + 0.5f * chance.Uniform());
+        const float gain = 0.75f * (1.0f - when / 1.4f) * (0.5f + 0.5f * chance.Uniform());
         StateVariableFilter tone(800.0f + 4200.0f * chance.Uniform(), 1.5f, sampleRate);
         Decay amp(0.0005f, length, sampleRate);
         const auto start = static_cast<std::size_t>(when * sampleRate);

@@ -221,7 +221,7 @@ AudioClip MusicGame(float rate) {
     // The echo send reuses the arpeggio's bus, which the mix above has finished with.
     for (std::size_t k = 0; k < arpBus.size(); ++k) arpBus[k] = 0.12f * arpBus[k] + 0.07f * leadBus[k];
     PingPongEcho echo(3.0f * grid.StepSeconds(), 0.38f, 3500.0f, rate);
-    AddLoopEffect(echo, arpBus, 1.0f, mix.left, mix.right, static_cast<std::int64_t>(3.0f * rate));
+    AddLoopEffect(echo, arpBus, 1.0f, mix.left, mix.right, static_cast<std::int64_t>(5.0f * rate));  // 60 dB down
 
     for (std::int64_t i = 0; i < frames; ++i) {
         const auto k = static_cast<std::size_t>(i);

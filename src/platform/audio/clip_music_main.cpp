@@ -148,7 +148,8 @@ AudioClip MusicMain(float rate) {
     // The bells echo between the sides; bells, pad and echoes go into the reverb.
     Stereo mix(frames);
     PingPongEcho echo(0.75f, 0.45f, 3000.0f, rate);
-    AddLoopEffect(echo, bellBus, 0.35f, mix.left, mix.right, static_cast<std::int64_t>(5.0f * rate));
+    // Warm-ups: long enough for each effect's tail to fall by 60 dB.
+    AddLoopEffect(echo, bellBus, 0.35f, mix.left, mix.right, static_cast<std::int64_t>(13.0f * rate));
     Samples reverbSend(bellBus.size());
     for (std::size_t k = 0; k < reverbSend.size(); ++k)
         reverbSend[k] = 0.25f * bellBus[k] + 0.05f * (pad.left[k] + pad.right[k]) + 0.3f * (mix.left[k] + mix.right[k]);
@@ -161,8 +162,8 @@ AudioClip MusicMain(float rate) {
         const auto k = static_cast<std::size_t>(i);
         const auto lagged = static_cast<std::size_t>((i + frames - windLag) % frames);
         const float centre = 0.2f * bellBus[k] + 0.3f * subBus[k];
-        mix.left[k] += centre + 0.09f * pad.left[k] + 0.05f * wind[k];
-        mix.right[k] += centre + 0.09f * pad.right[k] + 0.05f * wind[lagged];
+        mix.left[k] += centre + 0.09f * pad.left[k] + 0.2f * wind[k];
+        mix.right[k] += centre + 0.09f * pad.right[k] + 0.2f * wind[lagged];
     }
 
     RemoveLoopDc(mix.left, rate);

@@ -116,7 +116,7 @@ AudioClip Shield(float sampleRate) {
         const float v = 1.0f + 0.006f * vibrato.Sine(6.0f / sampleRate);
         const float chord = low.Saw(e4 * v) + 0.8f * high.Saw(b4 * v * 1.003f);
         const float shine = sparkle.Sine(e6) * (0.5f + 0.5f * tremolo.Sine(18.0f / sampleRate));
-        out[i] = 0.5f * whoosh.BandPass(noise.White()) * whooshAmp.Next() + 0.3f * hum.LowPass(chord) * humAmp.Next() +
+        out[i] = 1.25f * whoosh.BandPass(noise.White()) * whooshAmp.Next() + 0.3f * hum.LowPass(chord) * humAmp.Next() +
                  0.25f * shine * sparkleAmp.Next() + 0.3f * ping.Sine(pingPitch.Next() / sampleRate) * pingAmp.Next();
     }
     AddEcho(out, 0.07f, 0.35f, 0.3f, sampleRate);

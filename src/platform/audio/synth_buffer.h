@@ -50,13 +50,18 @@ inline float SoftClip(float x) {
 std::vector<float> Interleave(const Stereo& stereo);
 
 /// Calls `step(frame, record)` to run a stateful effect over a loop of `loopFrames` frames in
-/// its steady state: first over the loop's last `warmupFrames` frames with record = false
-/// (building the tail that the loop's end leaves ringing at its start), then over every frame
-/// of the loop with record = true. The recorded output then joins end to start seamlessly.
+/// its steady state: first over the `warmupFrames` frames that precede the loop's start when
+/// it repeats (its end, round as many times as needed) with record = false, which builds the
+/// tail the loop leaves ringing into its start; then over every frame of the loop with
+/// record = true. The recorded output then joins end to start seamlessly.
 template <class Step>
 void RunOverLoop(std::int64_t loopFrames, std::int64_t warmupFrames, Step&& step) {
-    const std::int64_t warmup = warmupFrames < loopFrames ? warmupFrames : loopFrames;
-    for (std::int64_t i = loopFrames - warmup; i < loopFrames; ++i) step(i, false);
+    if (loopFrames <= 0) return;
+    std::int64_t frame = (loopFrames - warmupFrames % loopFrames) % loopFrames;
+    for (std::int64_t n = 0; n < warmupFrames; ++n) {
+        step(frame, false);
+        if (++frame == loopFrames) frame = 0;
+    }
     for (std::int64_t i = 0; i < loopFrames; ++i) step(i, true);
 }
 

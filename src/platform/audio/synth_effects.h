@@ -82,10 +82,10 @@ private:
 };
 
 /// Runs `effect` (PingPongEcho, Reverb) over the loop `input` in its steady state and adds
-/// `gain` × its output into `left` and `right`: first over the loop's last `warmupFrames`
-/// frames with the output discarded (the tail the loop's end leaves ringing into its start),
-/// then over the whole loop. The result joins end to start seamlessly. Works in blocks, so
-/// the only buffers are the caller's.
+/// `gain` × its output into `left` and `right`: first over the `warmupFrames` frames that
+/// precede the loop's start when it repeats, with the output discarded (the tail the loop
+/// leaves ringing into its start), then over the whole loop. The result joins end to start
+/// seamlessly. Works in blocks, so the only buffers are the caller's.
 template <class Effect>
 void AddLoopEffect(Effect& effect, std::span<const float> input, float gain, std::span<float> left,
                    std::span<float> right, std::int64_t warmupFrames) {
@@ -104,8 +104,11 @@ void AddLoopEffect(Effect& effect, std::span<const float> input, float gain, std
             }
         }
     };
-    const auto warmup = static_cast<std::size_t>(std::clamp<std::int64_t>(warmupFrames, 0, static_cast<std::int64_t>(input.size())));
-    run(input.last(warmup), nullptr, nullptr);
+    if (input.empty()) return;
+    // The warm-up: the loop's tail, preceded by whole repeats of the loop if it is longer.
+    auto warmup = static_cast<std::size_t>(std::max<std::int64_t>(0, warmupFrames));
+    run(input.last(warmup % input.size()), nullptr, nullptr);
+    for (warmup -= warmup % input.size(); warmup > 0; warmup -= input.size()) run(input, nullptr, nullptr);
     run(input, left.data(), right.data());
 }
 

@@ -40,6 +40,7 @@ private:
 };
 
 /// A 12 dB-an-octave state-variable filter. `resonance` is Q (0.707 flat, higher rings).
+/// The band output has unity gain at the cutoff whatever the Q; the low output peaks by Q.
 /// Changing the cutoff costs a tangent, so recipes change it every few samples, not every one.
 class StateVariableFilter {
 public:
@@ -66,7 +67,7 @@ public:
         const float v2 = _ic2 + _a2 * _ic1 + _a3 * v3;
         _ic1 = 2.0f * v1 - _ic1;
         _ic2 = 2.0f * v2 - _ic2;
-        return {v2, v1, x - _k * v1 - v2};
+        return {v2, _k * v1, x - _k * v1 - v2};
     }
     float LowPass(float x) { return Process(x).low; }
     float BandPass(float x) { return Process(x).band; }
