@@ -63,12 +63,15 @@ struct GameApp::State {
     bool stopRequested = false;
     std::int32_t screenshotsWritten = 0;
 
+    /// Writes the picture of the frame just drawn (asked for with RequestCapture before the frame).
     void Screenshot(const std::string& name) {
         if (!render) return;
+        auto picture = render->TakeCapture();
+        if (!picture) picture = render->Capture();
         std::filesystem::create_directories(options.screenshotDir);
         const std::string path = (std::filesystem::path(options.screenshotDir) / (name + ".png")).string();
         std::string error;
-        if (WritePng(path, render->Capture(), &error)) {
+        if (WritePng(path, *picture, &error)) {
             Log::Info("Screenshot {0}", path);
             ++screenshotsWritten;
         } else {
@@ -203,9 +206,11 @@ int GameApp::Run() {
         if (frameLimit >= 0 && world.time().frameCount >= frameLimit) break;
         if (s.options.seconds && world.time().realtimeSinceStartup + 1e-9 >= *s.options.seconds) break;
         if (!s.PumpEvents()) break;
+        const bool shoot = s.options.screenshotEvery > 0 && (world.time().frameCount + 1) % s.options.screenshotEvery == 0;
+        if (shoot) s.render->RequestCapture();
         world.Step();
         s.services->DeliverResults();
-        if (s.options.screenshotEvery > 0 && world.time().frameCount % s.options.screenshotEvery == 0)
+        if (shoot)
             s.Screenshot("frame_" + std::to_string(world.time().frameCount));
         if (!s.options.headless) {
             next += frame;

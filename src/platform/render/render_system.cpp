@@ -10,7 +10,7 @@
 namespace zo {
 
 RenderSystem::RenderSystem(World& world, Display& display, std::uint64_t seed)
-    : _world(world), _display(display), _draw(std::make_unique<Draw2D>(display.Renderer())), _stars([&] {
+    : _world(world), _display(display), _draw(&display.Draw()), _stars([&] {
           StarFieldSettings s;
           s.seed = seed;
           return s;
@@ -55,7 +55,7 @@ void RenderSystem::SyncScreen(World& world) {
 void RenderSystem::Run(World& world) {
     SyncScreen(world);
     const Rect field = _display.PlayFieldViewport();
-    _display.BeginFrame();
+    _display.BeginFrame({0, 0, 0, 255}, false);  // the star field covers the play field
     _stars.Step(world.time().unscaledDeltaTime);
     _stars.Draw(*_draw, field);
     if (Camera* camera = world.mainCamera()) {
@@ -75,7 +75,17 @@ void RenderSystem::Run(World& world) {
     }
     for (auto& overlay : _overlays) overlay(world, *_draw, _text.get(), field);
     _draw->Flush();
+    if (_captureRequested) {
+        _captureRequested = false;
+        _capture = _display.Capture(field);
+    }
     _display.Present();
+}
+
+std::optional<Image> RenderSystem::TakeCapture() {
+    auto out = std::move(_capture);
+    _capture.reset();
+    return out;
 }
 
 Image RenderSystem::Capture() {

@@ -4,6 +4,7 @@
 /// the world's screen size equal to the play field's size in pixels.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,8 +37,13 @@ public:
     void AddOverlay(Overlay overlay) { _overlays.push_back(std::move(overlay)); }
 
     void Run(World& world) override;
-    /// The last frame's play field as an RGBA picture.
+    /// The play field as an RGBA picture, read now (after Present this is exact only on the
+    /// software renderer; use RequestCapture for a frame's own picture).
     Image Capture();
+    /// Asks for the picture of the next frame drawn, taken before it is presented.
+    void RequestCapture() { _captureRequested = true; }
+    /// The picture asked for with RequestCapture, once that frame is drawn (then it is handed over).
+    std::optional<Image> TakeCapture();
     Draw2D& draw() { return *_draw; }
     TextRenderer* text() { return _text.get(); }
     Display& display() { return _display; }
@@ -49,12 +55,14 @@ public:
 private:
     World& _world;
     Display& _display;
-    std::unique_ptr<Draw2D> _draw;
+    Draw2D* _draw;
     std::unique_ptr<TextRenderer> _text;
     StarField _stars;
     std::vector<Overlay> _overlays;
     std::vector<std::pair<std::int64_t, Renderer*>> _queue;
     float _insets[4] = {0, 0, 0, 0};
+    bool _captureRequested = false;
+    std::optional<Image> _capture;
 };
 
 }  // namespace zo
