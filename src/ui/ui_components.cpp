@@ -2,9 +2,13 @@
 
 #include "platform/core/scene_data.h"
 #include "ui/dialog_controller.h"
+#include "ui/game_ui_controller.h"
+#include "ui/safe_area.h"
 
 namespace zo {
 void RegisterUiComponents() {
     RegisterComponent<DialogController>();
+    RegisterComponent<GameUIController>();
+    RegisterComponent<SafeArea>();
 }
 }  // namespace zo

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/world.h"
+#include "platform/widgets/rect_transform.h"
+#include "ui/safe_area.h"
+
+namespace zo {
+namespace {
+
+TEST(SafeArea, AnchorsAreTheSafeAreaAsFractionsOfTheScreen) {
+    struct Case {
+        std::int32_t width, height;
+        Rect safeArea;
+        Vec2 anchorMin, anchorMax;
+    };
+    const Case cases[] = {
+        {1080, 2200, {0, 0, 1080, 2200}, {0, 0}, {1, 1}},
+        {1080, 2200, {0, 100, 1080, 2000}, {0, 0.0454545f}, {1, 0.9545454f}},
+        {540, 960, {20, 40, 500, 880}, {20.0f / 540, 40.0f / 960}, {520.0f / 540, 920.0f / 960}},
+        // Reported as all zero: nothing to fit, the authored anchors stay.
+        {1080, 2200, {0, 0, 0, 0}, {0.25f, 0.25f}, {0.75f, 0.75f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.safeArea.x << "," << c.safeArea.y << " " << c.safeArea.width << "x"
+                                        << c.safeArea.height);
+        World world;
+        world.screen().width = c.width;
+        world.screen().height = c.height;
+        world.screen().safeArea = c.safeArea;
+        GameObject& panel = world.CreateObject("panel");
+        panel.SetActive(false);
+        auto& rect = panel.AddComponent<RectTransform>();
+        rect.anchorMin = {0.25f, 0.25f};
+        rect.anchorMax = {0.75f, 0.75f};
+        panel.AddComponent<SafeArea>();
+        panel.SetActive(true);
+        EXPECT_NEAR(rect.anchorMin.x, c.anchorMin.x, 1e-5f);
+        EXPECT_NEAR(rect.anchorMin.y, c.anchorMin.y, 1e-5f);
+        EXPECT_NEAR(rect.anchorMax.x, c.anchorMax.x, 1e-5f);
+        EXPECT_NEAR(rect.anchorMax.y, c.anchorMax.y, 1e-5f);
+    }
+}
+
+}  // namespace
+}  // namespace zo
