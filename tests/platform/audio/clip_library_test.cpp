@@ -2,12 +2,17 @@
 // effects that start at once and end on silence; music that loops without a seam.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/audio/clip_library.h"
+#include "platform/audio/wav_file.h"
 
 namespace zo {
 namespace {
@@ -116,6 +121,32 @@ TEST_F(ClipLibraryTest, SynthesisIsDeterministic) {
         const auto samples = Clip(name).Samples();
         EXPECT_TRUE(std::equal(samples.begin(), samples.end(), again->Samples().begin(), again->Samples().end())) << name;
     }
+}
+
+// Writes every clip as a WAV file to listen to: into $ZO_AUDIO_WAV_DIR when it is set (kept),
+// else into a temporary folder (removed). Each file must read back as the clip it holds.
+TEST_F(ClipLibraryTest, RendersEveryClipToAWavFile) {
+    const char* wanted = std::getenv("ZO_AUDIO_WAV_DIR");
+    const bool keep = wanted != nullptr && *wanted != '\0';
+    const std::filesystem::path folder =
+        keep ? std::filesystem::path(wanted)
+             : std::filesystem::temp_directory_path() /
+                   ("zo_clips_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(folder);
+    for (const auto& clip : library->All()) {
+        SCOPED_TRACE(clip->Name());
+        const std::string path = (folder / (clip->Name() + ".wav")).string();
+        ASSERT_TRUE(WriteWav(path, *clip));
+        SDL_AudioSpec spec;
+        Uint8* buffer = nullptr;
+        Uint32 bytes = 0;
+        ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &buffer, &bytes), nullptr) << SDL_GetError();
+        EXPECT_EQ(spec.freq, clip->SampleRate());
+        EXPECT_EQ(spec.channels, clip->Channels());
+        EXPECT_EQ(static_cast<std::int64_t>(bytes), clip->Frames() * clip->Channels() * 2);
+        SDL_FreeWAV(buffer);
+    }
+    if (!keep) std::filesystem::remove_all(folder);
 }
 
 TEST(ClipSynthesis, FollowsTheRequestedSampleRate) {
