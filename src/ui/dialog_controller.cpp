@@ -18,6 +18,11 @@ void DialogController::Awake() {
 
 bool DialogController::IsShown() const { return gameObject().activeSelf(); }
 
+bool DialogController::IsClosing() const {
+    const TweenSystem& tweens = world().tweens();
+    return std::any_of(_closing.begin(), _closing.end(), [&](TweenId id) { return tweens.IsRunning(id); });
+}
+
 GameObject* DialogController::Content_() {
     // Hide may come before the dialog was ever active (and so before Awake found the child).
     if (!_content) _content = Ref<GameObject>(gameObject().FindChild(kContentName));

@@ -33,6 +33,8 @@ public:
 
     /// Whether the dialog's object is active (opening, open or closing).
     bool IsShown() const;
+    /// Whether a closing animation is running.
+    bool IsClosing() const;
 
     /// Interface buttons may call Show, and Hide without a completion step.
     static void Operations(OperationTable<DialogController>& t) {
