@@ -9,7 +9,7 @@
 #include "gameplay/tag_names.h"
 #include "platform/core/camera.h"
 #include "platform/core/world.h"
-#include "platform/input/haptics.h"
+#include "platform/core/haptics.h"
 #include "ui/game_ui_controller.h"
 
 namespace zo {
