@@ -1,0 +1,45 @@
+#include "platform/widgets/canvas_drawer.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/core/world.h"
+#include "platform/render/draw2d.h"
+#include "platform/render/render_system.h"
+#include "platform/widgets/canvas.h"
+#include "platform/widgets/graphic.h"
+#include "platform/widgets/layout.h"
+#include "platform/widgets/selectable.h"
+
+namespace zo {
+
+void CanvasDrawer::Draw(World& world, Draw2D& draw, TextRenderer* text, Rect playField) {
+    _canvases.clear();
+    world.ForEachOfType(Canvas::StaticType(), [&](Component* c) {
+        auto* canvas = static_cast<Canvas*>(c);
+        if (canvas->enabled() && RootCanvasOf(canvas->gameObject()) == canvas) _canvases.push_back(canvas);
+    });
+    std::stable_sort(_canvases.begin(), _canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+
+    WidgetDrawContext context{draw, text, playField, _points};
+    for (Canvas* canvas : _canvases) {
+        VisitLayout(canvas->gameObject(), CanvasRootNode(*canvas, world.screen()),
+                    [&](GameObject& object, const LayoutNode& node) {
+                        // Widgets first, so that a tint set here shows on this frame's graphics.
+                        for (const auto& c : object.components())
+                            if (c->enabled() && c->Is<Selectable>()) static_cast<Selectable&>(*c).UpdateVisuals();
+                        for (const auto& c : object.components())
+                            if (c->enabled() && c->Is<Graphic>()) static_cast<const Graphic&>(*c).DrawWidget(context, node);
+                    });
+    }
+}
+
+void AddCanvasOverlay(RenderSystem& renderer) {
+    auto drawer = std::make_shared<CanvasDrawer>();
+    renderer.AddOverlay([drawer](World& world, Draw2D& draw, TextRenderer* text, Rect playField) {
+        drawer->Draw(world, draw, text, playField);
+    });
+}
+
+}  // namespace zo
