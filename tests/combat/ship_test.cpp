@@ -3,6 +3,7 @@
 
 #include "audio/particles_controller.h"
 #include "battle_fixture.h"
+#include "platform/core/haptics.h"
 #include "combat/enemy.h"
 #include "combat/player.h"
 #include "combat/shield.h"
@@ -125,14 +126,31 @@ TEST_F(Ships, ProbabilityOneAlwaysAttemptsAPowerUpWhichFallsBackToOneCoin) {
     EXPECT_EQ(amount, 1) << "no eligible power-up: a coin worth 1, whatever the enemy's value";
 }
 
+TEST_F(Ships, EveryHitOnThePlayerVibratesAndShowsTheHealth) {
+    const Slider& bar = *Hud().health;
+    Player& player = Live(*playerTemplate);
+    Frames(1);
+    const std::int64_t before = Haptics::VibrationCount();
+    player.TakeDamage(30.0f);
+    EXPECT_EQ(Haptics::VibrationCount(), before + 1);
+    Frames(15);
+    EXPECT_NEAR(bar.value(), 0.7f, 1e-5f);
+}
+
 TEST_F(Ships, ThePlayersDeathEndsTheGameBeforeItsShipGoes) {
+    Hud();
     Player& player = Live(*playerTemplate);
     const Ref<GameObject> ship(player.gameObject());
     Frames(1);
+    const std::int64_t before = Haptics::VibrationCount();
     player.TakeDamage(120.0f);
+    EXPECT_EQ(player.Health, 0.0f);
     EXPECT_TRUE(controller->IsGameOver);
     EXPECT_EQ(world.time().timeScale, 0.0f);
-    player.TakeDamage(10.0f);  // after death: no second explosion
+    EXPECT_TRUE(Hud().gameOver->IsShown());
+    // A second hit in the same step: it vibrates again, but does not explode again.
+    player.TakeDamage(10.0f);
+    EXPECT_EQ(Haptics::VibrationCount(), before + 2);
     Frames(1);
     EXPECT_FALSE(ship);
     EXPECT_EQ(Explosions(), 1);
@@ -142,6 +160,7 @@ TEST_F(Ships, AnImmunePlayerRammedByAnEnemyLosesNothingWhileTheEnemyPays) {
     playerTemplate->Inmune = true;
     Player& player = Live(*playerTemplate);
     Frames(1);
+    const std::int64_t before = Haptics::VibrationCount();
     Enemy& enemy = Live(*enemyTemplate, {0.2f, 0.0f});
     const Ref<GameObject> rammer(enemy.gameObject());
     Frames(2);
@@ -149,14 +168,19 @@ TEST_F(Ships, AnImmunePlayerRammedByAnEnemyLosesNothingWhileTheEnemyPays) {
     EXPECT_EQ(controller->Score, 1);
     EXPECT_EQ(controller->EnemiesKilled, 1);
     EXPECT_EQ(player.Health, 100.0f);
+    EXPECT_EQ(Haptics::VibrationCount(), before) << "no vibration";
     EXPECT_FALSE(controller->IsGameOver);
 }
 
 TEST_F(Ships, RestoreHealthFillsUpAHurtShipAndLeavesAFullOne) {
+    Slider& bar = *Hud().health;
     Player& player = Live(*playerTemplate);
     Frames(1);
+    bar.SetValueWithoutNotify(0.25f);
     player.RestoreHealth();
     EXPECT_EQ(player.Health, 100.0f);
+    Frames(15);
+    EXPECT_NEAR(bar.value(), 1.0f, 1e-5f) << "the bar is updated at full health too";
     player.TakeDamage(45.0f);
     player.RestoreHealth();
     EXPECT_EQ(player.Health, 100.0f);
