@@ -6,7 +6,17 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/clip_library.h"
+#include "audio/audio_components.h"
+#include "combat/combat_components.h"
+#include "gameplay/gameplay_components.h"
 #include "platform/core/core_components.h"
+#include "platform/input/input_components.h"
+#include "platform/input/input_recorder.h"
+#include "platform/input/input_system.h"
+#include "platform/input/scenario.h"
+#include "platform/widgets/canvas_drawer.h"
+#include "platform/widgets/widget_components.h"
+#include "ui/ui_components.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_data.h"
 #include "platform/core/world.h"
@@ -46,6 +56,12 @@ void RegisterAllComponents() {
     RegisterComponent<SpriteRenderer>();
     RegisterComponent<ParticleSystem>();
     RegisterComponent<AudioSource>();
+    RegisterWidgetComponents();
+    RegisterInputComponents();
+    RegisterGameplayComponents();
+    RegisterCombatComponents();
+    RegisterUiComponents();
+    RegisterAudioComponents();
 }
 }  // namespace
 
@@ -58,6 +74,9 @@ struct GameApp::State {
     std::unique_ptr<PhysicsSystem> physics;
     std::unique_ptr<Display> display;
     std::unique_ptr<RenderSystem> render;
+    std::unique_ptr<InputSystem> input;
+    std::unique_ptr<ScenarioPlayer> scenario;
+    std::unique_ptr<InputRecorder> recorder;
     std::optional<KeyValueStore> store;
     std::unique_ptr<GameServicesClient> services;
     bool stopRequested = false;
@@ -89,6 +108,7 @@ struct GameApp::State {
             if (!got) return true;
             if (event.type == SDL_QUIT) return false;
             if (display) display->HandleEvent(event);
+            if (input) input->HandleEvent(event);
             if (event.type == SDL_WINDOWEVENT) OnWindowEvent(event.window.event);
         }
     }
@@ -144,6 +164,20 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     if (!s.display) throw std::runtime_error(error);
     s.render = std::make_unique<RenderSystem>(*s.world, *s.display, s.options.seed);
     if (!s.render->OpenFonts(s.options.fontPath, &error)) throw std::runtime_error(error);
+    AddCanvasOverlay(*s.render);
+    s.input = std::make_unique<InputSystem>(*s.world);
+    if (!s.options.headless && !s.input->EnableDevices(s.display.get(), &error)) Log::Warning("{0}", error);
+    if (!s.options.scenario.empty()) {
+        auto scenario = LoadScenario(s.options.scenario, &error);
+        if (!scenario) throw ScenarioError(error);
+        s.scenario = std::make_unique<ScenarioPlayer>(std::move(*scenario));
+        s.input->SetSource(s.scenario.get());
+    }
+    if (!s.options.record.empty()) {
+        s.recorder = InputRecorder::Open(s.options.record, &error);
+        if (!s.recorder) throw std::runtime_error(error);
+        s.input->SetRecorder(s.recorder.get());
+    }
     if (s.options.safeArea) {
         const auto& a = *s.options.safeArea;
         s.render->SetSafeAreaInsets(a[0], a[1], a[2], a[3]);
@@ -210,6 +244,12 @@ int GameApp::Run() {
         if (shoot) s.render->RequestCapture();
         world.Step();
         s.services->DeliverResults();
+        if (s.scenario) {
+            ScenarioPlayer::Actions actions;
+            actions.screenshot = [&](const std::string& name) { s.Screenshot(name); };
+            actions.quit = [&] { s.stopRequested = true; };
+            s.scenario->AfterFrame(world.time().frameCount, actions);
+        }
         if (shoot)
             s.Screenshot("frame_" + std::to_string(world.time().frameCount));
         if (!s.options.headless) {
@@ -218,6 +258,10 @@ int GameApp::Run() {
             if (next > now) std::this_thread::sleep_until(next);
             else next = now;
         }
+    }
+    if (s.recorder && !s.recorder->Finish(world.time().frameCount)) {
+        Log::Error("The recording {0} could not be written completely", s.options.record);
+        return 1;
     }
     return 0;
 }

@@ -1,11 +1,18 @@
 #pragma once
 /// The program: builds the engine with its systems, wires the game into it and runs the frames.
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/options.h"
 
 namespace zo {
+
+/// A scenario file that cannot be read or has a bad line (the program exits with 2).
+class ScenarioError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class GameApp {
 public:

@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
     try {
         zo::GameApp app(std::move(*options));
         return app.Run();
+    } catch (const zo::ScenarioError& e) {
+        std::fprintf(stderr, "zeltaorvo: %s\n", e.what());
+        return 2;
     } catch (const zo::SceneDataError& e) {
         std::fprintf(stderr, "zeltaorvo: %s\n", e.what());
         return 1;
