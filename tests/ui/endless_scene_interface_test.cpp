@@ -1,0 +1,156 @@
+// The endless scene's interface as authored: every reference resolves, the buttons and keys pause
+// and continue the game, the game-over dialog repeats the final counters, and the scene's sound
+// manager and explosions are wired.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "audio/audio_components.h"
+#include "audio/particles_controller.h"
+#include "audio/sound_manager.h"
+#include "combat/combat_components.h"
+#include "gameplay/game_controller.h"
+#include "gameplay/gameplay_components.h"
+#include "hud_fixture.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/clip_library.h"
+#include "platform/core/core_components.h"
+#include "platform/input/input_components.h"
+#include "platform/input/input_system.h"
+#include "platform/physics/physics_system.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/widgets/click_object.h"
+#include "platform/widgets/widget_components.h"
+#include "ui/safe_area.h"
+#include "ui/ui_components.h"
+
+namespace zo {
+namespace {
+
+constexpr int kDialogFrames = 18;  // 0.3 s of real time
+
+void RegisterEverything() {
+    RegisterCoreComponents();
+    RegisterPhysicsComponents();
+    RegisterComponent<SpriteRenderer>();
+    RegisterComponent<ParticleSystem>();
+    RegisterComponent<AudioSource>();
+    RegisterWidgetComponents();
+    RegisterInputComponents();
+    RegisterUiComponents();
+    RegisterAudioComponents();
+    RegisterGameplayComponents();
+    RegisterCombatComponents();
+}
+
+// The synthesised clips the scene names, made once for all the tests.
+const ClipLibrary& Clips() {
+    static const ClipLibrary clips = ClipLibrary::Synthesize();
+    return clips;
+}
+
+struct EndlessSceneInterface : ::testing::Test {
+    test::TempDir dir{"endless"};
+    std::optional<KeyValueStore> store = KeyValueStore::Open(dir.path());
+    OfflineGameServicesClient client;
+    World world{{ZO_ASSETS_DIR, 3}};
+    PhysicsSystem physics{world};
+    InputSystem input{world};
+
+    EndlessSceneInterface() {
+        RegisterEverything();
+        SetClipLibrary(&Clips());
+        physics.LoadLayers(std::string(ZO_ASSETS_DIR) + "/layers.json");
+        GameManager::Configure(world, *store, client, {});
+    }
+    ~EndlessSceneInterface() override {
+        GameManager::Shutdown();
+        SetClipLibrary(nullptr);
+    }
+    void Load() {
+        ASSERT_TRUE(std::filesystem::exists(std::string(ZO_ASSETS_DIR) + "/scenes/endless_scene.json"));
+        world.LoadSceneNow("endless_scene");
+        world.Step();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world.Step();
+    }
+    void Click(const char* name) {
+        std::string error;
+        EXPECT_TRUE(ClickObject(world, name, &error)) << error;
+        world.Step();
+    }
+    void Key(const char* name) {
+        input.Push(InputEvent::Key(name, true));
+        world.Step();
+        input.Push(InputEvent::Key(name, false));
+        world.Step();
+    }
+};
+
+TEST_F(EndlessSceneInterface, EveryPartIsWired) {
+    Load();
+    GameUIController* hud = GameUIController::Instance.get();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->ControlsPanel && hud->CoinsText && hud->ScoreText && hud->HealthSlider && hud->ShieldSlider &&
+                hud->ShieldFill && hud->WaveText && hud->PauseDialog && hud->GameOverDialog);
+    EXPECT_FALSE(hud->ControlsPanel->activeSelf()) << "touch is the default control mode";
+    EXPECT_FALSE(hud->PauseDialog->IsShown());
+    EXPECT_FALSE(hud->GameOverDialog->IsShown());
+    for (DialogController* dialog : {hud->PauseDialog.get(), hud->GameOverDialog.get()})
+        EXPECT_NE(dialog->gameObject().FindChild("content"), nullptr) << dialog->gameObject().name();
+    std::vector<SafeArea*> safeAreas;
+    world.FindObjectsOfType(safeAreas);
+    EXPECT_FALSE(safeAreas.empty());
+
+    SoundManager* sound = SoundManager::Instance.get();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->MusicSource && sound->FxSource && sound->Music && sound->CoinClip && sound->HealClip &&
+                sound->UpgradeClip && sound->ExplosionClip);
+    EXPECT_TRUE(sound->MusicSource->loop);
+    ParticlesController* particles = ParticlesController::Instance.get();
+    ASSERT_NE(particles, nullptr);
+    EXPECT_TRUE(particles->ExplosionParticles);
+}
+
+TEST_F(EndlessSceneInterface, PauseButtonAndKeysPauseAndContinue) {
+    Load();
+    DialogController* pause = GameUIController::Instance->PauseDialog.get();
+    Click("pause_button");
+    EXPECT_EQ(world.time().timeScale, 0.0f);
+    EXPECT_TRUE(pause->IsShown());
+    Frames(kDialogFrames);
+    Click("continue_button");
+    Frames(kDialogFrames);
+    EXPECT_FALSE(pause->IsShown());
+    EXPECT_EQ(world.time().timeScale, 1.0f);
+
+    Key("Escape");
+    EXPECT_EQ(world.time().timeScale, 0.0f);
+    Frames(kDialogFrames);
+    Key("P");
+    Frames(kDialogFrames);
+    EXPECT_FALSE(pause->IsShown());
+    EXPECT_EQ(world.time().timeScale, 1.0f);
+}
+
+TEST_F(EndlessSceneInterface, GameOverDialogShowsTheFinalScoreAndWave) {
+    Load();
+    GameController* game = GameController::Instance.get();
+    ASSERT_NE(game, nullptr);
+    game->AddScore(4321);
+    game->GameOver();
+    Frames(kDialogFrames);
+    GameObject* dialog = world.Find("game_over_dialog");
+    ASSERT_NE(dialog, nullptr);
+    const Text* finalScore = dialog->FindPath("content/safe_area/panel/final_score_text")->GetComponent<Text>();
+    EXPECT_EQ(finalScore->text, "0000004321");
+    const Text* finalWave = dialog->FindPath("content/safe_area/panel/final_wave_text")->GetComponent<Text>();
+    EXPECT_EQ(finalWave->text, GameUIController::Instance->WaveText->text);
+    Key("Escape");
+    EXPECT_FALSE(world.Find("pause_dialog")) << "the keys do not pause a game that is over";
+}
+
+}  // namespace
+}  // namespace zo
