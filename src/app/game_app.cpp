@@ -8,6 +8,7 @@
 #include "platform/audio/clip_library.h"
 #include "audio/audio_components.h"
 #include "combat/combat_components.h"
+#include "gameplay/autopilot.h"
 #include "gameplay/gameplay_components.h"
 #include "platform/core/core_components.h"
 #include "platform/input/input_components.h"
@@ -76,6 +77,7 @@ struct GameApp::State {
     std::unique_ptr<RenderSystem> render;
     std::unique_ptr<InputSystem> input;
     std::unique_ptr<ScenarioPlayer> scenario;
+    std::unique_ptr<Autopilot> autopilot;
     std::unique_ptr<InputRecorder> recorder;
     std::optional<KeyValueStore> store;
     std::unique_ptr<GameServicesClient> services;
@@ -172,6 +174,11 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
         if (!scenario) throw ScenarioError(error);
         s.scenario = std::make_unique<ScenarioPlayer>(std::move(*scenario));
         s.input->SetSource(s.scenario.get());
+    }
+    if (s.options.autopilot) {
+        s.autopilot = std::make_unique<Autopilot>(*s.world);
+        s.autopilot->SetNext(s.scenario.get());
+        s.input->SetSource(s.autopilot.get());
     }
     if (!s.options.record.empty()) {
         s.recorder = InputRecorder::Open(s.options.record, &error);
