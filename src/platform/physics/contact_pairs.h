@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <compare>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace zo::physics_detail {
@@ -26,8 +25,31 @@ constexpr PairKey MakePair(std::uint64_t sideA, std::uint64_t sideB) {
     return sideA < sideB ? PairKey{sideA, sideB} : PairKey{sideB, sideA};
 }
 
+/// An open-addressing hash set of pairs that keeps its table from one use to the next.
+class PairSet {
+public:
+    /// Empties the set, sized for `count` pairs (the table only ever grows).
+    void Reset(std::size_t count);
+    /// Adds a pair; the table must have been Reset for at least this many pairs.
+    void Insert(PairKey pair);
+    bool Contains(PairKey pair) const;
+
+private:
+    // No pair has this value: slots never reach 2^32 - 1.
+    static constexpr PairKey kEmpty{~std::uint64_t{0}, ~std::uint64_t{0}};
+
+    std::size_t Home(PairKey pair) const {
+        std::uint64_t h = pair.low * 0x9E3779B97F4A7C15ull ^ pair.high * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        return static_cast<std::size_t>(h) & mask_;
+    }
+
+    std::vector<PairKey> table_;
+    std::size_t mask_ = 0;
+};
+
 /// Pairs found touching in the current step, compared with those of the previous step.
-/// Both lists keep their capacity, so a steady step allocates nothing.
+/// All buffers keep their capacity, so a steady step allocates nothing.
 class PairTracker {
 public:
     /// Starts collecting the pairs of a new step.
@@ -39,23 +61,25 @@ public:
     /// did not touch in the previous step, then keeps this step's pairs as the touching set.
     template <class OnBegan>
     void EndStep(OnBegan&& onBegan) {
-        std::sort(found_.begin(), found_.end());
-        auto before = touching_.begin();
+        next_.Reset(found_.size());
+        began_.clear();
         for (const PairKey& pair : found_) {
-            before = std::lower_bound(before, touching_.end(), pair);
-            if (before == touching_.end() || *before != pair) onBegan(pair);
+            next_.Insert(pair);
+            if (!touching_.Contains(pair)) began_.push_back(pair);
         }
-        touching_.swap(found_);
+        std::swap(touching_, next_);
+        std::sort(began_.begin(), began_.end());
+        for (const PairKey& pair : began_) onBegan(pair);
     }
 
     /// True when `pair` touched at the last step.
-    bool Touching(PairKey pair) const { return std::binary_search(touching_.begin(), touching_.end(), pair); }
-    /// The pairs touching at the last step, ascending; sides with an old epoch may still be listed.
-    std::span<const PairKey> Touching() const { return touching_; }
+    bool Touching(PairKey pair) const { return touching_.Contains(pair); }
 
 private:
-    std::vector<PairKey> touching_;
+    PairSet touching_;
+    PairSet next_;
     std::vector<PairKey> found_;
+    std::vector<PairKey> began_;
 };
 
 }  // namespace zo::physics_detail

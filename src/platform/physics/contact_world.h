@@ -13,8 +13,9 @@
 /// tall and a bullet 0.1 units across are safe up to 0.6 units a step, 36 units a second).
 ///
 /// Cost: each layer keeps a bounding-volume tree; for each pair of layers that meet, the colliders
-/// of the larger layer are looked up in the tree of the smaller one, so the trees of bullet layers
-/// that only meet a few ships are never rebuilt. A step allocates nothing once the buffers have
+/// of the larger layer are looked up in the smaller one, through its tree or, when it holds only a
+/// few colliders, through a uniform grid rebuilt for the step. The trees of bullet layers that
+/// only meet a few ships are thus never rebuilt. A step allocates nothing once the buffers have
 /// grown to the scene's size.
 #include <cstdint>
 #include <memory>
@@ -67,11 +68,20 @@ struct ContactBegin {
     std::uint64_t userB = 0;
 };
 
+/// Tuning of a ContactWorld's pair search.
+struct ContactWorldSettings {
+    /// A pair of layers whose smaller layer has at most this many colliders is searched through
+    /// a uniform grid of that layer, rebuilt every step (the fastest way to test many bullets
+    /// against a few ships); larger pairs, and layers that meet themselves, through the layer
+    /// trees. 0 always uses the trees.
+    std::int32_t gridMaxColliders = 256;
+};
+
 /// The collider store and its step. Not thread-safe; a moved-from world may only be destroyed
 /// or assigned to.
 class ContactWorld {
 public:
-    ContactWorld();
+    explicit ContactWorld(const ContactWorldSettings& settings = {});
     ~ContactWorld();
     ContactWorld(ContactWorld&&) noexcept;
     ContactWorld& operator=(ContactWorld&&) noexcept;
@@ -102,9 +112,14 @@ public:
     /// overlapping, it reports the contact again. False for a gone id.
     bool SetEnabled(ColliderId id, bool enabled);
     bool IsEnabled(ColliderId id) const;
-    /// Moves a collider with its object. Cheap: the collider is refreshed on the next Step().
-    /// False for a gone id. A non-finite transform makes the collider touch nothing until fixed.
-    bool SetTransform(ColliderId id, const ContactTransform& transform);
+    /// Moves a collider with its object. Cheap: the collider's bounds follow at once, its tree
+    /// leaf on the next Step(). False for a gone id. A non-finite transform makes the collider
+    /// touch nothing until it is given a finite one.
+    bool SetTransform(ColliderId id, const ContactTransform& transform) {
+        // Handed over in registers: the collider is usually moved right after its transform is built.
+        return SetTransform(id, transform.position, transform.rotation, transform.scale);
+    }
+    bool SetTransform(ColliderId id, Vec2 position, float rotation, Vec2 scale);
     /// The collider's user value; 0 for a gone id.
     std::uint64_t UserValue(ColliderId id) const;
     /// Number of existing colliders, enabled or not.

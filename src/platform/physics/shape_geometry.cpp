@@ -15,8 +15,15 @@ LocalHull ConvexHull(std::span<const Vec2> points) {
     if (n < 3) return hull;
     std::array<b2Vec2, kMaxPolygonPoints> sorted{};
     for (std::size_t i = 0; i < n; ++i) sorted[i] = {points[i].x, points[i].y};
-    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n),
-              [](b2Vec2 a, b2Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    // By x, then y; an insertion sort suits eight points at most.
+    for (std::size_t i = 1; i < n; ++i) {
+        const b2Vec2 p = sorted[i];
+        std::size_t j = i;
+        for (; j > 0 && (p.x < sorted[j - 1].x || (p.x == sorted[j - 1].x && p.y < sorted[j - 1].y)); --j) {
+            sorted[j] = sorted[j - 1];
+        }
+        sorted[j] = p;
+    }
 
     // Andrew's monotone chain; a turn that is not strictly to the left drops the middle point,
     // which removes repeated and collinear points too.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -112,9 +113,12 @@ PairSet BruteForceTouching(const std::vector<Model>& models, const ContactWorld&
     return touching;
 }
 
-TEST(ContactWorld, AgreesWithABruteForceCheckOfEveryPair) {
+// Run with the trees only, with the default mix of grids and trees, and with grids wherever allowed.
+class BruteForce : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(BruteForce, AgreesWithACheckOfEveryPair) {
     std::mt19937 rng(1234);
-    ContactWorld world;
+    ContactWorld world(ContactWorldSettings{GetParam()});
     for (const auto& [a, b] : {std::pair{0, 1}, std::pair{0, 2}, std::pair{2, 2}, std::pair{1, 3}, std::pair{3, 3}}) {
         world.SetLayersMeet(a, b, true);
     }
@@ -125,6 +129,8 @@ TEST(ContactWorld, AgreesWithABruteForceCheckOfEveryPair) {
         m.def.shape = RandomShape(rng);
         m.def.layer = layer;
         m.def.transform = RandomPlace(rng);
+        // A few strays far off the field, which must not upset the lookups of the others.
+        if (rng() % 40 == 0) m.def.transform.position *= 2000.0f;
         m.def.userValue = nextUser++;
         m.def.owner = rng() % 4 == 0 ? 1 + rng() % 5 : 0;
         m.id = world.AddCollider(m.def);
@@ -201,6 +207,13 @@ TEST(ContactWorld, AgreesWithABruteForceCheckOfEveryPair) {
     EXPECT_GT(beganTotal, 200u);
     EXPECT_GT(touchingTotal, beganTotal);
 }
+
+INSTANTIATE_TEST_SUITE_P(ContactWorld, BruteForce, ::testing::Values(0, 50, 1 << 30),
+                         [](const ::testing::TestParamInfo<std::int32_t>& info) {
+                             return info.param == 0 ? std::string("TreesOnly")
+                                                    : info.param == 50 ? std::string("GridsForSmallLayers")
+                                                                       : std::string("GridsEverywhere");
+                         });
 
 }  // namespace
 }  // namespace zo
