@@ -1,0 +1,86 @@
+#pragma once
+// Baseline: the contact scene in a Box2D world, as a straight port would build it. Every bullet is
+// a dynamic body with a sensor circle, ships are static boxes, and category/mask bits keep bullets
+// from pairing with bullets (after the broadphase has found those pairs). One Step() is one
+// b2World::Step at the scene's dt followed by the bounce off the field's edges.
+//
+// The ship boxes get no polygon skin, as the engine's own colliders, so both see the same shapes.
+#include <cstdint>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "contact_scene.h"
+
+namespace zo::bench {
+
+class Box2DSensorWorld {
+public:
+    explicit Box2DSensorWorld(const ContactScene& scene) : field_(scene.field), dt_(scene.dt) {
+        world_.SetContactListener(&listener_);
+        for (const ShipBox& ship : scene.ships) {
+            b2BodyDef def;
+            def.type = b2_staticBody;
+            def.position.Set(ship.center.x, ship.center.y);
+            b2PolygonShape box;
+            box.SetAsBox(ship.halfSize.x, ship.halfSize.y);
+            box.m_radius = 0.0f;
+            b2FixtureDef fixture;
+            fixture.shape = &box;
+            fixture.filter.categoryBits = kShipBit;
+            fixture.filter.maskBits = kBulletBit;
+            world_.CreateBody(&def)->CreateFixture(&fixture);
+        }
+        const BulletArrays& b = scene.bullets;
+        b2CircleShape circle;
+        circle.m_radius = scene.bulletRadius;
+        for (std::size_t i = 0; i < b.Size(); ++i) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position.Set(b.x[i], b.y[i]);
+            def.linearVelocity.Set(b.vx[i], b.vy[i]);
+            b2FixtureDef fixture;
+            fixture.shape = &circle;
+            fixture.isSensor = true;
+            fixture.density = 1.0f;
+            fixture.filter.categoryBits = kBulletBit;
+            fixture.filter.maskBits = kShipBit;
+            b2Body* body = world_.CreateBody(&def);
+            body->CreateFixture(&fixture);
+            bullets_.push_back(body);
+        }
+    }
+    Box2DSensorWorld(const Box2DSensorWorld&) = delete;
+    Box2DSensorWorld& operator=(const Box2DSensorWorld&) = delete;
+
+    void Step() {
+        world_.Step(dt_, 8, 3);
+        for (b2Body* body : bullets_) {
+            const b2Vec2 p = body->GetPosition();
+            b2Vec2 v = body->GetLinearVelocity();
+            const b2Vec2 before = v;
+            BounceOffField(field_, p.x, p.y, v.x, v.y);
+            if (v.x != before.x || v.y != before.y) body->SetLinearVelocity(v);
+        }
+    }
+
+    /// Bullet-ship contacts begun so far.
+    std::int64_t Hits() const { return listener_.hits; }
+
+private:
+    static constexpr std::uint16_t kShipBit = 0x0001;
+    static constexpr std::uint16_t kBulletBit = 0x0002;
+
+    struct HitCounter : b2ContactListener {
+        std::int64_t hits = 0;
+        void BeginContact(b2Contact*) override { ++hits; }
+    };
+
+    ContactField field_;
+    float dt_;
+    b2World world_{b2Vec2(0.0f, 0.0f)};
+    HitCounter listener_;
+    std::vector<b2Body*> bullets_;
+};
+
+}  // namespace zo::bench
