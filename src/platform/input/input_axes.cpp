@@ -1,0 +1,100 @@
+#include "platform/input/input_axes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/math.h"
+
+namespace zo {
+
+namespace {
+
+struct KeyBinding {
+    std::string_view axis;
+    std::string_view negative[2];
+    std::string_view positive[2];
+};
+
+constexpr KeyBinding kBindings[] = {
+    {"Horizontal", {"Left", "A"}, {"Right", "D"}},
+    {"Vertical", {"Down", "S"}, {"Up", "W"}},
+    {"Jump", {}, {"Space", {}}},
+};
+
+float ClampAxis(float v) { return std::isnan(v) ? 0.0f : Clamp(v, -1.0f, 1.0f); }
+
+}  // namespace
+
+bool InputAxes::Has_(const std::vector<std::string>& list, std::string_view name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+float InputAxes::Find_(const Values& values, std::string_view name) {
+    for (const auto& [n, v] : values)
+        if (n == name) return v;
+    return 0.0f;
+}
+
+float& InputAxes::Slot_(Values& values, std::string_view name) {
+    for (auto& [n, v] : values)
+        if (n == name) return v;
+    values.emplace_back(std::string(name), 0.0f);
+    return values.back().second;
+}
+
+void InputAxes::BeginFrame() {
+    _down.clear();
+    _up.clear();
+    std::vector<std::string> releasing;
+    releasing.swap(_releaseNextFrame);
+    for (const std::string& key : releasing) SetKey(key, false);
+}
+
+void InputAxes::SetKey(std::string_view name, bool down) {
+    const bool held = Has_(_held, name);
+    if (down) {
+        if (held) return;
+        _held.emplace_back(name);
+        _down.emplace_back(name);
+        return;
+    }
+    if (!held) return;
+    if (Has_(_down, name)) {  // pressed this very frame: let the press be seen first
+        if (!Has_(_releaseNextFrame, name)) _releaseNextFrame.emplace_back(name);
+        return;
+    }
+    std::erase(_held, name);
+    _up.emplace_back(name);
+}
+
+bool InputAxes::GetKey(std::string_view name) const { return Has_(_held, name); }
+bool InputAxes::GetKeyDown(std::string_view name) const { return Has_(_down, name); }
+bool InputAxes::GetKeyUp(std::string_view name) const { return Has_(_up, name); }
+
+void InputAxes::SetDeviceAxis(std::string_view name, float value) { Slot_(_device, name) = ClampAxis(value); }
+
+void InputAxes::ClearJoystick() {
+    for (auto& entry : _joystick) entry.second = 0.0f;
+}
+
+void InputAxes::AddJoystick(std::string_view name, float value) {
+    if (!std::isnan(value)) Slot_(_joystick, name) += value;
+}
+
+float InputAxes::DeviceAxis(std::string_view name) const {
+    float keys = 0.0f;
+    for (const KeyBinding& b : kBindings) {
+        if (b.axis != name) continue;
+        for (std::string_view k : b.negative)
+            if (!k.empty() && GetKey(k)) { keys -= 1.0f; break; }
+        for (std::string_view k : b.positive)
+            if (!k.empty() && GetKey(k)) { keys += 1.0f; break; }
+    }
+    return ClampAxis(keys + Find_(_device, name));
+}
+
+float InputAxes::JoystickAxis(std::string_view name) const { return ClampAxis(Find_(_joystick, name)); }
+
+float InputAxes::GetAxis(std::string_view name) const { return ClampAxis(DeviceAxis(name) + JoystickAxis(name)); }
+
+}  // namespace zo

@@ -1,0 +1,52 @@
+#pragma once
+/// The keyboard's state and the named axes.
+///
+/// An axis's value is the sum of the device's axis (keys, plus the analog value a gamepad or a
+/// script sets) and the on-screen joystick's axis of the same name, clamped to -1..1:
+///   Horizontal: Left or A -1, Right or D +1     Vertical: Down or S -1, Up or W +1
+///   Jump: Space 1
+/// Values are raw (no smoothing): a key gives full deflection from the frame it goes down.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zo {
+
+class InputAxes {
+public:
+    /// Starts a frame: forgets which keys went down or up last frame, then releases the keys
+    /// whose release was held over (a key pressed and released within one frame is held down for
+    /// that one frame, so that a quick tap is seen).
+    void BeginFrame();
+    /// A key went down or up (`name` in its canonical spelling).
+    void SetKey(std::string_view name, bool down);
+    bool GetKey(std::string_view name) const;
+    bool GetKeyDown(std::string_view name) const;
+    bool GetKeyUp(std::string_view name) const;
+
+    /// The analog part of a device axis (gamepad stick or button, or a script's "axis" event);
+    /// it holds until set again.
+    void SetDeviceAxis(std::string_view name, float value);
+    /// Starts the on-screen joystick's axes afresh (all 0) for this frame.
+    void ClearJoystick();
+    /// Adds an on-screen control's deflection to a joystick axis.
+    void AddJoystick(std::string_view name, float value);
+
+    /// Keys plus the analog value, clamped to -1..1.
+    float DeviceAxis(std::string_view name) const;
+    float JoystickAxis(std::string_view name) const;
+    /// The device axis plus the joystick axis, clamped to -1..1; 0 for an axis nothing feeds.
+    float GetAxis(std::string_view name) const;
+
+private:
+    using Values = std::vector<std::pair<std::string, float>>;
+    static float Find_(const Values& values, std::string_view name);
+    static float& Slot_(Values& values, std::string_view name);
+    static bool Has_(const std::vector<std::string>& list, std::string_view name);
+
+    std::vector<std::string> _held, _down, _up, _releaseNextFrame;
+    Values _device, _joystick;
+};
+
+}  // namespace zo

@@ -1,0 +1,13 @@
+#include "platform/input/input_components.h"
+
+#include "platform/core/scene_data.h"
+#include "platform/input/on_screen_controls.h"
+
+namespace zo {
+
+void RegisterInputComponents() {
+    RegisterComponent<OnScreenStick>();
+    RegisterComponent<OnScreenButton>();
+}
+
+}  // namespace zo

@@ -1,0 +1,104 @@
+#include "platform/input/input_system.h"
+
+#include "platform/core/log.h"
+#include "platform/input/on_screen_controls.h"
+#include "platform/input/sdl_input.h"
+#include "platform/widgets/click_object.h"
+#include "platform/widgets/raycast.h"
+
+namespace zo {
+
+InputSystem::InputSystem(World& world) : _world(world) { world.systems().input = this; }
+
+InputSystem::~InputSystem() {
+    if (_world.systems().input == this) _world.systems().input = nullptr;
+}
+
+InputSystem* InputSystem::Of(World& world) { return static_cast<InputSystem*>(world.systems().input); }
+
+void InputSystem::Push(InputEvent event) { _queued.push_back(std::move(event)); }
+
+bool InputSystem::EnableDevices(const Display* display, std::string* error) {
+    if (!_devices) _devices = std::make_unique<SdlInput>(display, _world);
+    return _devices->OpenGamepads(error);
+}
+
+void InputSystem::HandleEvent(const SDL_Event& event) {
+    if (_devices) _devices->HandleEvent(event, _queued);
+}
+
+void InputSystem::Run(World& world) {
+    const std::int64_t frame = world.time().frameCount;
+    _touches.BeginFrame();
+    _axes.BeginFrame();
+
+    _frame.swap(_queued);
+    _queued.clear();
+    if (_devices) _devices->PollGamepad(_frame);
+    if (_source) _source->EventsForFrame(frame, world.screen(), _frame);
+    if (_recorder) _recorder->Record(frame, world.screen(), _frame);
+    for (const InputEvent& e : _frame) Apply_(world, e);
+    _frame.clear();
+
+    _router.Process(world, _touches.touches(), _hasHover ? std::optional<Vec2>(_hover) : std::nullopt);
+    FeedJoystick_(world);
+}
+
+void InputSystem::Apply_(World& world, const InputEvent& e) {
+    switch (e.kind) {
+    case InputEvent::Kind::KeyDown:
+    case InputEvent::Kind::KeyUp:
+        _axes.SetKey(e.name, e.kind == InputEvent::Kind::KeyDown);
+        break;
+    case InputEvent::Kind::Axis:
+        _axes.SetDeviceAxis(e.name, e.value);
+        break;
+    case InputEvent::Kind::Touch:
+        _touches.Apply(e.fingerId, e.phase, e.position);
+        break;
+    case InputEvent::Kind::Click: {
+        std::string error;
+        if (!ClickObject(world, e.name, &error)) {
+            if (_onClickError) _onClickError("cannot click " + e.name + ": " + error);
+            else Log::Warning("Cannot click {0}: {1}", e.name, error);
+        }
+        break;
+    }
+    case InputEvent::Kind::Hover:
+        _hasHover = true;
+        _hover = e.position;
+        break;
+    case InputEvent::Kind::HoverEnd:
+        _hasHover = false;
+        break;
+    }
+}
+
+void InputSystem::FeedJoystick_(World& world) {
+    _axes.ClearJoystick();
+    world.ForEachOfType(OnScreenStick::StaticType(), [&](Component* c) { static_cast<OnScreenStick*>(c)->Feed(_axes); });
+    world.ForEachOfType(OnScreenButton::StaticType(), [&](Component* c) { static_cast<OnScreenButton*>(c)->Feed(_axes); });
+}
+
+Touch InputSystem::GetTouch(std::int32_t index) const {
+    const auto& list = _touches.touches();
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return {};
+    return list[static_cast<std::size_t>(index)];
+}
+
+bool InputSystem::IsPointerOverGameObject(std::int32_t fingerId) const {
+    if (fingerId < 0) return _hasHover && IsPointOverInterface(_world, _hover);
+    for (const Touch& t : _touches.touches())
+        if (t.fingerId == fingerId) return IsPointOverInterface(_world, t.position);
+    return false;
+}
+
+void InputSystem::Vibrate() {
+    if (_devices) _devices->Rumble();
+}
+
+void Vibrate(World& world) {
+    if (InputSystem* input = InputSystem::Of(world)) input->Vibrate();
+}
+
+}  // namespace zo
