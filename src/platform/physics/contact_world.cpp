@@ -97,6 +97,9 @@ bool ContactWorld::SetTransform(ColliderId id, Vec2 position, float rotation, Ve
     State& s = *state_;
     State::Slot* slot = s.Find(id);
     if (slot == nullptr) return false;
+    ContactTransform& t = slot->transform;
+    // An object that did not move costs a comparison: the placement already follows `t`.
+    if (t.position == position && t.rotation == rotation && t.scale == scale) return true;
     slot->transform.position = position;
     slot->transform.rotation = rotation;
     slot->transform.scale = scale;

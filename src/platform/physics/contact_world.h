@@ -12,6 +12,10 @@
 /// expected to move less than a ship's size per step (at 60 steps a second, a ship 0.5 units
 /// tall and a bullet 0.1 units across are safe up to 0.6 units a step, 36 units a second).
 ///
+/// Two colliders touch when their shapes overlap or meet, as the collision code's exact overlap
+/// test (b2TestOverlap) decides; polygons get no skin. Circles plainly inside or clear of the
+/// other shape are decided in closed form first, with the same answers.
+///
 /// Cost: each layer keeps a bounding-volume tree; for each pair of layers that meet, the colliders
 /// of the larger layer are looked up in the smaller one, through its tree or, when it holds only a
 /// few colliders, through a uniform grid rebuilt for the step. The trees of bullet layers that
@@ -113,8 +117,8 @@ public:
     bool SetEnabled(ColliderId id, bool enabled);
     bool IsEnabled(ColliderId id) const;
     /// Moves a collider with its object. Cheap: the collider's bounds follow at once, its tree
-    /// leaf on the next Step(). False for a gone id. A non-finite transform makes the collider
-    /// touch nothing until it is given a finite one.
+    /// leaf on the next Step(); an unchanged transform costs a comparison. False for a gone id.
+    /// A non-finite transform makes the collider touch nothing until it is given a finite one.
     bool SetTransform(ColliderId id, const ContactTransform& transform) {
         // Handed over in registers: the collider is usually moved right after its transform is built.
         return SetTransform(id, transform.position, transform.rotation, transform.scale);
