@@ -17,6 +17,9 @@
 #include "platform/input/scenario.h"
 #include "platform/widgets/canvas_drawer.h"
 #include "platform/widgets/widget_components.h"
+#include "ui/application_quit.h"
+#include "ui/scene_loader_controller.h"
+#include "ui/screen_components.h"
 #include "ui/ui_components.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_data.h"
@@ -62,6 +65,7 @@ void RegisterAllComponents() {
     RegisterGameplayComponents();
     RegisterCombatComponents();
     RegisterUiComponents();
+    RegisterScreenComponents();
     RegisterAudioComponents();
 }
 }  // namespace
@@ -204,8 +208,17 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     GameManagerLinks links;
     links.Ids = ids->GameServices;
     links.CaptureScreen = [this] { return _state->render ? _state->render->Capture() : Image{}; };
+    // Scene changes go behind the loading panel whenever the scene has a live loader.
+    links.LoadThroughSceneLoader = [](Scenes scene) {
+        SceneLoaderController* loader = SceneLoaderController::Instance.get();
+        if (!loader) return false;
+        loader->LoadScene(scene);
+        return true;
+    };
     GameManager::Configure(*s.world, *s.store, *s.services, std::move(links));
 
+    // The quit confirmation ends the run after its frame, as the window's close button does.
+    SetApplicationQuitHandler([this] { _state->stopRequested = true; });
     s.world->SetSceneRequestListener([this](std::string_view scene) {
         if (!_state->options.untilScene.empty() && scene == _state->options.untilScene) {
             Log::Info("Stopping: scene {0} was asked for", scene);
@@ -215,6 +228,7 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
 }
 
 GameApp::~GameApp() {
+    SetApplicationQuitHandler({});
     GameManager::Shutdown();
     _state->world.reset();  // sources stop before the device closes
     SetAudioDevice(nullptr);

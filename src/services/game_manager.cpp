@@ -124,6 +124,8 @@ void GameManager::SaveProgress() {
     SaveToCloud_();
 }
 
+bool GameManager::SaveSettings() { return _gameSettings.SaveToDisk(_store); }
+
 void GameManager::BuyShip(const ShipInfo& shipInfo) {
     if (_buyingShip) return;
     _buyingShip = true;

@@ -114,6 +114,9 @@ public:
     /// or too few coins is refused with a log line; a call made while a purchase is under way is
     /// ignored.
     void BuyShip(const ShipInfo& shipInfo);
+    /// Writes the live settings record to the key-value store (the options dialog's save). Returns
+    /// false, logged by the record, when the store cannot write.
+    bool SaveSettings();
 
     // ---- Sign-in, achievements and the leaderboard ----
     /// Starts the sign-in (prompting at most once). Refused with a warning while signed in or
