@@ -9,6 +9,8 @@
 #include "audio/audio_components.h"
 #include "combat/combat_components.h"
 #include "gameplay/autopilot.h"
+#include "input/input_components.h"
+#include "platform/core/haptics.h"
 #include "gameplay/gameplay_components.h"
 #include "platform/core/core_components.h"
 #include "platform/input/input_components.h"
@@ -64,6 +66,7 @@ void RegisterAllComponents() {
     RegisterInputComponents();
     RegisterGameplayComponents();
     RegisterCombatComponents();
+    RegisterInputControllerComponents();
     RegisterUiComponents();
     RegisterScreenComponents();
     RegisterAudioComponents();
@@ -172,6 +175,7 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     if (!s.render->OpenFonts(s.options.fontPath, &error)) throw std::runtime_error(error);
     AddCanvasOverlay(*s.render);
     s.input = std::make_unique<InputSystem>(*s.world);
+    Haptics::SetVibrator([this] { _state->input->Vibrate(); });
     if (!s.options.headless && !s.input->EnableDevices(s.display.get(), &error)) Log::Warning("{0}", error);
     if (!s.options.scenario.empty()) {
         auto scenario = LoadScenario(s.options.scenario, &error);
