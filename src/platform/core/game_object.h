@@ -135,7 +135,7 @@ private:
     GameObject* _parent = nullptr;
     std::vector<GameObject*> _children;
     std::vector<std::unique_ptr<Component>> _components;
-    GameObject* _templateOrigin = nullptr;  // the template this object was copied from (root only)
+    GameObject* _templateOrigin = nullptr;  // the template object this one was copied from, if any
     std::int32_t _rootIndex = -1;            // index in the world's root list
 };
 

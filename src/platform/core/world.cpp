@@ -313,6 +313,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 
 GameObject* World::CloneHierarchy_(const GameObject& original, std::vector<std::pair<const GameObject*, GameObject*>>& map) {
     GameObject* copy = NewObject_(original._name).release();
+    copy->_templateOrigin = original._isTemplate ? const_cast<GameObject*>(&original) : nullptr;
     copy->_tag = original._tag;
     copy->_activeSelf = original._activeSelf;
     copy->_transform = original._transform;
@@ -329,16 +330,6 @@ GameObject* World::CloneHierarchy_(const GameObject& original, std::vector<std::
         copy->_children.push_back(cc);
     }
     return copy;
-}
-
-bool World::Poolable_(const GameObject& copy, const GameObject& original) const {
-    if (copy._children.size() != original._children.size() || copy._components.size() != original._components.size())
-        return false;
-    for (std::size_t i = 0; i < copy._components.size(); ++i)
-        if (&copy._components[i]->GetType() != &original._components[i]->GetType()) return false;
-    for (std::size_t i = 0; i < copy._children.size(); ++i)
-        if (!Poolable_(*copy._children[i], *original._children[i])) return false;
-    return true;
 }
 
 bool World::ResetFromTemplate_(GameObject& copy, const GameObject& original,
@@ -358,7 +349,22 @@ bool World::ResetFromTemplate_(GameObject& copy, const GameObject& original,
         c.AssignFrom_(*original._components[i]);
         c._awoken = c._started = c._enabledCalled = false;
     }
-    for (std::size_t i = 0; i < copy._children.size(); ++i) ResetFromTemplate_(*copy._children[i], *original._children[i], map);
+    // Children in the template's order; one that went missing (a trail left behind) comes from
+    // its own pool or is copied anew.
+    for (std::size_t i = 0; i < original._children.size(); ++i) {
+        const GameObject* want = original._children[i];
+        std::size_t j = i;
+        while (j < copy._children.size() && copy._children[j]->_templateOrigin != want) ++j;
+        if (j < copy._children.size()) {
+            std::swap(copy._children[i], copy._children[j]);
+            ResetFromTemplate_(*copy._children[i], *want, map);
+            continue;
+        }
+        GameObject* child = TakeFromPool_(*want, map);
+        if (!child) child = CloneHierarchy_(*want, map);
+        child->_parent = &copy;
+        copy._children.insert(copy._children.begin() + static_cast<std::ptrdiff_t>(i), child);
+    }
     return true;
 }
 
@@ -422,7 +428,6 @@ GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
     GameObject* copy = TakeFromPool_(original, _cloneMap);
     if (!copy) copy = CloneHierarchy_(original, _cloneMap);
     copy->_name = original._name + "(Clone)";
-    copy->_templateOrigin = original._isTemplate ? const_cast<GameObject*>(&original) : nullptr;
     auto map = std::move(_cloneMap);  // Awake below may instantiate again and reuse _cloneMap
     _cloneMap.clear();
     RemapReferences_(map);
@@ -438,7 +443,6 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, float 
     GameObject* copy = TakeFromPool_(original, _cloneMap);
     if (!copy) copy = CloneHierarchy_(original, _cloneMap);
     copy->_name = original._name + "(Clone)";
-    copy->_templateOrigin = original._isTemplate ? const_cast<GameObject*>(&original) : nullptr;
     auto map = std::move(_cloneMap);
     _cloneMap.clear();
     RemapReferences_(map);
@@ -529,12 +533,30 @@ void World::DestroyNow_(GameObject& object) {
     }
     all.clear();
     if (_hierarchyScratch.capacity() < all.capacity()) _hierarchyScratch.swap(all);
-    GameObject* origin = object._templateOrigin;
-    if (origin && Poolable_(object, *origin)) {
-        _pools[origin].emplace_back(&object);
-    } else {
-        HierarchyDeleter{}(&object);
+    Recycle_(object);
+}
+
+void World::Recycle_(GameObject& object) {
+    const GameObject* origin = object._templateOrigin;
+    bool sameComponents = origin && origin->_components.size() == object._components.size();
+    for (std::size_t i = 0; sameComponents && i < object._components.size(); ++i)
+        sameComponents = &object._components[i]->GetType() == &origin->_components[i]->GetType();
+    // Split off the children that do not belong (added at run time, or duplicates), then keep the
+    // rest together: a pooled copy comes back with the children it still has.
+    for (std::size_t i = 0; i < object._children.size();) {
+        GameObject* child = object._children[i];
+        bool belongs = sameComponents && child->_templateOrigin && child->_templateOrigin->_parent == origin;
+        for (std::size_t k = 0; belongs && k < i; ++k) belongs = object._children[k]->_templateOrigin != child->_templateOrigin;
+        if (belongs) {
+            ++i;
+            continue;
+        }
+        object._children.erase(object._children.begin() + static_cast<std::ptrdiff_t>(i));
+        child->_parent = nullptr;
+        Recycle_(*child);
     }
+    if (sameComponents) _pools[origin].emplace_back(&object);
+    else HierarchyDeleter{}(&object);
 }
 
 // ---------------------------------------------------------------- finding

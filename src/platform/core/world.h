@@ -211,7 +211,9 @@ private:
     bool ResetFromTemplate_(GameObject& copy, const GameObject& original,
                             std::vector<std::pair<const GameObject*, GameObject*>>& map);
     void RemapReferences_(const std::vector<std::pair<const GameObject*, GameObject*>>& map);
-    bool Poolable_(const GameObject& copy, const GameObject& original) const;
+    /// Keeps a destroyed copy of a template for reuse, or deletes it. Children that are not copies
+    /// of the template's own children (a shield attached at run time) are recycled on their own.
+    void Recycle_(GameObject& object);
     const std::vector<std::uint32_t>& DerivedTypes_(const TypeInfo& type) const;
     void AddRoot_(GameObject& o);
     void RemoveRoot_(GameObject& o);

@@ -63,6 +63,25 @@ TEST_F(Templates, PooledCopiesComeBackFresh) {
     EXPECT_EQ(second.GetComponent<Recorder>()->Other.get(), second.FindChild("gun"));
 }
 
+TEST_F(Templates, PoolRepairsCopiesThatLostOrGainedChildren) {
+    GameObject& tmpl = world.Template("ship");
+    GameObject& first = world.Instantiate(tmpl);
+    GameObject* gun = first.FindChild("gun");
+    gun->SetParent(nullptr);  // left behind, like a bullet's trail
+    GameObject& extra = world.CreateObject("attached");
+    extra.SetParent(&first);  // added at run time, like a shield
+    world.Destroy(first);
+    world.Destroy(*gun);
+    world.Step();
+    GameObject& second = world.Instantiate(tmpl);
+    ASSERT_EQ(second.children().size(), 1u);
+    EXPECT_EQ(second.children()[0]->name(), "gun");
+    EXPECT_EQ(second.GetComponent<Recorder>()->Other.get(), second.children()[0]);
+    GameObject& third = world.Instantiate(tmpl);
+    EXPECT_EQ(third.children().size(), 1u);
+    EXPECT_NE(third.children()[0], second.children()[0]);
+}
+
 TEST_F(Templates, SceneReferencesResolve) {
     world.LoadSceneNow("small");
     GameObject* holder = world.Find("holder");
