@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/physics/buffer_headroom.h"
+
 namespace zo::physics_detail {
 
 namespace {
@@ -40,6 +42,7 @@ void CellGrid::Build(float queryReach, const b2AABB& queryBounds) {
 
     // Counting sort of the items into the cells their boxes, grown by the reach, cover.
     const auto cells = static_cast<std::size_t>(columns_ * rows_);
+    ReserveWithHeadroom(cellStart_, cells + 1);  // the grid's area follows the colliders looked up
     cellStart_.assign(cells + 1, 0u);
     auto forEachCell = [this, reach](const b2AABB& box, auto&& visit) {
         const std::int32_t c0 = Column(box.lowerBound.x - reach.x), c1 = Column(box.upperBound.x + reach.x);
@@ -50,7 +53,9 @@ void CellGrid::Build(float queryReach, const b2AABB& queryBounds) {
     };
     for (const GridItem& item : items_) forEachCell(item.box, [this](std::size_t c) { ++cellStart_[c + 1]; });
     for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    ReserveWithHeadroom(cellItems_, cellStart_[cells]);
     cellItems_.resize(cellStart_[cells]);
+    ReserveWithHeadroom(cursor_, cells);
     cursor_.assign(cellStart_.begin(), cellStart_.begin() + static_cast<std::ptrdiff_t>(cells));
     for (std::size_t i = 0; i < items_.size(); ++i) {
         forEachCell(items_[i].box, [&](std::size_t c) { cellItems_[cursor_[c]++] = static_cast<std::uint32_t>(i); });

@@ -4,9 +4,11 @@ namespace zo::physics_detail {
 
 void PairSet::Reset(std::size_t count) {
     // At most half full, so that probes stay short.
-    std::size_t size = 64;
-    while (size < 2 * count) size *= 2;
-    if (size > table_.size()) table_.resize(size);
+    if (table_.empty() || table_.size() < 2 * count) {
+        std::size_t size = 64;
+        while (size < 4 * count) size *= 2;
+        table_.resize(size);
+    }
     std::fill(table_.begin(), table_.end(), kEmpty);
     mask_ = table_.size() - 1;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/physics/buffer_headroom.h"
+
 namespace zo::physics_detail {
 
 /// One side of a pair: the collider's slot and its contact epoch. The epoch moves on whenever the
@@ -28,7 +30,8 @@ constexpr PairKey MakePair(std::uint64_t sideA, std::uint64_t sideB) {
 /// An open-addressing hash set of pairs that keeps its table from one use to the next.
 class PairSet {
 public:
-    /// Empties the set, sized for `count` pairs (the table only ever grows).
+    /// Empties the set, sized for `count` pairs: at most half full. The table only ever grows,
+    /// and then to twice what is needed (see buffer_headroom.h).
     void Reset(std::size_t count);
     /// Adds a pair; the table must have been Reset for at least this many pairs.
     void Insert(PairKey pair);
@@ -70,6 +73,8 @@ public:
         std::swap(touching_, next_);
         std::sort(began_.begin(), began_.end());
         for (const PairKey& pair : began_) onBegan(pair);
+        KeepHeadroom(found_);
+        KeepHeadroom(began_);
     }
 
     /// True when `pair` touched at the last step.

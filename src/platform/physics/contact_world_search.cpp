@@ -123,6 +123,7 @@ void ContactWorld::State::CollectBegan() {
         began.push_back({ColliderId{a, slots[a].generation}, ColliderId{b, slots[b].generation}, slots[a].user,
                          slots[b].user});
     });
+    physics_detail::KeepHeadroom(began);
 }
 
 }  // namespace zo
