@@ -5,10 +5,10 @@
 // b2World::Step at the scene's dt followed by the bounce off the field's edges.
 //
 // The ship boxes get no polygon skin, as the engine's own colliders, so both see the same shapes.
+#include <box2d/box2d.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <box2d/box2d.h>
 
 #include "contact_scene.h"
 

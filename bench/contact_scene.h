@@ -57,8 +57,8 @@ inline ContactScene MakeContactScene(std::int32_t bullets, std::uint32_t seed = 
     for (std::int32_t row = 0; row < 6; ++row) {
         for (std::int32_t column = 0; column < 5; ++column) {
             const Vec2 cell{-4.0f + 2.0f * static_cast<float>(column), -5.0f + 2.0f * static_cast<float>(row)};
-            scene.ships.push_back({cell + Vec2{uniform(-0.3f, 0.3f), uniform(-0.3f, 0.3f)},
-                                   {uniform(0.3f, 0.5f), uniform(0.25f, 0.4f)}});
+            scene.ships.push_back(
+                {cell + Vec2{uniform(-0.3f, 0.3f), uniform(-0.3f, 0.3f)}, {uniform(0.3f, 0.5f), uniform(0.25f, 0.4f)}});
         }
     }
     BulletArrays& b = scene.bullets;

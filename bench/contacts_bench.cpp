@@ -7,7 +7,6 @@
 // ratios follows the table, and the program fails when the hit counts disagree.
 // Links: zo_platform (zo_physics), Box2D.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <cstdint>
@@ -33,8 +32,7 @@ constexpr std::int64_t kMeasuredSteps = 240;
 /// The scene in a ContactWorld: ships on one layer, bullets on a layer that meets only ships.
 class ContactWorldRun {
 public:
-    explicit ContactWorldRun(const ContactScene& scene)
-        : field_(scene.field), dt_(scene.dt), bullets_(scene.bullets) {
+    explicit ContactWorldRun(const ContactScene& scene) : field_(scene.field), dt_(scene.dt), bullets_(scene.bullets) {
         world_.SetLayerName(kShipLayer, "Ship");
         world_.SetLayerName(kBulletLayer, "Bullet");
         world_.SetLayersMeet(kShipLayer, kBulletLayer, true);
@@ -139,7 +137,8 @@ bool Summarize() {
                         static_cast<long long>(o.hits), o.allocationsPerStep);
             if (o.hits != byName.begin()->second.hits) agree = false;
         }
-        const auto world = byName.find("ContactWorld"), box2d = byName.find("Box2DWorld"), floor = byName.find("GridFloor");
+        const auto world = byName.find("ContactWorld"), box2d = byName.find("Box2DWorld"),
+                   floor = byName.find("GridFloor");
         if (world != byName.end() && box2d != byName.end()) {
             std::printf("  Box2DWorld/ContactWorld %.1fx;", box2d->second.msPerStep / world->second.msPerStep);
         }

@@ -80,7 +80,8 @@ private:
             const std::size_t high = CellOf(shipMaxX_[s] + reach, shipMaxY_[s] + reach);
             const std::size_t columns = static_cast<std::size_t>(columns_);
             for (std::size_t row = low / columns; row <= high / columns; ++row) {
-                for (std::size_t column = low % columns; column <= high % columns; ++column) visit(row * columns + column);
+                for (std::size_t column = low % columns; column <= high % columns; ++column)
+                    visit(row * columns + column);
             }
         };
         for (std::size_t s = 0; s < shipMinX_.size(); ++s) forEachCell(s, [&](std::size_t c) { ++cellStart_[c + 1]; });

@@ -32,8 +32,8 @@ void CellGrid::Build(float queryReach, const b2AABB& queryBounds) {
     area.lowerBound = b2Max(b2Min(bounds_.lowerBound, queryBounds.lowerBound), bounds_.lowerBound - extent);
     area.upperBound = b2Min(b2Max(bounds_.upperBound, queryBounds.upperBound), bounds_.upperBound + extent);
     const b2Vec2 size = area.upperBound - area.lowerBound;
-    float cell = std::max({averageSize, std::sqrt(size.x * size.y / kMaxCells), size.x / kMaxCellsPerAxis,
-                           size.y / kMaxCellsPerAxis});
+    float cell = std::max(
+        {averageSize, std::sqrt(size.x * size.y / kMaxCells), size.x / kMaxCellsPerAxis, size.y / kMaxCellsPerAxis});
     if (!(cell > 0.0f) || !std::isfinite(cell)) cell = 1.0f;  // boxes that are all one point
     origin_ = area.lowerBound;
     inverseCell_ = 1.0f / cell;

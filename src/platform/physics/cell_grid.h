@@ -1,21 +1,20 @@
 #pragma once
 /// Internal to the contact module: a uniform grid of a few boxes, rebuilt every step, for looking
 /// up many small colliders (bullets) against few (ships) faster than a tree query each.
+#include <box2d/b2_collision.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
-
-#include <box2d/b2_collision.h>
 
 namespace zo::physics_detail {
 
 /// Whether two boxes overlap, touching included. Written without branches (unlike
 /// b2TestOverlap): with bullets all over the field the outcome is a coin toss for the predictor.
 inline bool BoxesOverlap(const b2AABB& a, const b2AABB& b) {
-    return static_cast<bool>(static_cast<int>(a.lowerBound.x <= b.upperBound.x) &
-                             static_cast<int>(a.lowerBound.y <= b.upperBound.y) &
-                             static_cast<int>(b.lowerBound.x <= a.upperBound.x) &
-                             static_cast<int>(b.lowerBound.y <= a.upperBound.y));
+    return static_cast<bool>(
+        static_cast<int>(a.lowerBound.x <= b.upperBound.x) & static_cast<int>(a.lowerBound.y <= b.upperBound.y) &
+        static_cast<int>(b.lowerBound.x <= a.upperBound.x) & static_cast<int>(b.lowerBound.y <= a.upperBound.y));
 }
 
 /// The larger of two floats, as one instruction rather than a branch.

@@ -120,8 +120,8 @@ void ContactWorld::State::CollectBegan() {
     began.clear();
     pairs.EndStep([this](const PairKey& pair) {
         const std::uint32_t a = physics_detail::SlotOf(pair.low), b = physics_detail::SlotOf(pair.high);
-        began.push_back({ColliderId{a, slots[a].generation}, ColliderId{b, slots[b].generation}, slots[a].user,
-                         slots[b].user});
+        began.push_back(
+            {ColliderId{a, slots[a].generation}, ColliderId{b, slots[b].generation}, slots[a].user, slots[b].user});
     });
     physics_detail::KeepHeadroom(began);
 }

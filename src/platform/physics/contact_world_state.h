@@ -2,13 +2,13 @@
 /// Internal to the contact module: what a ContactWorld holds, shared by the files that make up
 /// its step (contact_world.cpp: the public calls; contact_world_placement.cpp: placing colliders
 /// and keeping the trees; contact_world_search.cpp: finding the touching pairs).
-#include <array>
-#include <cstdint>
-#include <vector>
-
 #include <box2d/b2_collision.h>
 #include <box2d/b2_dynamic_tree.h>
 #include <box2d/b2_polygon_shape.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
 
 #include "platform/physics/cell_grid.h"
 #include "platform/physics/contact_pairs.h"

@@ -1,11 +1,11 @@
 #pragma once
 /// Internal to the contact module: turning authored shapes into the collision code's shapes.
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_polygon_shape.h>
+
 #include <array>
 #include <cstdint>
 #include <span>
-
-#include <box2d/b2_circle_shape.h>
-#include <box2d/b2_polygon_shape.h>
 
 #include "platform/physics/collider_shape.h"
 

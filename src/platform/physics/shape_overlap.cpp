@@ -1,11 +1,11 @@
 #include "platform/physics/shape_overlap.h"
 
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_collision.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#include <box2d/b2_circle_shape.h>
-#include <box2d/b2_collision.h>
 
 namespace zo::physics_detail {
 
@@ -22,9 +22,7 @@ Verdict FromDistance(float distance, float radius, float slack) {
 }
 
 /// A band wide against rounding at the scale of the coordinates involved.
-float SlackAt(b2Vec2 point, float radius) {
-    return 1e-4f * (1.0f + radius + std::fabs(point.x) + std::fabs(point.y));
-}
+float SlackAt(b2Vec2 point, float radius) { return 1e-4f * (1.0f + radius + std::fabs(point.x) + std::fabs(point.y)); }
 
 Verdict CircleCircle(const PlacedShape& a, const PlacedShape& b) {
     const b2Vec2 ca = b2Mul(a.xf, a.center), cb = b2Mul(b.xf, b.center);

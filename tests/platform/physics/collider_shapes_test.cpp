@@ -48,8 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"circles_overlapping", kUnitCircle, {{0, 0}}, kUnitCircle, {{0.9f, 0}}, true},
         ShapeCase{"circles_apart", kUnitCircle, {{0, 0}}, kUnitCircle, {{1.1f, 0}}, false},
         // The centre offset turns with the object: (1, 0) rotated by 90 degrees is (0, 1).
-        ShapeCase{"circle_offset_rotated_near", CircleShape{{1, 0}, 0.5f}, {{0, 0}, 90}, kUnitCircle, {{0, 1.9f}}, true},
-        ShapeCase{"circle_offset_rotated_far", CircleShape{{1, 0}, 0.5f}, {{0, 0}, 90}, kUnitCircle, {{1.0f, 0}}, false},
+        ShapeCase{
+            "circle_offset_rotated_near", CircleShape{{1, 0}, 0.5f}, {{0, 0}, 90}, kUnitCircle, {{0, 1.9f}}, true},
+        ShapeCase{
+            "circle_offset_rotated_far", CircleShape{{1, 0}, 0.5f}, {{0, 0}, 90}, kUnitCircle, {{1.0f, 0}}, false},
         // A circle scaled (1, 3) takes the larger axis: radius 1.5.
         ShapeCase{"circle_scaled_by_larger_axis", kUnitCircle, {{0, 0}, 0, {1, 3}}, kUnitCircle, {{1.9f, 0}}, true},
         ShapeCase{"circle_unscaled", kUnitCircle, {{0, 0}}, kUnitCircle, {{1.9f, 0}}, false},

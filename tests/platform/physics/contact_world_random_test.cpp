@@ -1,6 +1,9 @@
 // The contact world against a brute-force check of every pair, over a changing random scene:
 // colliders moving, appearing, disappearing and switching off, layers growing and shrinking so
 // that the tree each pair of layers is looked up in changes from step to step.
+#include <box2d/b2_circle_shape.h>
+#include <box2d/b2_collision.h>
+#include <box2d/b2_polygon_shape.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +13,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <box2d/b2_circle_shape.h>
-#include <box2d/b2_collision.h>
-#include <box2d/b2_polygon_shape.h>
 
 #include "contact_test_world.h"
 
@@ -72,8 +71,10 @@ WorldShape BuildWorldShape(const ColliderDef& def) {
 ColliderShape RandomShape(std::mt19937& rng) {
     std::uniform_real_distribution<float> size(0.1f, 1.0f), offset(-0.5f, 0.5f), angle(-180.0f, 180.0f);
     switch (rng() % 3) {
-        case 0: return CircleShape{{offset(rng), offset(rng)}, size(rng) / 2};
-        case 1: return BoxShape{{offset(rng), offset(rng)}, {size(rng), size(rng)}, angle(rng)};
+        case 0:
+            return CircleShape{{offset(rng), offset(rng)}, size(rng) / 2};
+        case 1:
+            return BoxShape{{offset(rng), offset(rng)}, {size(rng), size(rng)}, angle(rng)};
         default: {
             std::vector<Vec2> points;
             const int n = 3 + static_cast<int>(rng() % 6);
@@ -174,7 +175,7 @@ TEST_P(BruteForce, AgreesWithACheckOfEveryPair) {
             world.SetEnabled(flicker.id, true);
             for (auto it = before.begin(); it != before.end();) {
                 it = (it->first == flicker.def.userValue || it->second == flicker.def.userValue) ? before.erase(it)
-                                                                                                   : std::next(it);
+                                                                                                 : std::next(it);
             }
         }
 
@@ -210,9 +211,9 @@ TEST_P(BruteForce, AgreesWithACheckOfEveryPair) {
 
 INSTANTIATE_TEST_SUITE_P(ContactWorld, BruteForce, ::testing::Values(0, 50, 1 << 30),
                          [](const ::testing::TestParamInfo<std::int32_t>& info) {
-                             return info.param == 0 ? std::string("TreesOnly")
-                                                    : info.param == 50 ? std::string("GridsForSmallLayers")
-                                                                       : std::string("GridsEverywhere");
+                             return info.param == 0    ? std::string("TreesOnly")
+                                    : info.param == 50 ? std::string("GridsForSmallLayers")
+                                                       : std::string("GridsEverywhere");
                          });
 
 }  // namespace

@@ -2,10 +2,9 @@
 // general test: sweep circles across polygons and circles, near the origin and far from it.
 #include "platform/physics/shape_overlap.h"
 
-#include <gtest/gtest.h>
-
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_collision.h>
+#include <gtest/gtest.h>
 
 namespace zo::physics_detail {
 namespace {
