@@ -1,8 +1,10 @@
 #pragma once
-// The bullets-and-ships scene that the contact benchmarks share: 30 still ships (axis-aligned
-// boxes) and N bullets (small circles) flying straight across a portrait field, bouncing off its
-// edges. Every implementation starts from the same ContactScene, tests the positions it has,
+// The bullets-and-ships scene that the contact benchmarks share: still ships (axis-aligned boxes,
+// at most 64) and bullets (circles of one radius) flying straight across a field, bouncing off
+// its edges. Every implementation starts from the same ContactScene, tests the positions it has,
 // then moves each bullet by velocity * dt and bounces it, so the hit counts can be compared.
+// MakeContactScene builds the standard one; a game benchmark fills a ContactScene from its own
+// bullets and ships (their bounding boxes) to run the baselines over the same situation.
 #include <cmath>
 #include <cstdint>
 #include <random>
