@@ -213,12 +213,7 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     links.Ids = ids->GameServices;
     links.CaptureScreen = [this] { return _state->render ? _state->render->Capture() : Image{}; };
     // Scene changes go behind the loading panel whenever the scene has a live loader.
-    links.LoadThroughSceneLoader = [](Scenes scene) {
-        SceneLoaderController* loader = SceneLoaderController::Instance.get();
-        if (!loader) return false;
-        loader->LoadScene(scene);
-        return true;
-    };
+    links.LoadThroughSceneLoader = LoadThroughSceneLoader;
     GameManager::Configure(*s.world, *s.store, *s.services, std::move(links));
 
     // The quit confirmation ends the run after its frame, as the window's close button does.

@@ -18,6 +18,13 @@ constexpr float kReadComplete = 0.9f;
 
 float LoadingBarFill(float loadProgress) { return std::clamp(loadProgress / kReadComplete, 0.0f, 1.0f); }
 
+bool LoadThroughSceneLoader(Scenes scene) {
+    SceneLoaderController* loader = SceneLoaderController::Instance.get();
+    if (!loader) return false;
+    loader->LoadScene(scene);
+    return true;
+}
+
 void SceneLoaderController::Reflect(FieldVisitor& v) { v.Ref_("DefaultLoadingPanel", DefaultLoadingPanel); }
 
 void SceneLoaderController::Awake() { Instance = this; }

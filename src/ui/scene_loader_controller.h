@@ -15,6 +15,11 @@ namespace zo {
 /// only with the activation, so progress / 0.9, clamped to 0..1, is full once reading is done.
 float LoadingBarFill(float loadProgress);
 
+/// Loads `scene` through the live loader (SceneLoaderController::Instance) behind its loading
+/// panel and returns true; returns false when no live loader exists. The game manager's link to
+/// the scene loader.
+bool LoadThroughSceneLoader(Scenes scene);
+
 class SceneLoaderController : public Component {
     ZO_COMPONENT(SceneLoaderController, Component)
 public:
