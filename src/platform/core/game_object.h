@@ -45,6 +45,8 @@ public:
     /// Part of the running world (not a template, not waiting in a pool or a scene being read).
     bool isLive() const { return _live; }
     void MarkTemplate_() { _isTemplate = true; }
+    /// Set once a routine has started on one of its components (so destruction knows to stop them).
+    bool hadRoutines_ = false;
     /// Collision layer (index into the world's layer names).
     std::int32_t layer() const { return _layer; }
     void SetLayer(std::int32_t layer) { _layer = layer; }

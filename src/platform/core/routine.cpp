@@ -101,6 +101,7 @@ RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {
     e.handle = h;
     e.owner = &owner;
     e.ownerId = owner.gameObject().id();
+    owner.gameObject().hadRoutines_ = true;
     e.lastRunFrame = _frame;
     e.running = true;
     ++_live;
@@ -159,6 +160,11 @@ void RoutineScheduler::Step() {
 void RoutineScheduler::DropDeadOwners() {
     for (std::uint32_t i = 0; i < _entries.size(); ++i)
         if (_entries[i].running && !ObjectTable::IsAlive(_entries[i].ownerId)) Finish_(i);
+}
+
+void RoutineScheduler::StopAllOf(ObjectId object) {
+    for (std::uint32_t i = 0; i < _entries.size(); ++i)
+        if (_entries[i].running && _entries[i].ownerId == object) Finish_(i);
 }
 
 void RoutineScheduler::StopAll(const Component& owner) {

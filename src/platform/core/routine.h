@@ -117,6 +117,9 @@ public:
     /// Destroys the routines whose owner object no longer exists.
     void DropDeadOwners();
     void StopAll(const Component& owner);
+    /// Destroys every routine owned by a component of this object (before the object is freed:
+    /// a routine's locals may still refer to its component).
+    void StopAllOf(ObjectId object);
     bool IsRunning(RoutineId id) const;
     std::size_t Count() const { return _live; }
 

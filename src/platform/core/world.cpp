@@ -524,6 +524,10 @@ void World::DestroyNow_(GameObject& object) {
         RemoveRoot_(object);
     }
     for (GameObject* o : all) {
+        if (o->hadRoutines_) {
+            _routines.StopAllOf(o->_id);
+            o->hadRoutines_ = false;
+        }
         for (auto& c : o->_components) Unregister_(*c);
         ObjectTable::Release(o->_id);
         o->_id = {};
