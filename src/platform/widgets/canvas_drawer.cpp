@@ -1,6 +1,6 @@
 #include "platform/widgets/canvas_drawer.h"
 
-#include <algorithm>
+#include <utility>
 #include <memory>
 
 #include "platform/core/world.h"
@@ -19,10 +19,13 @@ void CanvasDrawer::Draw(World& world, Draw2D& draw, TextRenderer* text, Rect pla
         auto* canvas = static_cast<Canvas*>(c);
         if (canvas->enabled() && RootCanvasOf(canvas->gameObject()) == canvas) _canvases.push_back(canvas);
     });
-    std::stable_sort(_canvases.begin(), _canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // A stable insertion sort: there are only a few canvases, and unlike std::stable_sort it
+    // needs no scratch memory.
+    for (std::size_t i = 1; i < _canvases.size(); ++i)
+        for (std::size_t j = i; j > 0 && _canvases[j - 1]->sortingOrder > _canvases[j]->sortingOrder; --j)
+            std::swap(_canvases[j - 1], _canvases[j]);
 
-    WidgetDrawContext context{draw, text, playField, _points};
+    WidgetDrawContext context{draw, text, playField, _scratch};
     for (Canvas* canvas : _canvases) {
         VisitLayout(canvas->gameObject(), CanvasRootNode(*canvas, world.screen()),
                     [&](GameObject& object, const LayoutNode& node) {

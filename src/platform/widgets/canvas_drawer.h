@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/widgets/shape_rows.h"
 
 namespace zo {
 
@@ -22,7 +23,7 @@ public:
 
 private:
     std::vector<Canvas*> _canvases;
-    std::vector<Vec2> _points;
+    ShapeScratch _scratch;
 };
 
 /// Adds the interface drawing to `renderer`'s overlays (drawn after the world's sprites).

@@ -1,10 +1,9 @@
 #pragma once
 /// Base of the widgets that draw something (images, texts): a colour, whether touches hit it, and
 /// the drawing step the canvas drawer calls in hierarchy order.
-#include <vector>
-
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/widgets/shape_rows.h"
 
 namespace zo {
 
@@ -19,8 +18,8 @@ struct WidgetDrawContext {
     TextRenderer* text;
     /// The play field in target pixels: widget screen rectangles are relative to its corner.
     Rect playField;
-    /// Scratch space for outlines, reused from widget to widget.
-    std::vector<Vec2>& points;
+    /// Scratch space for shapes and outlines, reused from widget to widget.
+    ShapeScratch& scratch;
 };
 
 class Graphic : public Component {

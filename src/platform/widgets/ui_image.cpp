@@ -97,10 +97,10 @@ void UiImage::DrawWidget(WidgetDrawContext& context, const LayoutNode& node) con
         break;
     case ImageShape::RoundedRectangle: {
         const float radius = cornerRadius * unit;
-        draw.FillRoundedRect(part, radius, fill);
+        FillRoundedRectRows(draw, part, radius, fill, context.scratch);
         if (outline > 0.0f && edge.a > 0) {
-            RoundedRectPath(part, radius, outline * 0.5f, context.points);
-            draw.StrokePolyline(context.points, true, outline, edge);
+            RoundedRectPath(part, radius, outline * 0.5f, context.scratch.points);
+            draw.StrokePolyline(context.scratch.points, true, outline, edge);
         }
         break;
     }
@@ -109,7 +109,7 @@ void UiImage::DrawWidget(WidgetDrawContext& context, const LayoutNode& node) con
         if (clipped) draw.SetClip(Intersect(part, context.playField));
         const Vec2 c{full.x + full.width * 0.5f, full.y + full.height * 0.5f};
         const Vec2 radii{full.width * 0.5f, full.height * 0.5f};
-        draw.FillEllipse(Affine2{}, c, radii, Gradient::Solid(fill), {255, 255, 255, 255}, BlendMode::Normal);
+        FillEllipseRows(draw, full, fill, context.scratch);
         if (outline > 0.0f && edge.a > 0)
             draw.StrokeEllipse(Affine2{}, c, {radii.x - outline * 0.5f, radii.y - outline * 0.5f}, outline, edge,
                                BlendMode::Normal);
