@@ -70,8 +70,9 @@ public:
     /// Starts reading the real devices of a windowed run: the keyboard, the mouse and touches
     /// through HandleEvent, and the gamepads (SDL's game controller API, hot-plugged). `display`
     /// (may be null: event points are then play-field pixels) maps window points to the play
-    /// field and must outlive this system. False with `error` set when SDL cannot open its game
-    /// controller part; keys, mouse and touches still work then.
+    /// field and must outlive this system. From then on this system is what vibrates the device
+    /// (Haptics::Vibrate rumbles the gamepad). False with `error` set when SDL cannot open its
+    /// game controller part; keys, mouse and touches still work then.
     bool EnableDevices(const Display* display, std::string* error);
     /// Turns one SDL event into input events (keys, mouse as finger 0, touches, focus loss,
     /// gamepad plugging). Only after EnableDevices; other events are ignored.
@@ -114,6 +115,7 @@ private:
     InputSource* _source = nullptr;
     InputSink* _recorder = nullptr;
     std::unique_ptr<SdlInput> _devices;
+    bool _vibrator = false;  // installed as the Haptics vibrator
     bool _hasHover = false;
     Vec2 _hover{};
     std::function<void(const std::string&)> _onClickError;

@@ -72,6 +72,9 @@ public:
     };
     /// Call after World::Step of `frame`: runs the screenshots and the quit due by then, in order.
     void AfterFrame(std::int64_t frame, const Actions& actions);
+    /// Whether a screenshot falls due after `frame`, so that the runner can ask the renderer to
+    /// keep that frame's picture before drawing it.
+    bool ScreenshotDue(std::int64_t frame) const;
     /// Whether every event has been played.
     bool Done() const { return _nextInput >= _scenario.events.size() && _nextAction >= _scenario.events.size(); }
     const Scenario& scenario() const { return _scenario; }

@@ -19,6 +19,15 @@ void ScenarioPlayer::EventsForFrame(std::int64_t frame, const ScreenInfo& screen
     }
 }
 
+bool ScenarioPlayer::ScreenshotDue(std::int64_t frame) const {
+    const auto& events = _scenario.events;
+    for (std::size_t i = _nextAction; i < events.size() && events[i].frame <= frame; ++i) {
+        if (events[i].kind == ScenarioEvent::Kind::Screenshot) return true;
+        if (events[i].kind == ScenarioEvent::Kind::Quit) return false;
+    }
+    return false;
+}
+
 void ScenarioPlayer::AfterFrame(std::int64_t frame, const Actions& actions) {
     auto& events = _scenario.events;
     for (; _nextAction < events.size() && events[_nextAction].frame <= frame; ++_nextAction) {

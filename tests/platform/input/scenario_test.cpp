@@ -112,9 +112,10 @@ TEST(ScenarioPlayer, FeedsInputOnItsFrameAndActsAfterTheFrame) {
         std::vector<InputEvent> events;
         player.EventsForFrame(frame, screen, events);
         for (const InputEvent& e : events) log.push_back(std::to_string(frame) + " " + e.name);
+        if (player.ScreenshotDue(frame)) log.push_back("due");
         player.AfterFrame(frame, actions);
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"1 Space", "3 Space", "shot a", "shot b", "quit"}))
+    EXPECT_EQ(log, (std::vector<std::string>{"1 Space", "3 Space", "due", "shot a", "shot b", "quit"}))
         << "frame 0 plays in the first frame; nothing plays after the quit";
     EXPECT_TRUE(player.Done());
 }
