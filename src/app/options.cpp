@@ -47,6 +47,7 @@ Options:
   --record FILE          write the input of this run to FILE as a scenario
   --screenshot-dir DIR   folder for screenshots (default: the current folder)
   --screenshot-every N   write a screenshot every N frames
+  --draw-every N         headless: draw only every N-th frame (long runs; screenshots still drawn)
   --autopilot            let the computer fly the player's ship
   --until-scene NAME     stop when the scene NAME is asked for
   --safe-area L,T,R,B    simulate a phone's safe area: insets in pixels from each edge
@@ -90,6 +91,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         } else if (arg == "--screenshot-every") {
             if (!value(v) || !ParseNumber(v, o.screenshotEvery) || o.screenshotEvery < 0)
                 return bad("--screenshot-every needs a whole number of frames");
+        } else if (arg == "--draw-every") {
+            if (!value(v) || !ParseNumber(v, o.drawEvery) || o.drawEvery < 1)
+                return bad("--draw-every needs a whole number of frames, 1 or more");
         } else if (arg == "--safe-area") {
             if (!value(v)) return bad("--safe-area needs L,T,R,B");
             std::vector<float> insets;

@@ -22,6 +22,7 @@ struct Options {
     std::string record;
     std::string screenshotDir = ".";
     std::int64_t screenshotEvery = 0;
+    std::int64_t drawEvery = 1;
     bool autopilot = false;
     std::string untilScene;
     std::string fontPath;

@@ -54,6 +54,7 @@ void RenderSystem::SyncScreen(World& world) {
 
 void RenderSystem::Run(World& world) {
     SyncScreen(world);
+    if (!_captureRequested && world.time().frameCount % _drawInterval != 0) return;
     const Rect field = _display.PlayFieldViewport();
     _display.BeginFrame({0, 0, 0, 255}, false);  // the star field covers the play field
     _stars.Step(world.time().unscaledDeltaTime);

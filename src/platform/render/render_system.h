@@ -37,6 +37,9 @@ public:
     void AddOverlay(Overlay overlay) { _overlays.push_back(std::move(overlay)); }
 
     void Run(World& world) override;
+    /// Draws only every n-th frame (and every frame whose picture is asked for): long headless
+    /// runs that check the game, not the picture, go faster. 1 draws every frame.
+    void SetDrawInterval(std::int64_t n) { _drawInterval = n < 1 ? 1 : n; }
     /// The play field as an RGBA picture, read now (after Present this is exact only on the
     /// software renderer; use RequestCapture for a frame's own picture).
     Image Capture();
@@ -62,6 +65,7 @@ private:
     std::vector<std::pair<std::int64_t, Renderer*>> _queue;
     float _insets[4] = {0, 0, 0, 0};
     bool _captureRequested = false;
+    std::int64_t _drawInterval = 1;
     std::optional<Image> _capture;
 };
 
