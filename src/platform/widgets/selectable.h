@@ -24,6 +24,18 @@ struct PointerEventData {
 
 class Selectable : public Component {
 public:
+    Selectable() = default;
+    /// Copies (template copies, pooled objects) take the authored state only: a copy is never
+    /// born pressed or hovered.
+    Selectable(const Selectable& other) : Component(other) { CopyAuthored_(other); }
+    Selectable& operator=(const Selectable& other) {
+        Component::operator=(other);
+        CopyAuthored_(other);
+        pressCount_ = 0;
+        hovered_ = false;
+        return *this;
+    }
+
     /// A widget that is not interactable ignores touches (they still stop on it) and shows
     /// `disabledColor`.
     bool interactable = true;
@@ -63,7 +75,7 @@ public:
     /// one line, when the widget cannot be clicked now.
     virtual bool ScriptedClick(std::string* error);
 
-    // Router bookkeeping; not authored.
+    // Router bookkeeping; not authored, not copied.
     std::int32_t pressCount_ = 0;
     bool hovered_ = false;
 
@@ -75,6 +87,16 @@ public:
             return t;
         }();
         return info;
+    }
+
+private:
+    void CopyAuthored_(const Selectable& o) {
+        interactable = o.interactable;
+        targetGraphic = o.targetGraphic;
+        normalColor = o.normalColor;
+        highlightedColor = o.highlightedColor;
+        pressedColor = o.pressedColor;
+        disabledColor = o.disabledColor;
     }
 };
 

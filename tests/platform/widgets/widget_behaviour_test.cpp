@@ -108,6 +108,18 @@ TEST_F(Widgets, TwoFingersPressTwoButtonsIndependently) {
     EXPECT_FALSE(b.IsPressed());
 }
 
+TEST_F(Widgets, ACopyOfAPressedButtonIsNotPressed) {
+    Button& button = MakeButton("ok", {270, 480});
+    button.pressedColor = {0.5f, 0.5f, 0.5f, 1.0f};
+    Finger(TouchPhase::Began, Screen(270, 480));
+    ASSERT_TRUE(button.IsPressed());
+    auto* copy = world.Instantiate(button.gameObject(), &canvas).GetComponent<Button>();
+    EXPECT_FALSE(copy->IsPressed());
+    EXPECT_EQ(copy->pressedColor, button.pressedColor);
+    copy->Press();
+    EXPECT_EQ(probe.calls, Calls{"Clicked"}) << "the copy keeps its bound calls";
+}
+
 TEST_F(Widgets, HoverHighlightsTheWidgetUnderTheMouse) {
     Button& button = MakeButton("ok", {270, 480});
     router.Process(world, {}, Screen(270, 480));
