@@ -5,7 +5,7 @@
 /// See docs/scenario.md for the whole format. In short:
 ///
 ///     screen 540 960                      positions below are pixels of a 540 x 960 play field
-///     at 1.5s key down Left               at a game time (seconds; "s" optional) ...
+///     at 1.5s key down Left               at a time since the start (seconds; "s" optional) ...
 ///     frame 120 touch 0 began 270 800     ... or at a frame number
 ///     frame 125 touch 0 moved 300 780
 ///     frame 130 touch 0 ended 300 780
@@ -14,8 +14,9 @@
 ///     at 10s screenshot hud               write the picture after that frame is drawn
 ///     at 12s quit                         stop after that frame
 ///
-/// A time t stands for frame ceil(t * 60): the frame whose game clock (at time scale 1) first
-/// reaches t. Events come in time order; events of frame 0 happen in the first frame.
+/// A time t stands for frame ceil(t * 60): the first frame by whose end the run has lasted t
+/// seconds of real time (the game clock stands still while the game is paused; this does not).
+/// Events come in time order; events of frame 0 happen in the first frame.
 #include <cstdint>
 #include <functional>
 #include <optional>
