@@ -1,4 +1,5 @@
 #include "app/game_app.h"
+#include "app/component_registry.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -54,24 +55,6 @@ std::string DefaultAssetsDir() {
     }
     return ZO_ASSETS_DIR;
 }
-
-namespace {
-void RegisterAllComponents() {
-    RegisterCoreComponents();
-    RegisterPhysicsComponents();
-    RegisterComponent<SpriteRenderer>();
-    RegisterComponent<ParticleSystem>();
-    RegisterComponent<AudioSource>();
-    RegisterWidgetComponents();
-    RegisterInputComponents();
-    RegisterGameplayComponents();
-    RegisterCombatComponents();
-    RegisterInputControllerComponents();
-    RegisterUiComponents();
-    RegisterScreenComponents();
-    RegisterAudioComponents();
-}
-}  // namespace
 
 struct GameApp::State {
     Options options;
@@ -173,6 +156,7 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     if (!s.display) throw std::runtime_error(error);
     s.render = std::make_unique<RenderSystem>(*s.world, *s.display, s.options.seed);
     if (!s.render->OpenFonts(s.options.fontPath, &error)) throw std::runtime_error(error);
+    if (s.options.headless) s.render->SetDrawInterval(s.options.drawEvery);
     AddCanvasOverlay(*s.render);
     s.input = std::make_unique<InputSystem>(*s.world);
     Haptics::SetVibrator([this] { _state->input->Vibrate(); });
@@ -249,6 +233,10 @@ int GameApp::Run() {
     if (first.empty()) throw std::runtime_error("no scene to start with in " + world.settings().assetsDir + "/scenes");
     if (!std::filesystem::exists(world.settings().assetsDir + "/scenes/" + first + ".json"))
         throw std::runtime_error("no scene named " + first);
+    // Started straight in a game (--scene endless_scene), the player flies the starter ship, as a
+    // new player would; a game started from the main screen has its ship chosen there.
+    if (first == "endless_scene" && !GameManager::Instance().SelectedShipInfo())
+        GameManager::Instance().SetSelectedShip(world.assets().Get<ShipInfo>(world, "starter_ship"));
     world.LoadSceneNow(first);
     const std::int64_t frameLimit = s.options.frames.value_or(-1);
     // Windowed runs pace the fixed 1/60 s frames against the wall clock; a frame that runs late
