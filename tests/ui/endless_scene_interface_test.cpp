@@ -11,6 +11,7 @@
 #include "combat/combat_components.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/gameplay_components.h"
+#include "input/input_components.h"
 #include "hud_fixture.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/clip_library.h"
@@ -23,6 +24,7 @@
 #include "platform/widgets/click_object.h"
 #include "platform/widgets/widget_components.h"
 #include "ui/safe_area.h"
+#include "ui/screen_components.h"
 #include "ui/ui_components.h"
 
 namespace zo {
@@ -42,6 +44,8 @@ void RegisterEverything() {
     RegisterAudioComponents();
     RegisterGameplayComponents();
     RegisterCombatComponents();
+    RegisterInputControllerComponents();
+    RegisterScreenComponents();
 }
 
 // The synthesised clips the scene names, made once for all the tests.
