@@ -213,7 +213,16 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
 GameApp::~GameApp() {
     SetApplicationQuitHandler({});
     GameManager::Shutdown();
-    _state->world.reset();  // sources stop before the device closes
+    // The systems hold the world: they go first, then the world (whose audio sources stop
+    // before the device closes).
+    State& s = *_state;
+    s.input.reset();
+    s.recorder.reset();
+    s.autopilot.reset();
+    s.scenario.reset();
+    s.render.reset();
+    s.physics.reset();
+    s.world.reset();
     SetAudioDevice(nullptr);
     SetClipLibrary(nullptr);
     if (_state->logFile) Log::RemoveSink(_state->logFile.get());
@@ -248,8 +257,9 @@ int GameApp::Run() {
         if (frameLimit >= 0 && world.time().frameCount >= frameLimit) break;
         if (s.options.seconds && world.time().realtimeSinceStartup + 1e-9 >= *s.options.seconds) break;
         if (!s.PumpEvents()) break;
-        const bool shoot = s.options.screenshotEvery > 0 && (world.time().frameCount + 1) % s.options.screenshotEvery == 0;
-        if (shoot) s.render->RequestCapture();
+        const std::int64_t next = world.time().frameCount + 1;
+        const bool shoot = s.options.screenshotEvery > 0 && next % s.options.screenshotEvery == 0;
+        if (shoot || (s.scenario && s.scenario->ScreenshotDue(next))) s.render->RequestCapture();
         world.Step();
         s.services->DeliverResults();
         if (s.scenario) {
