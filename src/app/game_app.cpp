@@ -257,9 +257,9 @@ int GameApp::Run() {
         if (frameLimit >= 0 && world.time().frameCount >= frameLimit) break;
         if (s.options.seconds && world.time().realtimeSinceStartup + 1e-9 >= *s.options.seconds) break;
         if (!s.PumpEvents()) break;
-        const std::int64_t next = world.time().frameCount + 1;
-        const bool shoot = s.options.screenshotEvery > 0 && next % s.options.screenshotEvery == 0;
-        if (shoot || (s.scenario && s.scenario->ScreenshotDue(next))) s.render->RequestCapture();
+        const std::int64_t upcoming = world.time().frameCount + 1;
+        const bool shoot = s.options.screenshotEvery > 0 && upcoming % s.options.screenshotEvery == 0;
+        if (shoot || (s.scenario && s.scenario->ScreenshotDue(upcoming))) s.render->RequestCapture();
         world.Step();
         s.services->DeliverResults();
         if (s.scenario) {
