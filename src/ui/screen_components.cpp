@@ -4,6 +4,7 @@
 #include "ui/application_quit.h"
 #include "ui/dont_destroy_on_load.h"
 #include "ui/escape_shortcut.h"
+#include "ui/key_shortcut.h"
 #include "ui/loading_panel_controller.h"
 #include "ui/main_screen.h"
 #include "ui/options_controller.h"
@@ -24,6 +25,7 @@ void RegisterScreenComponents() {
     RegisterComponent<ShipDetailsView>();
     RegisterComponent<OptionsController>();
     RegisterComponent<EscapeShortcut>();
+    RegisterComponent<KeyShortcut>();
     RegisterComponent<DialogCancel>();
     RegisterComponent<ApplicationQuit>();
     RegisterComponent<PauseOnFocusLoss>();

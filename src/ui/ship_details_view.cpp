@@ -25,6 +25,16 @@ void ShipDetailsView::Update() {
     Show_(*_shown, owned);
 }
 
+void ShipDetailsView::PressPrimary() {
+    const ShipSelector* selector = ShipSelector::Instance.get();
+    if (!selector || !selector->Selected) return;
+    if (IsShipOwned(*selector->Selected)) {
+        if (Button* play = PlayButton.get(); play && play->isActiveAndEnabled()) play->Press();
+        return;
+    }
+    if (Button* buy = selector->BuyShipButton.get(); buy && buy->isActiveAndEnabled()) buy->Press();
+}
+
 void ShipDetailsView::Show_(const ShipInfo& ship, bool owned) {
     if (Text* name = NameText.get()) name->text = ship.Name;
     if (Text* stats = StatsText.get())

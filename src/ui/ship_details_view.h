@@ -27,6 +27,14 @@ public:
     /// Follows the selector's entry and whether it is owned (a purchase changes that).
     void Update() override;
 
+    /// The main action for the shown ship, for keyboards and gamepads: presses the play button for
+    /// an owned ship, and the buy button (when it can be pressed) for one that is not owned.
+    void PressPrimary();
+
+    static void Operations(OperationTable<ShipDetailsView>& t) {
+        t.Add<&ShipDetailsView::PressPrimary>("PressPrimary");
+    }
+
 private:
     void Show_(const ShipInfo& ship, bool owned);
 

@@ -7,164 +7,62 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "audio/audio_components.h"
-#include "combat/combat_components.h"
 #include "combat/enemy.h"
 #include "combat/player.h"
+#include "game_run.h"
 #include "gameplay/game_controller.h"
-#include "gameplay/gameplay_components.h"
-#include "input/input_components.h"
-#include "platform/audio/audio_source.h"
-#include "platform/audio/clip_library.h"
-#include "platform/core/core_components.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
-#include "platform/input/input_components.h"
-#include "platform/input/input_system.h"
-#include "platform/physics/physics_system.h"
-#include "platform/render/particle_system.h"
-#include "platform/render/sprite_renderer.h"
-#include "platform/services/offline_game_services_client.h"
-#include "platform/storage/key_value_store.h"
 #include "platform/widgets/button.h"
-#include "platform/widgets/click_object.h"
-#include "platform/widgets/text.h"
-#include "platform/widgets/widget_components.h"
-#include "services/game_manager.h"
 #include "services/records_command.h"
 #include "support/temp_dir.h"
 #include "ui/number_format.h"
-#include "ui/scene_loader_controller.h"
-#include "ui/screen_components.h"
-#include "ui/ship_selector.h"
-#include "ui/ui_components.h"
 
 namespace zo {
 namespace {
 
+using test::GameRun;
+
 float Distance2(Vec3 a, Vec3 b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
 
-void RegisterGameComponents() {
-    RegisterCoreComponents();
-    RegisterPhysicsComponents();
-    RegisterComponent<SpriteRenderer>();
-    RegisterComponent<ParticleSystem>();
-    RegisterComponent<AudioSource>();
-    RegisterWidgetComponents();
-    RegisterInputComponents();
-    RegisterGameplayComponents();
-    RegisterCombatComponents();
-    RegisterInputControllerComponents();
-    RegisterUiComponents();
-    RegisterScreenComponents();
-    RegisterAudioComponents();
-}
-
-const ClipLibrary& Clips() {
-    static const ClipLibrary clips = ClipLibrary::Synthesize();
-    return clips;
-}
-
-/// One run of the program over a data directory, as the program wires it, without a window.
-struct GameRun {
-    std::optional<KeyValueStore> store;
-    OfflineGameServicesClient client;
-    World world{{ZO_ASSETS_DIR, 7}};
-    PhysicsSystem physics{world};
-    InputSystem input{world};
-
-    explicit GameRun(const std::filesystem::path& dataDir) {
-        RegisterGameComponents();
-        SetClipLibrary(&Clips());
-        physics.LoadLayers(std::string(ZO_ASSETS_DIR) + "/layers.json");
-        std::string error;
-        store = KeyValueStore::Open(dataDir, &error);
-        EXPECT_TRUE(store) << error;
-        GameManagerLinks links;
-        links.LoadThroughSceneLoader = LoadThroughSceneLoader;
-        GameManager::Configure(world, *store, client, std::move(links));
-        world.LoadSceneNow("splash_scene");
-    }
-    ~GameRun() {
-        GameManager::Shutdown();
-        SetClipLibrary(nullptr);
-    }
-
-    void Frame() {
-        world.Step();
-        client.DeliverResults();
-    }
-    /// Runs frames until `done` holds; false if it does not within `maxFrames`.
-    bool RunUntil(const std::function<bool()>& done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            Frame();
+/// Steers the ship, through the input axes, into the nearest enemy until the ship is lost (an
+/// enemy that rams it takes 50 of its health); then leaves through the game-over dialog. Returns
+/// the game's score and coins.
+std::pair<std::int64_t, std::int32_t> PlayToTheEndAndLeave(GameRun& run) {
+    bool over = false;
+    std::vector<Enemy*> enemies;
+    std::vector<Player*> players;
+    for (int frame = 0; frame < 60 * 600 && !over; ++frame) {
+        Vec2 steer{};
+        run.world.FindObjectsOfType(enemies);
+        run.world.FindObjectsOfType(players);
+        if (!players.empty() && !enemies.empty()) {
+            const Vec3 me = players[0]->gameObject().position();
+            Vec3 target = enemies[0]->gameObject().position();
+            for (const Enemy* e : enemies)
+                if (Distance2(e->gameObject().position(), me) < Distance2(target, me)) target = e->gameObject().position();
+            steer = {Clamp(target.x - me.x, -1.0f, 1.0f), Clamp(target.y - me.y, -1.0f, 1.0f)};
         }
-        return done();
+        run.input.Push(InputEvent::AxisValue("Horizontal", steer.x));
+        run.input.Push(InputEvent::AxisValue("Vertical", steer.y));
+        run.Frame();
+        over = GameController::Instance && GameController::Instance->IsGameOver;
     }
-    bool InScene(const char* scene, int maxFrames = 120) {
-        return RunUntil([&] { return world.activeScene() == scene && !LoadingPanelShown(); }, maxFrames);
-    }
-    bool LoadingPanelShown() const {
-        const GameObject* canvas = world.Find("canvas");
-        if (!canvas) return false;
-        for (const GameObject* child : canvas->children())
-            if (child->name().starts_with("loading_panel") && child->activeSelf()) return true;
-        return false;
-    }
-    /// Clicks a button as the player would, by its object's name, and lets the frame run.
-    void Click(const char* name) {
-        std::string error;
-        EXPECT_TRUE(ClickObject(world, name, &error)) << error;
-        Frame();
-    }
-    std::string TextOf(const char* name) const {
-        const GameObject* object = world.Find(name);
-        const Text* text = object ? object->GetComponent<Text>() : nullptr;
-        return text ? text->text : "<no text " + std::string(name) + ">";
-    }
-    /// Steers the ship, through the input axes, into the nearest enemy until the ship is lost
-    /// (an enemy that rams it takes 50 of its health); then leaves through the game-over dialog.
-    /// Returns the game's score and coins.
-    std::pair<std::int64_t, std::int32_t> PlayToTheEndAndLeave() {
-        bool over = false;
-        std::vector<Enemy*> enemies;
-        for (int frame = 0; frame < 60 * 600 && !over; ++frame) {
-            Vec2 steer{};
-            world.FindObjectsOfType(enemies);
-            std::vector<Player*> players;
-            world.FindObjectsOfType(players);
-            if (!players.empty() && !enemies.empty()) {
-                const Vec3 me = players[0]->gameObject().position();
-                Vec3 target = enemies[0]->gameObject().position();
-                for (const Enemy* e : enemies)
-                    if (Distance2(e->gameObject().position(), me) < Distance2(target, me)) target = e->gameObject().position();
-                steer = {Clamp(target.x - me.x, -1.0f, 1.0f), Clamp(target.y - me.y, -1.0f, 1.0f)};
-            }
-            input.Push(InputEvent::AxisValue("Horizontal", steer.x));
-            input.Push(InputEvent::AxisValue("Vertical", steer.y));
-            Frame();
-            over = GameController::Instance && GameController::Instance->IsGameOver;
-        }
-        for (const char* axis : {"Vertical", "Horizontal"}) input.Push(InputEvent::AxisValue(axis, 0.0f));
-        EXPECT_TRUE(over) << "the ship was not lost in ten minutes of play";
-        const GameController* game = GameController::Instance.get();
-        const std::pair<std::int64_t, std::int32_t> result{game ? game->Score : 0, game ? game->Coins : 0};
-        RunUntil([] { return false; }, 20);  // the dialog opens
-        Click("leave_button");
-        EXPECT_TRUE(InScene("main_scene"));
-        return result;
-    }
-};
+    for (const char* axis : {"Vertical", "Horizontal"}) run.input.Push(InputEvent::AxisValue(axis, 0.0f));
+    EXPECT_TRUE(over) << "the ship was not lost in ten minutes of play";
+    const GameController* game = GameController::Instance.get();
+    const std::pair<std::int64_t, std::int32_t> result{game ? game->Score : 0, game ? game->Coins : 0};
+    run.Frames(20);  // the dialog opens
+    run.Click("leave_button");
+    EXPECT_TRUE(run.InScene("main_scene"));
+    return result;
+}
 
 struct OfflineLoop : ::testing::Test {
     test::TempDir data{"offline_loop"};
@@ -203,7 +101,7 @@ TEST_F(OfflineLoop, FromSplashToAGameAndBackThenBuyingAndFlyingTheSecondShip) {
         run.Click("play_button");
         ASSERT_TRUE(run.InScene("endless_scene"));
         ASSERT_TRUE(run.world.Find("starter_ship(Clone)"));
-        std::tie(score, coins) = run.PlayToTheEndAndLeave();
+        std::tie(score, coins) = PlayToTheEndAndLeave(run);
         EXPECT_GT(score, 0) << "the waves were fought";
         EXPECT_EQ(run.TextOf("score_text"), FormatScore(score));
         EXPECT_EQ(run.TextOf("coins_text"), FormatN0(coins));
@@ -226,9 +124,9 @@ TEST_F(OfflineLoop, FromSplashToAGameAndBackThenBuyingAndFlyingTheSecondShip) {
         run.Click("play_button");
         ASSERT_TRUE(run.InScene("endless_scene"));
         EXPECT_TRUE(run.world.Find("twin_viper(Clone)")) << "the game is flown with the bought ship";
-        run.RunUntil([] { return false; }, 120);
+        run.Frames(120);
         run.Click("pause_button");
-        run.RunUntil([] { return false; }, 20);
+        run.Frames(20);
         run.Click("leave_button");
         ASSERT_TRUE(run.InScene("main_scene"));
     }

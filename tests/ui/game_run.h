@@ -1,0 +1,133 @@
+#pragma once
+/// One run of the program over a data directory, wired as the program wires it (every component
+/// type, the physics layers, the input facility, the synthesised clips, the offline game-services
+/// client and the game manager loading scenes through the scene loader), without a window; and
+/// helpers that work its screens as a player does: clicks by name, keys, frames until something
+/// holds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "audio/audio_components.h"
+#include "combat/combat_components.h"
+#include "gameplay/gameplay_components.h"
+#include "input/input_components.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/clip_library.h"
+#include "platform/core/core_components.h"
+#include "platform/core/scene_data.h"
+#include "platform/core/world.h"
+#include "platform/input/input_components.h"
+#include "platform/input/input_system.h"
+#include "platform/physics/physics_system.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/services/offline_game_services_client.h"
+#include "platform/storage/key_value_store.h"
+#include "platform/widgets/click_object.h"
+#include "platform/widgets/text.h"
+#include "platform/widgets/widget_components.h"
+#include "services/game_manager.h"
+#include "ui/scene_loader_controller.h"
+#include "ui/screen_components.h"
+#include "ui/ui_components.h"
+
+namespace zo::test {
+
+/// Every component type the program registers.
+inline void RegisterGameComponents() {
+    RegisterCoreComponents();
+    RegisterPhysicsComponents();
+    RegisterComponent<SpriteRenderer>();
+    RegisterComponent<ParticleSystem>();
+    RegisterComponent<AudioSource>();
+    RegisterWidgetComponents();
+    RegisterInputComponents();
+    RegisterGameplayComponents();
+    RegisterCombatComponents();
+    RegisterInputControllerComponents();
+    RegisterUiComponents();
+    RegisterScreenComponents();
+    RegisterAudioComponents();
+}
+
+/// The game's clips, synthesised once for all the tests.
+inline const ClipLibrary& Clips() {
+    static const ClipLibrary clips = ClipLibrary::Synthesize();
+    return clips;
+}
+
+/// One run of the program over `dataDir`, started at the splash scene.
+struct GameRun {
+    std::optional<KeyValueStore> store;
+    OfflineGameServicesClient client;
+    World world{{ZO_ASSETS_DIR, 7}};
+    PhysicsSystem physics{world};
+    InputSystem input{world};
+
+    explicit GameRun(const std::filesystem::path& dataDir) {
+        RegisterGameComponents();
+        SetClipLibrary(&Clips());
+        physics.LoadLayers(std::string(ZO_ASSETS_DIR) + "/layers.json");
+        std::string error;
+        store = KeyValueStore::Open(dataDir, &error);
+        EXPECT_TRUE(store) << error;
+        GameManagerLinks links;
+        links.LoadThroughSceneLoader = LoadThroughSceneLoader;
+        GameManager::Configure(world, *store, client, std::move(links));
+        world.LoadSceneNow("splash_scene");
+    }
+    ~GameRun() {
+        GameManager::Shutdown();
+        SetClipLibrary(nullptr);
+    }
+
+    void Frame() {
+        world.Step();
+        client.DeliverResults();
+    }
+    /// Runs frames until `done` holds; false if it does not within `maxFrames`.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+    bool InScene(const char* scene, int maxFrames = 120) {
+        return RunUntil([&] { return world.activeScene() == scene && !LoadingPanelShown(); }, maxFrames);
+    }
+    bool LoadingPanelShown() const {
+        const GameObject* canvas = world.Find("canvas");
+        if (!canvas) return false;
+        for (const GameObject* child : canvas->children())
+            if (child->name().starts_with("loading_panel") && child->activeSelf()) return true;
+        return false;
+    }
+    /// Clicks a button as the player would, by its object's name, and lets the frame run.
+    void Click(const char* name) {
+        std::string error;
+        EXPECT_TRUE(ClickObject(world, name, &error)) << error;
+        Frame();
+    }
+    std::string TextOf(const char* name) const {
+        const GameObject* object = world.Find(name);
+        const Text* text = object ? object->GetComponent<Text>() : nullptr;
+        return text ? text->text : "<no text " + std::string(name) + ">";
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    /// One press of a key: down in one frame, up in the next.
+    void Key(const char* name) {
+        input.Push(InputEvent::Key(name, true));
+        Frame();
+        input.Push(InputEvent::Key(name, false));
+        Frame();
+    }
+};
+
+}  // namespace zo::test
