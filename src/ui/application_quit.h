@@ -17,6 +17,7 @@ void RequestApplicationQuit();
 class ApplicationQuit : public Component {
     ZO_COMPONENT(ApplicationQuit, Component)
 public:
+    /// RequestApplicationQuit.
     void Quit() { RequestApplicationQuit(); }
 
     static void Operations(OperationTable<ApplicationQuit>& t) { t.Add<&ApplicationQuit::Quit>("Quit"); }

@@ -16,6 +16,7 @@ class DialogController;
 class DialogCancel : public Component {
     ZO_COMPONENT(DialogCancel, Component)
 public:
+    /// Run by Escape while this dialog is the open one.
     std::vector<OperationBinding> OnCancel;
 
     void Reflect(FieldVisitor& v) override { v.Binding("OnCancel", OnCancel); }
@@ -28,6 +29,7 @@ public:
     std::vector<OperationBinding> OnEscape;
 
     void Reflect(FieldVisitor& v) override { v.Binding("OnEscape", OnEscape); }
+    /// Watches for Escape.
     void Update() override;
 
     /// What one press of Escape does now.

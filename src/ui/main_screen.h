@@ -27,9 +27,12 @@ public:
     /// Starts a game with the ship shown in the selector, if the player owns it; otherwise does
     /// nothing.
     void LoadEndlessScene();
+    /// The game-services views; while signed out the game manager only logs.
     void ShowAchievementsUI();
     void ShowLeaderboardUI();
+    /// Opens the about dialog.
     void ShowAbout();
+    /// Closes the about dialog (no completion step).
     void HideAbout();
 
     static void Operations(OperationTable<MainScreen>& t) {
