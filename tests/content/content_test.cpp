@@ -172,11 +172,19 @@ TEST(Content, EveryCatalogueShipIsReadyToFly) {
     const GameObject& enemy = world.Template("enemy_scout");
     const GameObject& enemyBullet = world.Template("enemy_bullet");
     const GameObject& pickup = world.Template("coin");
+    const Vec3 start = world.assets().Get<ShipInfo>(world, "starter_ship")->Template.get()->localPosition();
     for (const std::string& name : FileNames("ships")) {
         SCOPED_TRACE(name);
-        const GameObject& ship = *world.assets().Get<ShipInfo>(world, name)->Template.get();
+        const auto entry = world.assets().Get<ShipInfo>(world, name);
+        const GameObject& ship = *entry->Template.get();
         EXPECT_EQ(ship.tag(), "Player");
-        EXPECT_TRUE(ship.GetComponent<Player>());
+        const auto* player = ship.GetComponent<Player>();
+        ASSERT_TRUE(player);
+        EXPECT_EQ(static_cast<float>(entry->Health), player->MaxHealth) << "the selector shows the hull the ship has";
+        // A game starts every ship where its template stands, and the selector's preview spot
+        // makes up for that place: one place for all.
+        EXPECT_EQ(ship.localPosition().x, start.x);
+        EXPECT_EQ(ship.localPosition().y, start.y);
         EXPECT_TRUE(ship.GetComponent<AutoFire>());
         EXPECT_TRUE(ship.GetComponent<InputController>());
         EXPECT_TRUE(ship.GetComponent<Rigidbody2D>());
