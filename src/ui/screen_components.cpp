@@ -13,6 +13,7 @@
 #include "ui/ship_details_view.h"
 #include "ui/ship_selector.h"
 #include "ui/splash_screen.h"
+#include "ui/widget_anchor.h"
 
 namespace zo {
 void RegisterScreenComponents() {
@@ -29,5 +30,6 @@ void RegisterScreenComponents() {
     RegisterComponent<DialogCancel>();
     RegisterComponent<ApplicationQuit>();
     RegisterComponent<PauseOnFocusLoss>();
+    RegisterComponent<WidgetAnchor>();
 }
 }  // namespace zo

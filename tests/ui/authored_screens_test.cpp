@@ -11,7 +11,9 @@
 #include "game_run.h"
 #include "gameplay/game_controller.h"
 #include "platform/core/log.h"
+#include "platform/core/camera.h"
 #include "platform/widgets/button.h"
+#include "platform/widgets/layout.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/toggle.h"
 #include "support/temp_dir.h"
@@ -89,6 +91,22 @@ TEST_F(AuthoredScreens, EveryPartOfTheMainScreenIsWired) {
     }
     EXPECT_NE(SceneLoaderController::Instance->CurrentLoadingPanel.get(), nullptr);
     EXPECT_FALSE(run.LoadingPanelShown());
+}
+
+TEST_F(AuthoredScreens, ThePreviewShipSitsBetweenTheBrowseButtonsWhateverTheSafeArea) {
+    for (const Rect safeArea : {Rect{0, 0, 540, 960}, Rect{0, 0, 540, 800}}) {
+        run.world.screen().safeArea = safeArea;
+        run.world.LoadSceneNow("main_scene");
+        run.Frames(2);
+        const Player* ship = ShipSelector::Instance->PreviewShip();
+        ASSERT_NE(ship, nullptr);
+        const Vec2 shipAt = run.world.mainCamera()->WorldToScreenPoint(ship->gameObject().position());
+        const auto buttons = LayoutOf(*run.world.Find("previous_button"), run.world.screen());
+        ASSERT_TRUE(buttons);
+        const Rect r = buttons->ScreenRect();
+        EXPECT_NEAR(shipAt.x, 270.0f, 1.0f);
+        EXPECT_NEAR(shipAt.y, r.y + r.height * 0.5f, r.height * 0.5f) << "safe area " << safeArea.height << " high";
+    }
 }
 
 TEST_F(AuthoredScreens, TheKeyboardBrowsesBuysAndPlays) {
