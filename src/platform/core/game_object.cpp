@@ -9,6 +9,13 @@ namespace zo {
 GameObject::GameObject(World& world, std::string name) : _world(&world), _name(std::move(name)) {}
 GameObject::~GameObject() = default;
 
+void GameObject::SetTag(std::string tag) {
+    if (tag == _tag) return;
+    if (_live) _world->Untag_(*this);
+    _tag = std::move(tag);
+    if (_live) _world->Tag_(*this);
+}
+
 void GameObject::SetActive(bool active) {
     if (_activeSelf == active) return;
     _activeSelf = active;

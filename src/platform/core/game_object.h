@@ -32,7 +32,7 @@ public:
     const std::string& name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
     const std::string& tag() const { return _tag; }
-    void SetTag(std::string tag) { _tag = std::move(tag); }
+    void SetTag(std::string tag);
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
 
     /// Own active flag, and the effective one (this object and all its parents active).
@@ -139,6 +139,7 @@ private:
     std::vector<std::unique_ptr<Component>> _components;
     GameObject* _templateOrigin = nullptr;  // the template object this one was copied from, if any
     std::int32_t _rootIndex = -1;            // index in the world's root list
+    std::int32_t _tagIndex = -1;             // index in the world's list of objects with this tag
 };
 
 template <class T>

@@ -283,6 +283,7 @@ void World::Activate_(GameObject& root, GameObject* parent) {
         o._isTemplate = false;
         o._pendingDestroy = false;
         ++_liveObjects;
+        Tag_(o);
         for (auto& c : o._components) Register_(*c);
     });
     if (parent) {
@@ -529,6 +530,7 @@ void World::DestroyNow_(GameObject& object) {
             o->hadRoutines_ = false;
         }
         for (auto& c : o->_components) Unregister_(*c);
+        Untag_(*o);
         ObjectTable::Release(o->_id);
         o->_id = {};
         o->_live = false;
@@ -579,20 +581,38 @@ GameObject* World::Find(std::string_view name) const {
     return found;
 }
 
+void World::Tag_(GameObject& o) {
+    if (o._tag.empty()) return;
+    auto it = _byTag.find(std::string_view(o._tag));
+    if (it == _byTag.end()) it = _byTag.emplace(o._tag, std::vector<GameObject*>{}).first;
+    o._tagIndex = static_cast<std::int32_t>(it->second.size());
+    it->second.push_back(&o);
+}
+
+void World::Untag_(GameObject& o) {
+    if (o._tagIndex < 0) return;
+    auto& list = _byTag.find(std::string_view(o._tag))->second;
+    GameObject* last = list.back();
+    list[static_cast<std::size_t>(o._tagIndex)] = last;
+    last->_tagIndex = o._tagIndex;
+    list.pop_back();
+    o._tagIndex = -1;
+}
+
 void World::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
     out.clear();
-    auto search = [&](auto& self, GameObject& o) -> void {
-        if (!o._activeInHierarchy) return;
-        if (o._tag == tag) out.push_back(&o);
-        for (GameObject* c : o._children) self(self, *c);
-    };
-    for (GameObject* r : _roots) search(search, *r);
+    auto it = _byTag.find(tag);
+    if (it == _byTag.end()) return;
+    for (GameObject* o : it->second)
+        if (o->_activeInHierarchy) out.push_back(o);
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-    std::vector<GameObject*> out;
-    FindGameObjectsWithTag(tag, out);
-    return out.empty() ? nullptr : out.front();
+    auto it = _byTag.find(tag);
+    if (it == _byTag.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if (o->_activeInHierarchy) return o;
+    return nullptr;
 }
 
 Camera* World::mainCamera() const { return FindObjectOfType<Camera>(); }

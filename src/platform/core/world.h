@@ -185,6 +185,9 @@ public:
     void OnComponentAdded_(GameObject& object, Component& component);
     void OnActiveChanged_(GameObject& object, bool nowActive);
     void OnReparented_(GameObject& object, bool wasRoot);
+    /// Keeps the index of objects by tag (live objects with a tag).
+    void Tag_(GameObject& object);
+    void Untag_(GameObject& object);
     void SetComponentEnabled_(Component& component, bool enabled);
     /// Makes a staged hierarchy part of the running world (the world takes ownership of a root):
     /// lists, Awake and OnEnable.
@@ -232,6 +235,11 @@ private:
     std::vector<std::vector<Component*>> _byType;           // live components by exact type id
     mutable std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> _derived;
     std::vector<const TypeInfo*> _knownTypes;
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> _byTag;
     std::vector<Component*> _updaters;
     std::vector<Component*> _starts;
     std::vector<ObjectId> _destroyQueue;
