@@ -110,6 +110,15 @@ TEST_F(Lifecycle, FindByTypeTagAndName) {
     a.SetActive(false);
     EXPECT_FALSE(world.AnyOfType<Recorder>()) << "inactive objects are not found";
     EXPECT_EQ(world.FindWithTag("Enemy"), &b);
+    b.SetTag("Player");
+    EXPECT_EQ(world.FindWithTag("Enemy"), nullptr);
+    EXPECT_EQ(world.FindWithTag("Player"), &b);
+    world.Destroy(b);
+    world.Step();
+    EXPECT_EQ(world.FindWithTag("Player"), nullptr);
+    a.SetActive(true);
+    world.FindGameObjectsWithTag("Enemy", tagged);
+    EXPECT_EQ(tagged, std::vector<GameObject*>{&a});
 }
 
 TEST_F(Lifecycle, ReparentKeepsWorldPosition) {
