@@ -128,11 +128,13 @@ TEST(Content, ABrokenFileIsReportedInOneLineThatNamesIt) {
 
         ContentWorld content(dir.path().string());
         const std::vector<std::string> problems = content.LoadProblems();
-        ASSERT_FALSE(problems.empty());
-        const std::string& first = problems.front();
-        EXPECT_EQ(first.find('\n'), std::string::npos) << first;
-        EXPECT_NE(first.find(std::filesystem::path(c.file).filename().string()), std::string::npos) << first;
-        EXPECT_NE(first.find(c.named), std::string::npos) << first;
+        const std::string file = std::filesystem::path(c.file).filename().string();
+        const auto named = std::find_if(problems.begin(), problems.end(), [&](const std::string& p) {
+            return p.find(file) != std::string::npos;
+        });
+        ASSERT_NE(named, problems.end()) << Lines(problems);
+        EXPECT_EQ(named->find('\n'), std::string::npos) << *named;
+        EXPECT_NE(named->find(c.named), std::string::npos) << *named;
     }
 }
 
