@@ -631,8 +631,13 @@ GameObject& World::Template(std::string_view name) {
     SceneReader reader(*this, _settings.assetsDir + "/templates/" + std::string(name) + ".json", SceneReader::Kind::Template);
     ObjectPtr root = reader.BuildTemplate();
     GameObject& ref = *root;
-    _templates.emplace(std::string(name), std::move(root));
-    reader.ResolveFields();  // after registering, so templates may name each other
+    auto entry = _templates.emplace(std::string(name), std::move(root)).first;
+    try {
+        reader.ResolveFields();  // after registering, so templates may name each other
+    } catch (...) {
+        _templates.erase(entry);  // never hand out a half-read template
+        throw;
+    }
     return ref;
 }
 
