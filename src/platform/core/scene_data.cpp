@@ -67,6 +67,8 @@ Json ParseJson(const std::string& path) {
         for (std::size_t i = 0; i < e.byte && i < text.size(); ++i)
             if (text[i] == '\n') ++line;
         throw SceneDataError(path + ": line " + std::to_string(line) + ": not valid JSON");
+    } catch (const Json::out_of_range&) {
+        throw SceneDataError(path + ": not valid JSON (a number beyond the range of numbers)");
     }
 }
 
@@ -442,7 +444,10 @@ struct SceneReaderImpl : ObjectResolver {
         return nullptr;
     }
 
-    ObjectPtr Build(const Json& j, const std::string& parentPath) {
+    // Far deeper than any real hierarchy, and shallow enough for the recursive walks over one.
+    static constexpr std::size_t kMaxDepth = 100;
+
+    ObjectPtr Build(const Json& j, const std::string& parentPath, std::size_t depth = 0) {
         if (!j.is_object()) throw SceneDataError(path + ": under '" + parentPath + "': expected an object, found " + KindOf(j));
         std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
         const std::string objectPath = parentPath.empty() ? name : parentPath + "/" + name;
@@ -452,6 +457,7 @@ struct SceneReaderImpl : ObjectResolver {
             where.field = "name";
             where.Fail("every object needs a name");
         }
+        if (depth >= kMaxDepth) where.Fail("objects nest more than " + std::to_string(kMaxDepth) + " deep");
         ObjectPtr o = world.NewObject_(name);
         static const std::set<std::string> known = {"name", "tag", "active", "layer", "position", "rotation", "scale", "components", "children"};
         for (auto it = j.begin(); it != j.end(); ++it)
@@ -515,7 +521,7 @@ struct SceneReaderImpl : ObjectResolver {
         if (const Json* ch = field("children")) {
             if (!ch->is_array()) fail("children", "expected a list of objects");
             for (const Json& c : *ch) {
-                ObjectPtr child = Build(c, objectPath);
+                ObjectPtr child = Build(c, objectPath, depth + 1);
                 child->_parent = o.get();
                 o->_children.push_back(child.release());
             }
@@ -535,7 +541,11 @@ SceneReader::SceneReader(World& world, std::string path, Kind kind) : _impl(std:
     }
 }
 
-SceneReader::~SceneReader() = default;
+SceneReader::~SceneReader() {
+    // A template's root belongs to the caller of BuildTemplate, also when ResolveFields failed.
+    if (_impl->kind == Kind::Template)
+        for (auto& r : _impl->roots) (void)r.release();
+}
 
 std::size_t SceneReader::RootCount() const { return _impl->objects ? _impl->objects->size() : 0; }
 

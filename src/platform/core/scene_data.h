@@ -7,8 +7,9 @@
 ///      "components": [{"type": "EndlessEnemySpawner", "SpawnDelayTime": 3,
 ///                      "Enemies": [{"template": "enemy_1"}]}],
 ///      "children": [ ...objects... ]}
-/// A scene file is {"objects": [...]}; a template file is one object. Field values: JSON booleans,
-/// numbers and strings; vectors as [x, y(, z)]; colours as [r, g, b(, a)] or "#rrggbb(aa)";
+/// A scene file is {"objects": [...]}; a template file is one object; objects nest at most 100
+/// deep. Field values: JSON booleans, numbers and strings; vectors as [x, y(, z)]; colours as
+/// [r, g, b(, a)] or "#rrggbb(aa)";
 /// enumerations by name; a reference as {"template": "name"}, {"object": "path/of/names"} (from the
 /// scene's roots, or inside a template from the template's root; "." is the template root) or
 /// null; an asset by its name; a button's calls as

@@ -1,5 +1,6 @@
 #include "platform/physics/physics_system.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -45,7 +46,7 @@ void PhysicsSystem::LoadLayers(const std::string& path) {
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error&) {
+    } catch (const nlohmann::json::exception&) {  // a syntax error, or a number beyond a double
         throw SceneDataError(path + ": not valid JSON");
     }
     if (!j.is_object() || !j.contains("layers") || !j["layers"].is_array() || j["layers"].size() > kMaxCollisionLayers)
@@ -54,9 +55,13 @@ void PhysicsSystem::LoadLayers(const std::string& path) {
     for (const auto& n : j["layers"]) {
         if (!n.is_string()) throw SceneDataError(path + ": field 'layers': expected names");
         names.push_back(n.get<std::string>());
+        // Contacts know a layer by its name: an empty or repeated one would leave it unnamed there.
+        if (names.back().empty() || std::count(names.begin(), names.end(), names.back()) > 1)
+            throw SceneDataError(path + ": field 'layers': expected distinct, non-empty names");
     }
     std::vector<std::pair<std::string, std::string>> meet;
     if (j.contains("meet")) {
+        if (!j["meet"].is_array()) throw SceneDataError(path + ": field 'meet': expected a list of pairs of layer names");
         for (const auto& p : j["meet"]) {
             if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_string())
                 throw SceneDataError(path + ": field 'meet': expected pairs of layer names");

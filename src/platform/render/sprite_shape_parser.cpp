@@ -239,8 +239,9 @@ std::optional<SpriteShape> SpriteShape::Parse(std::string_view jsonText, std::st
         Json root;
         try {
             root = Json::parse(jsonText);
-        } catch (const Json::parse_error& e) {
-            // nlohmann's text starts with "[json.exception.parse_error.101] parse error at ...".
+        } catch (const Json::exception& e) {
+            // A syntax error, or a number beyond a double (1e400). nlohmann's text starts with
+            // "[json.exception.parse_error.101] parse error at ...".
             std::string what = e.what();
             const auto at = what.find("] ");
             if (at != std::string::npos) what = what.substr(at + 2);

@@ -97,8 +97,14 @@ TEST_F(Templates, SceneReferencesResolve) {
 TEST(SceneData, BrokenFilesNameWhereTheFaultIs) {
     test::RegisterTestComponents();
     struct Case { const char* scene; const char* expected; };
+    std::string tooDeep = R"({"objects": [)";
+    for (int i = 0; i < 101; ++i) tooDeep += R"({"name": "a", "children": [)";
+    for (int i = 0; i < 101; ++i) tooDeep += "]}";
+    tooDeep += "]}";
     const Case cases[] = {
         {R"({"objects": [ {"name": "a",}]})", "line 1: not valid JSON"},
+        {tooDeep.c_str(), "objects nest more than 100 deep"},
+        {R"({"objects": [{"name": "a", "position": [1e400, 0]}]})", "not valid JSON"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})", "object 'a', component 'Nope': unknown component type"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Lable": "x"}]}]})", "object 'a', component 'Recorder', field 'Lable': unknown field"},
         {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Count": "3"}]}]})", "object 'a', component 'Recorder', field 'Count': expected a whole number, found a text"},
@@ -123,6 +129,17 @@ TEST(SceneData, BrokenFilesNameWhereTheFaultIs) {
             EXPECT_EQ(what.find('\n'), std::string::npos) << "one line";
         }
     }
+}
+
+// A fault found only while reading the fields, after the objects are built, frees them once.
+TEST(SceneData, ATemplateWithABrokenFieldIsRefusedAndFreedOnce) {
+    test::RegisterTestComponents();
+    test::TempDir dir("templates");
+    std::filesystem::create_directories(dir / "templates");
+    std::ofstream(dir / "templates" / "broken.json")
+        << R"({"name": "ship", "children": [{"name": "gun"}], "components": [{"type": "Recorder", "Other": {"object": "nowhere"}}]})";
+    World w(WorldSettings{dir.path().string(), 1});
+    EXPECT_THROW(w.Template("broken"), SceneDataError);
 }
 
 TEST_F(Templates, AsyncLoadReportsProgressThenReplacesTheScene) {

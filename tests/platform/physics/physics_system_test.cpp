@@ -5,7 +5,11 @@
 #include "platform/core/rigidbody.h"
 #include "platform/physics/collider2d.h"
 #include "platform/physics/physics_system.h"
+#include "platform/core/scene_data.h"
+#include "support/temp_dir.h"
 #include "support/test_components.h"
+
+#include <fstream>
 
 namespace zo {
 namespace {
@@ -82,6 +86,49 @@ TEST_F(Contacts, DisabledOrDestroyedCollidersStopTouching) {
     world.Step();
     EXPECT_EQ(Count("bullet:Trigger:ship"), 0u);
     EXPECT_EQ(physics.contacts().ColliderCount(), 1);
+}
+
+TEST(LayerFile, NamesTheLayersAndTheirMeetings) {
+    test::TempDir dir("layers");
+    std::ofstream(dir / "layers.json") << R"({"layers": ["Default", "Ship", "Bullet"], "meet": [["Ship", "Bullet"], ["Ship", "Ship"]]})";
+    World world;
+    PhysicsSystem physics(world);
+    physics.LoadLayers((dir / "layers.json").string());
+    EXPECT_EQ(world.layerNames(), (std::vector<std::string>{"Default", "Ship", "Bullet"}));
+    const ContactWorld& c = physics.contacts();
+    EXPECT_EQ(c.FindLayer("Bullet"), 2);
+    EXPECT_TRUE(c.LayersMeet(1, 2) && c.LayersMeet(2, 1) && c.LayersMeet(1, 1));
+    EXPECT_FALSE(c.LayersMeet(0, 1) || c.LayersMeet(2, 2));
+}
+
+TEST(LayerFile, ABrokenFileIsRefusedNamingTheField) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"layers": [)", "not valid JSON"},
+        {R"({"layers": ["A"], "meet": [[1e999, "A"]]})", "not valid JSON"},
+        {R"({"layers": ["Default", ""], "meet": [["", "Default"]]})", "field 'layers': expected distinct, non-empty names"},
+        {R"({"layers": ["Default", "A", "A"]})", "field 'layers': expected distinct, non-empty names"},
+        {R"({"layers": ["Default"], "meet": [["Default", "B"]]})", "field 'meet': unknown layer 'B'"},
+        {R"({"layers": ["A", "B"], "meet": {"x": ["A", "B"]}})", "field 'meet': expected a list of pairs"},
+        {R"({"layers": ["A", "B"], "meet": [["A"]]})", "field 'meet': expected pairs of layer names"},
+    };
+    test::TempDir dir("layers");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(dir / "layers.json", std::ios::trunc) << c.text;
+        World world;
+        PhysicsSystem physics(world);
+        try {
+            physics.LoadLayers((dir / "layers.json").string());
+            ADD_FAILURE() << "accepted";
+        } catch (const SceneDataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(world.layerNames(), std::vector<std::string>{"Default"}) << "a refused file changes nothing";
+    }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ TEST(SpriteShape, BrokenFilesNameTheFileAndTheField) {
     struct Case { const char* text; const char* message; };
     const Case cases[] = {
         {"{\"shapes\": [", "bad.json: not valid JSON"},
+        {"{\"shapes\": [{\"type\": \"circle\", \"radius\": 1e400}]}", "bad.json: not valid JSON"},
         {"[]", "bad.json: expected an object"},
         {"{}", "bad.json.shapes: missing"},
         {"{\"shapes\": []}", "bad.json.shapes: expected a list of at least one shape"},
