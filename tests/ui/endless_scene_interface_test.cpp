@@ -3,6 +3,8 @@
 // manager and explosions are wired.
 #include <gtest/gtest.h>
 
+#include "app/component_registry.h"
+
 #include <filesystem>
 
 #include "audio/audio_components.h"
@@ -32,22 +34,6 @@ namespace {
 
 constexpr int kDialogFrames = 18;  // 0.3 s of real time
 
-void RegisterEverything() {
-    RegisterCoreComponents();
-    RegisterPhysicsComponents();
-    RegisterComponent<SpriteRenderer>();
-    RegisterComponent<ParticleSystem>();
-    RegisterComponent<AudioSource>();
-    RegisterWidgetComponents();
-    RegisterInputComponents();
-    RegisterUiComponents();
-    RegisterAudioComponents();
-    RegisterGameplayComponents();
-    RegisterCombatComponents();
-    RegisterInputControllerComponents();
-    RegisterScreenComponents();
-}
-
 // The synthesised clips the scene names, made once for all the tests.
 const ClipLibrary& Clips() {
     static const ClipLibrary clips = ClipLibrary::Synthesize();
@@ -63,7 +49,7 @@ struct EndlessSceneInterface : ::testing::Test {
     InputSystem input{world};
 
     EndlessSceneInterface() {
-        RegisterEverything();
+        RegisterAllComponents();
         SetClipLibrary(&Clips());
         physics.LoadLayers(std::string(ZO_ASSETS_DIR) + "/layers.json");
         GameManager::Configure(world, *store, client, {});
