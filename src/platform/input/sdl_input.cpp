@@ -74,6 +74,13 @@ void SdlInput::PollGamepad(std::vector<InputEvent>& out) {
         now[1] = Clamp(stick.y + button(SDL_CONTROLLER_BUTTON_DPAD_UP) - button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), -1.0f, 1.0f);
         now[2] = button(SDL_CONTROLLER_BUTTON_A);
     }
+    // Start and B act as the Escape key: pause and continue in a game, back out of dialogs.
+    const bool back = _pad && (SDL_GameControllerGetButton(_pad, SDL_CONTROLLER_BUTTON_START) != 0 ||
+                               SDL_GameControllerGetButton(_pad, SDL_CONTROLLER_BUTTON_B) != 0);
+    if (back != _backDown) {
+        _backDown = back;
+        out.push_back(InputEvent::Key("Escape", back));
+    }
     for (int i = 0; i < 3; ++i) {
         const float v = Quantize(now[i]);
         if (v == _sent[i]) continue;

@@ -56,6 +56,7 @@ private:
     SDL_GameController* _pad = nullptr;
     SDL_JoystickID _padId = -1;
     float _sent[3] = {0.0f, 0.0f, 0.0f};  // Horizontal, Vertical, Jump as last reported
+    bool _backDown = false;                // Start or B held (reported as the Escape key)
 
     bool _mouseDown = false;
     Vec2 _mouseAt{};  // where the held mouse was last
