@@ -44,6 +44,23 @@ bool CrossesItself(std::span<const Vec2> polygon) {
     return false;
 }
 
+// Whether the triangles tile the outline: one that runs back over itself (a spike along its own
+// edge) passes the crossing test, but its ears overlap and their areas add up to more than the
+// outline's. The sums are in double, so that only the corners dropped as collinear (each with
+// less than `eps` of area) count against the outline.
+bool TilesOutline(std::span<const Vec2> polygon, const std::vector<std::int32_t>& indices, float eps) {
+    auto twiceArea = [](Vec2 a, Vec2 b, Vec2 c) {
+        return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+               (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
+    };
+    double outline = 0.0, covered = 0.0;
+    for (std::size_t i = 1; i + 1 < polygon.size(); ++i) outline += twiceArea(polygon[0], polygon[i], polygon[i + 1]);
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
+        covered += std::fabs(twiceArea(polygon[static_cast<std::size_t>(indices[i])], polygon[static_cast<std::size_t>(indices[i + 1])],
+                                       polygon[static_cast<std::size_t>(indices[i + 2])]));
+    return std::fabs(covered - std::fabs(outline)) <= 1e-3 * std::fabs(outline) + static_cast<double>(polygon.size()) * eps;
+}
+
 }  // namespace
 
 float SignedArea2(std::span<const Vec2> polygon) {
@@ -82,13 +99,18 @@ bool Triangulator::Run(std::span<const Vec2> polygon, std::vector<std::int32_t>&
     for (std::int32_t i = 0; i < n; ++i) ring_[static_cast<std::size_t>(i)] = area > 0.0f ? i : n - 1 - i;
 
     auto at = [&](std::size_t i) { return polygon[static_cast<std::size_t>(ring_[i])]; };
+    auto done = [&] {
+        if (!indices.empty() && TilesOutline(polygon, indices, eps)) return true;
+        indices.clear();
+        return false;
+    };
 
     if (IsConvex(polygon)) {
         for (std::int32_t i = 1; i + 1 < n; ++i) {
             if (std::fabs(Orient(at(0), at(static_cast<std::size_t>(i)), at(static_cast<std::size_t>(i + 1)))) <= eps) continue;
             indices.insert(indices.end(), {ring_[0], ring_[static_cast<std::size_t>(i)], ring_[static_cast<std::size_t>(i + 1)]});
         }
-        return true;
+        return done();
     }
 
     while (ring_.size() > 3) {
@@ -125,7 +147,7 @@ bool Triangulator::Run(std::span<const Vec2> polygon, std::vector<std::int32_t>&
         }
     }
     if (std::fabs(Orient(at(0), at(1), at(2))) > eps) indices.insert(indices.end(), {ring_[0], ring_[1], ring_[2]});
-    return !indices.empty();
+    return done();
 }
 
 void StrokeBuilder::Build(std::span<const Vec2> points, bool closed, float width, std::vector<Vec2>& vertices,

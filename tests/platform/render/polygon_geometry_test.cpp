@@ -62,6 +62,10 @@ TEST(Triangulator, SkipsCollinearAndRepeatedPointsAndRefusesBadOutlines) {
     const std::vector<Vec2> bowtie = {{0, 0}, {2, 2}, {2, 0}, {0, 2}};
     EXPECT_FALSE(t.Run(bowtie, indices));
     EXPECT_TRUE(indices.empty());
+    // A triangle with a spike that runs up its right side and back: no crossing, but no outline.
+    const std::vector<Vec2> spike = {{0, 0}, {1, 2}, {2, 0}, {2, 2}, {2, 2}, {2, 0}};
+    EXPECT_FALSE(t.Run(spike, indices));
+    EXPECT_TRUE(indices.empty());
     const std::vector<Vec2> line = {{0, 0}, {1, 1}, {2, 2}};
     EXPECT_FALSE(t.Run(line, indices));
     EXPECT_FALSE(t.Run(std::vector<Vec2>{{0, 0}, {1, 0}}, indices));
