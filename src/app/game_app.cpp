@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 #include "app/component_registry.h"
+#include "app/run_stats.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -71,6 +72,7 @@ struct GameApp::State {
     std::unique_ptr<InputRecorder> recorder;
     std::optional<KeyValueStore> store;
     std::unique_ptr<GameServicesClient> services;
+    std::unique_ptr<RunStats> stats;
     bool stopRequested = false;
     std::int32_t screenshotsWritten = 0;
 
@@ -131,6 +133,7 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
         if (!s.logFile->ok()) throw std::runtime_error("cannot write the log file " + s.options.logFile);
         Log::AddSink(s.logFile.get());
     }
+    if (s.options.quiet) Log::SetConsole(false);
     RegisterAllComponents();
     // Headless runs mix through SDL's dummy driver, so the same sound path runs without a device.
     AudioDeviceOptions audioOptions;
@@ -176,6 +179,10 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
         s.recorder = InputRecorder::Open(s.options.record, &error);
         if (!s.recorder) throw std::runtime_error(error);
         s.input->SetRecorder(s.recorder.get());
+    }
+    if (!s.options.statsFile.empty()) {
+        s.stats = RunStats::Open(s.options.statsFile, s.options.statsEvery, &error);
+        if (!s.stats) throw std::runtime_error(error);
     }
     if (s.options.safeArea) {
         const auto& a = *s.options.safeArea;
@@ -260,8 +267,11 @@ int GameApp::Run() {
         const std::int64_t upcoming = world.time().frameCount + 1;
         const bool shoot = s.options.screenshotEvery > 0 && upcoming % s.options.screenshotEvery == 0;
         if (shoot || (s.scenario && s.scenario->ScreenshotDue(upcoming))) s.render->RequestCapture();
+        const auto stepStart = Clock::now();
         world.Step();
         s.services->DeliverResults();
+        if (s.stats)
+            s.stats->AfterFrame(world, s.render.get(), std::chrono::duration<double>(Clock::now() - stepStart).count());
         if (s.scenario) {
             ScenarioPlayer::Actions actions;
             actions.screenshot = [&](const std::string& name) { s.Screenshot(name); };
@@ -276,6 +286,10 @@ int GameApp::Run() {
             if (next > now) std::this_thread::sleep_until(next);
             else next = now;
         }
+    }
+    if (s.stats && !s.stats->Finish(world, s.render.get())) {
+        Log::Error("The statistics {0} could not be written completely", s.options.statsFile);
+        return 1;
     }
     if (s.recorder && !s.recorder->Finish(world.time().frameCount)) {
         Log::Error("The recording {0} could not be written completely", s.options.record);

@@ -42,12 +42,16 @@ Options:
                          (default $XDG_DATA_HOME/zeltaorvo or ~/.local/share/zeltaorvo)
   --assets DIR           read the game's data from DIR instead of the built-in folder
   --log FILE             also write the log to FILE
+  --quiet                keep the log off the console (warnings and errors included)
   --scene NAME           start in the scene NAME (splash_scene, main_scene, endless_scene)
   --scenario FILE        play the timed input events of FILE (see docs/scenario.md)
   --record FILE          write the input of this run to FILE as a scenario
   --screenshot-dir DIR   folder for screenshots (default: the current folder)
   --screenshot-every N   write a screenshot every N frames
   --draw-every N         headless: draw only every N-th frame (long runs; screenshots still drawn)
+  --stats FILE           write the run's figures to FILE: memory, live objects, caches, frame
+                         times and each game's end (long runs check that memory stays flat)
+  --stats-every N        write the figures every N frames (default 600; also on each new scene)
   --autopilot            let the computer fly the player's ship
   --until-scene NAME     stop when the scene NAME is asked for
   --safe-area L,T,R,B    simulate a phone's safe area: insets in pixels from each edge
@@ -80,6 +84,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         else if (arg == "--headless") o.headless = true;
         else if (arg == "--autopilot") o.autopilot = true;
         else if (arg == "--fullscreen") o.fullscreen = true;
+        else if (arg == "--quiet") o.quiet = true;
         else if (arg == "--seed") {
             if (!value(v) || !ParseNumber(v, o.seed)) return bad("--seed needs a whole number");
         } else if (arg == "--frames") {
@@ -96,6 +101,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         } else if (arg == "--draw-every") {
             if (!value(v) || !ParseNumber(v, o.drawEvery) || o.drawEvery < 1)
                 return bad("--draw-every needs a whole number of frames, 1 or more");
+        } else if (arg == "--stats-every") {
+            if (!value(v) || !ParseNumber(v, o.statsEvery) || o.statsEvery < 1)
+                return bad("--stats-every needs a whole number of frames, 1 or more");
         } else if (arg == "--safe-area") {
             if (!value(v)) return bad("--safe-area needs L,T,R,B");
             std::vector<float> insets;
@@ -111,7 +119,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             if (insets.size() != 4) return bad("--safe-area needs four insets L,T,R,B in pixels");
             o.safeArea = insets;
         } else if (arg == "--data-dir" || arg == "--assets" || arg == "--log" || arg == "--scene" || arg == "--scenario" ||
-                   arg == "--record" || arg == "--screenshot-dir" || arg == "--until-scene" || arg == "--font") {
+                   arg == "--record" || arg == "--screenshot-dir" || arg == "--until-scene" || arg == "--font" || arg == "--stats") {
             if (!value(v) || v.empty()) return bad(std::string(arg) + " needs a value");
             std::string* slot = arg == "--data-dir"         ? &o.dataDir
                                 : arg == "--assets"         ? &o.assetsDir
@@ -121,6 +129,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                                 : arg == "--record"         ? &o.record
                                 : arg == "--screenshot-dir" ? &o.screenshotDir
                                 : arg == "--until-scene"    ? &o.untilScene
+                                : arg == "--stats"          ? &o.statsFile
                                                             : &o.fontPath;
             *slot = std::string(v);
         } else if (!arg.empty() && arg[0] == '-') {
