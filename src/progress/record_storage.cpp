@@ -1,5 +1,8 @@
 #include "progress/record_storage.h"
 
+#include <set>
+#include <utility>
+
 #include "platform/core/log.h"
 #include "platform/storage/key_value_store.h"
 
@@ -8,6 +11,17 @@ namespace zo {
 namespace {
 // Enough for any real history of damaged texts; past it the last key is reused.
 constexpr int kMaxKeptTexts = 100;
+
+// The stores and keys whose text could not be read when the record was loaded. The record in use
+// is then a new one, and writing it must not silently replace the player's stored text.
+std::set<std::pair<std::string, std::string>, std::less<>>& UnreadKeys() {
+    static std::set<std::pair<std::string, std::string>, std::less<>> keys;
+    return keys;
+}
+
+std::pair<std::string, std::string> StoreKey(const KeyValueStore& store, std::string_view key) {
+    return {store.DatabasePath().string(), std::string(key)};
+}
 }  // namespace
 
 std::optional<std::string> KeepUnreadableRecord(KeyValueStore& store, std::string_view key, std::string_view text) {
@@ -27,6 +41,7 @@ std::optional<std::string> ReadStoredRecord(const KeyValueStore& store, std::str
     std::optional<std::string> text = store.Find(key, &error);
     if (!text && !error.empty()) {
         Log::Warning("LoadFromDisk: cannot read {0} ({1}); a new record is used", key, error);
+        UnreadKeys().insert(StoreKey(store, key));
         return std::nullopt;
     }
     if (!text) text.emplace();
@@ -36,6 +51,23 @@ std::optional<std::string> ReadStoredRecord(const KeyValueStore& store, std::str
 
 bool WriteStoredRecord(KeyValueStore& store, std::string_view key, std::string_view text) {
     Log::Info(std::string("SaveToDisk: ").append(key).append(" = ").append(text));
+    const auto unread = UnreadKeys().find(StoreKey(store, key));
+    if (unread != UnreadKeys().end()) {
+        // The text under the key was never read: keep it before it is replaced, or write nothing
+        // while it still cannot be read.
+        std::string error;
+        const std::optional<std::string> stored = store.Find(key, &error);
+        if (!stored && !error.empty()) {
+            Log::Warning("SaveToDisk: {0} still cannot be read ({1}); nothing is written over it", key, error);
+            return false;
+        }
+        if (stored && *stored != text) {
+            const std::optional<std::string> keptKey = KeepUnreadableRecord(store, key, *stored);
+            if (!keptKey) return false;
+            Log::Warning("SaveToDisk: the text of {0} that could not be read at start is kept under {1}", key, *keptKey);
+        }
+        UnreadKeys().erase(unread);
+    }
     return store.SetString(key, text);
 }
 

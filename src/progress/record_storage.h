@@ -17,11 +17,15 @@ std::optional<std::string> KeepUnreadableRecord(KeyValueStore& store, std::strin
 
 /// Reads the text stored under `key` for LoadFromDisk: logs "KeyValues: <key> = <text>" and returns
 /// the text, the empty string when nothing is stored. When the store cannot be read at all, logs a
-/// warning naming the key and returns nothing.
+/// warning naming the key and returns nothing; the key is then remembered as unread (see
+/// WriteStoredRecord).
 std::optional<std::string> ReadStoredRecord(const KeyValueStore& store, std::string_view key);
 
 /// Writes a record's text for SaveToDisk: logs "SaveToDisk: <key> = <text>" and stores it. Returns
-/// whether the store wrote it.
+/// whether the store wrote it. For a key whose text could not be read at load, the text stored
+/// there is first kept with KeepUnreadableRecord (logged as a warning); while it still cannot be
+/// read, nothing is written and false is returned, so that a player's record is never replaced
+/// unseen.
 bool WriteStoredRecord(KeyValueStore& store, std::string_view key, std::string_view text);
 
 /// For LoadFromDisk when the stored text under `key` is not a valid record: keeps it with

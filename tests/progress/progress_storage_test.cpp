@@ -72,6 +72,33 @@ TEST_F(ProgressStorage, AFailedSaveKeepsTheRecordDirtyAndTheOldText) {
     EXPECT_FALSE(record.Dirty());
 }
 
+TEST_F(ProgressStorage, ARecordThatCouldNotBeReadIsNeverReplacedUnseen) {
+    GameProgress earned;
+    earned.SetProgress(5000, 900, 40, 300);
+    ASSERT_TRUE(earned.SaveToDisk(store()));
+    const std::string stored = store().GetString(kKey);
+
+    // Another connection takes the table away for a while: the load cannot read the key.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store().DatabasePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "ALTER TABLE key_values RENAME TO away", nullptr, nullptr, nullptr), SQLITE_OK);
+    GameProgress record = GameProgress::LoadFromDisk(store());
+    ASSERT_EQ(record, GameProgress()) << "the game goes on with a new record";
+    record.SetProgress(10, 1, 1, 1);
+
+    EXPECT_FALSE(record.SaveToDisk(store())) << "still unreadable: nothing is written over it";
+    EXPECT_TRUE(record.Dirty());
+    ASSERT_EQ(sqlite3_exec(other, "ALTER TABLE away RENAME TO key_values", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(record.SaveToDisk(store()));
+    EXPECT_EQ(store().GetString(std::string(kKey) + ".corrupt"), stored) << "the earned record is kept";
+    EXPECT_EQ(store().GetString(kKey), record.ToJson());
+    record.SetProgress(1, 1, 1, 1);
+    ASSERT_TRUE(record.SaveToDisk(store()));
+    EXPECT_FALSE(store().HasKey(std::string(kKey) + ".corrupt.2")) << "kept once, at the first save only";
+}
+
 TEST_F(ProgressStorage, EveryKindOfBadTextIsKeptAndANewRecordUsed) {
     const std::string newText = GameProgress().ToJson();
     struct Case {
