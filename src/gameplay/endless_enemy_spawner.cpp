@@ -105,7 +105,9 @@ void EndlessEnemySpawner::PlaceEnemy_(const WaveConfig& config, std::int32_t wav
     const Vec3 place{origin.x + (static_cast<float>(x) - config.EnemiesPerRow() * 0.5f - 0.5f),
                      origin.y + static_cast<float>(y), origin.z};
     // Placed before it wakes, so its formation animation starts from its place in the formation.
-    GameObject& copy = world().Instantiate(*tmpl, place, tmpl->transform().localRotation, &gameObject());
+    // As a child of the spawner it keeps its template's rotation relative to the spawner.
+    const float rotation = gameObject().rotation() + tmpl->transform().localRotation;
+    GameObject& copy = world().Instantiate(*tmpl, place, rotation, &gameObject());
 
     if (Enemy* enemy = copy.GetComponent<Enemy>()) {
         enemy->MaxHealth *= config.Level;

@@ -133,6 +133,19 @@ TEST_F(Waves, ANewShipGrowsInBeforeItFiresOrMoves) {
     EXPECT_TRUE(ship.GetComponent<Animation>()->enabled());
 }
 
+TEST_F(Waves, AShipKeepsItsTemplatesRotationUnderATurnedSpawner) {
+    for (GameObject* t : templates) t->transform().localRotation = 180.0f;  // facing down
+    spawner->gameObject().SetRotation(10.0f);
+    spawner->SpawnEnemies(2);
+    UntilSpawned();
+    const Vec3 origin = spawner->gameObject().position();
+    for (const Enemy* e : LiveEnemies()) {
+        const GameObject& ship = e->gameObject();
+        EXPECT_EQ(ship.transform().localRotation, 180.0f) << "relative to the spawner, as authored";
+        EXPECT_EQ(ship.position().y, origin.y) << "the place itself is in world coordinates";
+    }
+}
+
 TEST_F(Waves, AShipDestroyedWhileGrowingInIsNotTouchedByItsCompletion) {
     spawner->SpawnEnemies(1);
     Seconds(3.0);
