@@ -84,8 +84,11 @@ ContactTransform TransformOf(const GameObject& o) {
 }  // namespace
 
 void PhysicsSystem::Run(World& world) {
+    // While the game stands still (time scale 0) physics does too: contacts that begin meanwhile
+    // (a revived ship over a pickup) are reported on the first frame that runs.
     const float dt = world.time().deltaTime;
-    if (dt != 0.0f) {
+    if (dt == 0.0f) return;
+    {
         world.ForEachOfType(Rigidbody2D::StaticType(), [&](Component* c) {
             auto* body = static_cast<Rigidbody2D*>(c);
             if (!body->enabled()) return;

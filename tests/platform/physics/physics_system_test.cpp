@@ -48,6 +48,17 @@ TEST_F(Contacts, BothSidesOncePerContact) {
     EXPECT_GT(bullet.position().y, 2.5f) << "the body moved by its velocity";
 }
 
+TEST_F(Contacts, NothingIsDeliveredWhileTimeStandsStill) {
+    Make("ship", "Ship", {0, 0});
+    Make("bullet", "Bullet", {0, 0.1f});
+    world.time().timeScale = 0.0f;
+    for (int i = 0; i < 10; ++i) world.Step();
+    EXPECT_EQ(Count("ship:Trigger:bullet"), 0u);
+    world.time().timeScale = 1.0f;
+    world.Step();
+    EXPECT_EQ(Count("ship:Trigger:bullet"), 1u);
+}
+
 TEST_F(Contacts, LayersThatDoNotMeetGetNothing) {
     Make("a", "Bullet", {0, 0});
     Make("b", "Bullet", {0, 0.1f});
