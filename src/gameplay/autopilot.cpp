@@ -2,33 +2,47 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "combat/bullet.h"
 #include "combat/enemy.h"
+#include "combat/fall_down.h"
 #include "combat/missile.h"
 #include "combat/player.h"
+#include "combat/shield.h"
 #include "gameplay/add_power_up.h"
 #include "gameplay/coin.h"
 #include "gameplay/game_controller.h"
+#include "gameplay/powerup_info.h"
 #include "gameplay/tag_names.h"
 #include "platform/core/camera.h"
-#include "platform/core/rigidbody.h"
 #include "platform/core/world.h"
+#include "platform/physics/collider2d.h"
 #include "platform/widgets/button.h"
 
 namespace zo {
 
 namespace {
-constexpr float kLookAhead = 0.9f;   // seconds of bullet flight considered
-constexpr int kTimeSamples = 7;
-constexpr float kShipRadius = 0.45f;
+
 // Buttons a player presses to get from one game to the next, by the operation they call.
 bool CallsOperation(const Button& b, std::string_view operation) {
     for (const auto& call : b.onClick)
         if (call.operation && call.operation->name == operation) return true;
     return false;
 }
+
+/// The radius of an object's round collider in world units, or `fallback` without one.
+float HitRadius(const GameObject& o, float fallback) {
+    const auto* circle = o.GetComponent<CircleCollider2D>();
+    if (!circle) return fallback;
+    const Vec3 s = o.lossyScale();
+    return circle->radius * std::max(std::abs(s.x), std::abs(s.y));
+}
+
+Vec2 Flat(Vec3 v) { return {v.x, v.y}; }
+
+/// Enemy hulls sway in formation: this much room is kept around them.
+constexpr float kHullSway = 0.2f;
+
 }  // namespace
 
 void Autopilot::SetAxis_(const char* name, float value, std::vector<InputEvent>& out) {
@@ -40,11 +54,10 @@ void Autopilot::SetAxis_(const char* name, float value, std::vector<InputEvent>&
 
 void Autopilot::EventsForFrame(std::int64_t frame, const ScreenInfo& screen, std::vector<InputEvent>& out) {
     if (_next) _next->EventsForFrame(frame, screen, out);
-    GameObject* ship = nullptr;
-    if (Player* player = _world.FindObjectOfType<Player>()) ship = &player->gameObject();
+    Player* player = _world.FindObjectOfType<Player>();
     GameController* game = GameController::Instance.get();
-    if (ship && game && !game->IsGameOver && !game->Paused) {
-        Steer_(*ship, out);
+    if (player && game && !game->IsGameOver && !game->Paused) {
+        Steer_(*player, out);
         return;
     }
     SetAxis_("Horizontal", 0.0f, out);
@@ -58,8 +71,10 @@ void Autopilot::Navigate_(std::int64_t frame, std::vector<InputEvent>& out) {
     if (frame - _lastClickFrame < 90) return;
     GameController* game = GameController::Instance.get();
     const char* wanted = nullptr;
-    if (game && game->IsGameOver) wanted = "ExitGame";
-    else if (game && game->Paused) wanted = "Continue";
+    if (game && game->IsGameOver)
+        wanted = "ExitGame";
+    else if (game && game->Paused)
+        wanted = "Continue";
     std::vector<Button*> buttons;
     _world.FindObjectsOfType(buttons);
     for (Button* b : buttons) {
@@ -72,94 +87,96 @@ void Autopilot::Navigate_(std::int64_t frame, std::vector<InputEvent>& out) {
     }
 }
 
-float Autopilot::Danger_(Vec2 from, Vec2 to) const {
-    // The ship moves from `from` towards `to` while every threat flies on: the closest approach
-    // over the next moments, weighted so that near-term hits count most.
-    float danger = 0.0f;
-    for (const Threat& t : _threats) {
-        for (int k = 0; k < kTimeSamples; ++k) {
-            const float time = kLookAhead * static_cast<float>(k) / static_cast<float>(kTimeSamples - 1);
-            const float along = std::min(1.0f, time / 0.35f);
-            const Vec2 ship = from + (to - from) * along;
-            const Vec2 threat = t.position + t.velocity * time;
-            const float reach = kShipRadius + t.radius;
-            const float d2 = (ship - threat).SqrLength();
-            if (d2 < reach * reach * 9.0f) {
-                const float closeness = 1.0f - std::sqrt(d2) / (reach * 3.0f);
-                danger += closeness * closeness * (1.5f - time) * (d2 < reach * reach ? 8.0f : 1.0f);
+bool Autopilot::Look_(Player& player) {
+    const Camera* camera = _world.mainCamera();
+    if (!camera) return false;
+    const Rect view = camera->WorldViewRect();
+    const GameObject& ship = player.gameObject();
+    PilotView& v = _view;
+    v.ship = Flat(ship.position());
+    v.shipRadius = HitRadius(ship, 0.3f);
+    v.shipSpeed = player.Speed;
+    // The lower part of the view, clear of its edges: high enough to reach falling pickups, low
+    // enough to see bullets coming.
+    const float side = std::min(0.35f, view.width * 0.1f);
+    v.bounds = {view.x + side, view.y + 0.5f, view.width - 2.0f * side, view.height * 0.4f};
+    v.homeY = view.y + 1.4f;
+    v.shielded = ship.GetComponentInChildren<Shield>() != nullptr;
+    v.threats.clear();
+    v.pickups.clear();
+
+    auto addProjectile = [&](Component* c, float speed) {
+        const GameObject& o = c->gameObject();
+        if (!TagBeginsWith(o.tag(), TagNames::Enemy)) return;
+        v.threats.push_back({Flat(o.position()), o.up() * speed, HitRadius(o, 0.1f)});
+    };
+    _world.ForEachOfType(Bullet::StaticType(), [&](Component* c) {
+        auto* bullet = static_cast<Bullet*>(c);
+        if (!bullet->IsSpent()) addProjectile(c, bullet->Speed);
+    });
+    _world.ForEachOfType(Missile::StaticType(),
+                         [&](Component* c) { addProjectile(c, static_cast<Missile*>(c)->Speed); });
+
+    // The enemy to hunt: the one nearest in x (our bullets fly straight up into the first hull of
+    // that column); the current one is kept unless another is clearly nearer.
+    GameObject* prey = _prey.get();
+    float preyGap = prey ? std::abs(prey->position().x - v.ship.x) - 0.6f : 1e9f;
+    _world.ForEachOfType(Enemy::StaticType(), [&](Component* c) {
+        GameObject& o = c->gameObject();
+        const Vec2 p = Flat(o.position());
+        v.threats.push_back({p, {}, HitRadius(o, 0.4f) + kHullSway});
+        if (const float gap = std::abs(p.x - v.ship.x); gap < preyGap) {
+            preyGap = gap;
+            prey = &o;
+        }
+    });
+    _prey = prey;
+    v.preyX.reset();
+    if (prey) v.preyX = prey->position().x;
+    // Eager to line up once no enemy has fallen for a few seconds.
+    const double now = _world.time().time;
+    if (const GameController* game = GameController::Instance.get(); game && game->EnemiesKilled != _kills) {
+        _kills = game->EnemiesKilled;
+        _lastKillTime = now;
+    }
+    v.eagerness = Clamp(static_cast<float>(now - _lastKillTime - 4.0) / 8.0f, 0.0f, 1.0f);
+
+    auto fall = [](const GameObject& o) {
+        const auto* f = o.GetComponent<FallDown>();
+        return Vec2{0.0f, f ? -f->Speed : 0.0f};
+    };
+    auto addPickup = [&](const GameObject& o, float value) {
+        const Vec2 p = Flat(o.position());
+        if (view.Contains(p)) v.pickups.push_back({p, fall(o), value});
+    };
+    _world.ForEachOfType(Coin::StaticType(), [&](Component* c) { addPickup(c->gameObject(), 0.6f); });
+    _world.ForEachOfType(AddPowerUp::StaticType(), [&](Component* c) {
+        const auto* pickup = static_cast<AddPowerUp*>(c);
+        float value = 0.0f;
+        if (pickup->Powerup) {
+            switch (pickup->Powerup->Type) {
+                case PowerupType::health:
+                    value = player.HealthPercent() < 1.0f ? 2.0f + 8.0f * (1.0f - player.HealthPercent()) : 0.0f;
+                    break;
+                case PowerupType::shield:
+                    value = v.shielded ? 1.0f : 5.0f;
+                    break;
+                case PowerupType::gun_upgrade:
+                    value = player.CanUpgradeGuns() ? 4.0f : 0.0f;
+                    break;
             }
         }
-    }
-    return danger;
+        addPickup(c->gameObject(), value);
+    });
+    return true;
 }
 
-void Autopilot::Steer_(const GameObject& ship, std::vector<InputEvent>& out) {
-    Camera* camera = _world.mainCamera();
-    if (!camera) return;
-    const Rect view = camera->WorldViewRect();
-    _threats.clear();
-    _goodies.clear();
-    _enemies.clear();
-    _world.ForEachOfType(Bullet::StaticType(), [&](Component* c) {
-        GameObject& o = c->gameObject();
-        if (!TagBeginsWith(o.tag(), TagNames::Enemy)) return;
-        const auto* body = o.GetComponent<Rigidbody2D>();
-        const Vec3 p = o.position();
-        _threats.push_back({{p.x, p.y}, body ? body->velocity : Vec2{}, 0.15f});
-    });
-    _world.ForEachOfType(Missile::StaticType(), [&](Component* c) {
-        GameObject& o = c->gameObject();
-        if (!TagBeginsWith(o.tag(), TagNames::Enemy)) return;
-        const auto* body = o.GetComponent<Rigidbody2D>();
-        const Vec3 p = o.position();
-        _threats.push_back({{p.x, p.y}, body ? body->velocity : Vec2{}, 0.25f});
-    });
-    _world.ForEachOfType(Enemy::StaticType(), [&](Component* c) {
-        const Vec3 p = c->gameObject().position();
-        _enemies.push_back({p.x, p.y});
-        _threats.push_back({{p.x, p.y}, {}, 0.5f});
-    });
-    auto addGoody = [&](Component* c) {
-        const Vec3 p = c->gameObject().position();
-        if (view.Contains({p.x, p.y})) _goodies.push_back({p.x, p.y});
-    };
-    _world.ForEachOfType(Coin::StaticType(), addGoody);
-    _world.ForEachOfType(AddPowerUp::StaticType(), addGoody);
-
-    const Vec3 p3 = ship.position();
-    const Vec2 here{p3.x, p3.y};
-    const float homeY = view.y + view.height * 0.18f;
-    // The enemy to hunt: the lowest one (it shoots soonest and is reached first by our bullets).
-    std::optional<Vec2> prey;
-    for (const Vec2& e : _enemies)
-        if (!prey || e.y < prey->y) prey = e;
-
-    float bestScore = 1e30f;
-    Vec2 best = here;
-    const float margin = 0.5f;
-    for (int ix = 0; ix <= 16; ++ix) {
-        for (int iy = 0; iy <= 4; ++iy) {
-            const Vec2 c{view.x + margin + (view.width - 2 * margin) * static_cast<float>(ix) / 16.0f,
-                         view.y + 0.8f + view.height * 0.38f * static_cast<float>(iy) / 4.0f};
-            float score = Danger_(here, c) * 10.0f;
-            score += 0.25f * std::abs(c.y - homeY);                 // stay low, with room to dodge
-            score += 0.08f * Vec2::Distance(c, here);               // no needless travel
-            if (prey) score += 0.35f * std::min(3.0f, std::abs(c.x - prey->x));  // line up a shot
-            for (const Vec2& g : _goodies) {
-                const float d = Vec2::Distance(c, g);
-                if (d < 3.0f) score -= 1.2f * (1.0f - d / 3.0f);
-            }
-            if (score < bestScore) {
-                bestScore = score;
-                best = c;
-            }
-        }
-    }
-    _target = best;
-    const Vec2 delta = best - here;
-    auto axis = [](float d) { return std::clamp(d * 2.5f, -1.0f, 1.0f); };
-    SetAxis_("Horizontal", axis(delta.x), out);
-    SetAxis_("Vertical", axis(delta.y), out);
+void Autopilot::Steer_(Player& player, std::vector<InputEvent>& out) {
+    if (!Look_(player)) return;
+    const PilotMove move = _planner.Choose(_view);
+    _target = move.destination;
+    SetAxis_("Horizontal", move.stick.x, out);
+    SetAxis_("Vertical", move.stick.y, out);
     SetAxis_("Jump", 1.0f, out);
 }
 

@@ -1,21 +1,22 @@
 #pragma once
 /// The autopilot: plays the game through the same input facility a person uses. Each frame it
-/// looks at the field, picks the safest useful place for the player's ship (away from enemy
-/// bullets and hulls, under an enemy to shoot it, onto coins and power-ups) and steers there with
-/// the "Horizontal" and "Vertical" axes, holding "Jump" to fire. When the game is over it leaves
-/// through the game-over dialog's button; on a screen without a game it presses the play button.
-/// It drives the demo of ./play, the benchmarks and the soak runs.
+/// reads the field (enemy bullets and hulls, the enemies to shoot, coins and power-ups), lets the
+/// PilotPlanner choose a manoeuvre, and steers with the "Horizontal" and "Vertical" axes, holding
+/// "Jump" to fire. When the game is over it leaves through the game-over dialog's button; on a
+/// screen without a game it presses the play button. It drives the demo of ./play, the
+/// benchmarks and the long runs.
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "gameplay/pilot_planner.h"
+#include "platform/core/game_object.h"
 #include "platform/core/math.h"
 #include "platform/input/input_system.h"
 
 namespace zo {
 
 class World;
-class GameObject;
+class Player;
 
 class Autopilot : public InputSource {
 public:
@@ -25,25 +26,23 @@ public:
 
     void EventsForFrame(std::int64_t frame, const ScreenInfo& screen, std::vector<InputEvent>& out) override;
 
-    /// The place chosen in the last frame (for tests and debugging).
+    /// Where the manoeuvre chosen in the last frame ends (for tests and debugging).
     Vec2 target() const { return _target; }
 
 private:
-    struct Threat {
-        Vec2 position;
-        Vec2 velocity;
-        float radius;
-    };
-    void Steer_(const GameObject& ship, std::vector<InputEvent>& out);
+    void Steer_(Player& player, std::vector<InputEvent>& out);
+    /// Fills _view from the field; false when there is no camera to judge the field by.
+    bool Look_(Player& player);
     void Navigate_(std::int64_t frame, std::vector<InputEvent>& out);
-    float Danger_(Vec2 from, Vec2 to) const;
     void SetAxis_(const char* name, float value, std::vector<InputEvent>& out);
 
     World& _world;
     InputSource* _next = nullptr;
-    std::vector<Threat> _threats;
-    std::vector<Vec2> _goodies;
-    std::vector<Vec2> _enemies;
+    PilotPlanner _planner;
+    PilotView _view;  // kept between frames so that its lists keep their memory
+    Ref<GameObject> _prey;
+    std::int64_t _kills = -1;    // the game's kill count when last seen
+    double _lastKillTime = 0.0;  // game clock of the last kill seen
     Vec2 _target{};
     float _axes[3] = {0, 0, 0};
     std::int64_t _lastClickFrame = -1000;

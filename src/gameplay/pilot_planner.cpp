@@ -1,0 +1,142 @@
+#include "gameplay/pilot_planner.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace zo {
+
+namespace {
+
+/// Seconds of flight every manoeuvre is judged over.
+constexpr float kHorizon = 1.0f;
+/// Extra clearance asked of every threat: contacts are sampled once a frame, and a bullet and the
+/// ship together close up to a fifth of a unit between two samples.
+constexpr float kMargin = 0.1f;
+/// Clearance below which a near miss still counts against a manoeuvre.
+constexpr float kNearMiss = 0.45f;
+constexpr float kHitCost = 100.0f;
+constexpr float kNearMissCost = 1.5f;
+/// A bullet absorbed by the shield costs only a part of the shield.
+constexpr float kShieldedBulletFactor = 0.12f;
+constexpr std::int32_t kDirections = 16;
+
+/// How much a threat at `seconds` from now weighs: what comes soonest matters most.
+float Urgency(float seconds) { return 1.0f / (0.25f + seconds); }
+
+/// The first moment in [0, duration] at which a point at `offset` moving at `velocity` relative to
+/// the ship comes within `reach` of it, or a negative number when it stays out.
+float FirstContact(Vec2 offset, Vec2 velocity, float reach, float duration) {
+    const float c = Vec2::Dot(offset, offset) - reach * reach;
+    if (c <= 0.0f) return 0.0f;
+    const float a = Vec2::Dot(velocity, velocity);
+    const float b = Vec2::Dot(offset, velocity);
+    if (a < 1e-12f || b >= 0.0f) return -1.0f;  // still, or moving apart
+    const float disc = b * b - a * c;
+    if (disc < 0.0f) return -1.0f;
+    const float t = (-b - std::sqrt(disc)) / a;
+    return t <= duration ? t : -1.0f;
+}
+
+/// The smallest distance over [0, duration] of a point at `offset` moving at `velocity` relative
+/// to the ship, and when it happens.
+std::pair<float, float> ClosestApproach(Vec2 offset, Vec2 velocity, float duration) {
+    const float a = Vec2::Dot(velocity, velocity);
+    const float t = a < 1e-12f ? 0.0f : Clamp(-Vec2::Dot(offset, velocity) / a, 0.0f, duration);
+    return {(offset + velocity * t).Length(), t};
+}
+
+/// How long the ship can move at `velocity` from `from` before it leaves `bounds` (it may always
+/// move back in from outside).
+float TimeInside(Vec2 from, Vec2 velocity, const Rect& bounds, float wanted) {
+    float t = wanted;
+    auto limit = [&t](float position, float speed, float lo, float hi) {
+        if (speed > 0.0f) t = std::min(t, std::max(0.0f, (hi - position) / speed));
+        if (speed < 0.0f) t = std::min(t, std::max(0.0f, (lo - position) / speed));
+    };
+    limit(from.x, velocity.x, bounds.x, bounds.x + bounds.width);
+    limit(from.y, velocity.y, bounds.y, bounds.y + bounds.height);
+    return t;
+}
+
+}  // namespace
+
+float PilotPlanner::Danger_(const PilotView& view, const Plan& plan, Vec2& end) const {
+    const Vec2 velocity = plan.direction * (view.shipSpeed * plan.speedFactor);
+    const float moving = TimeInside(view.ship, velocity, view.bounds, plan.seconds);
+    end = view.ship + velocity * moving;
+    const float resting = kHorizon - moving;
+    float danger = 0.0f;
+    for (const PilotThreat& threat : view.threats) {
+        const float reach = threat.radius + view.shipRadius + kMargin;
+        const Vec2 offset = threat.position - view.ship;
+        const Vec2 later = threat.position + threat.velocity * moving - end;
+        float hit = FirstContact(offset, threat.velocity - velocity, reach, moving);
+        if (hit < 0.0f) {
+            hit = FirstContact(later, threat.velocity, reach, resting);
+            if (hit >= 0.0f) hit += moving;
+        }
+        const bool bullet = threat.velocity.x != 0.0f || threat.velocity.y != 0.0f;
+        const float weight = bullet && view.shielded ? kShieldedBulletFactor : 1.0f;
+        if (hit >= 0.0f) {
+            danger += kHitCost * weight * Urgency(hit);
+            continue;
+        }
+        auto [d1, t1] = ClosestApproach(offset, threat.velocity - velocity, moving);
+        auto [d2, t2] = ClosestApproach(later, threat.velocity, resting);
+        const float clearance = std::min(d1, d2) - reach;
+        if (clearance < kNearMiss) {
+            const float closeness = 1.0f - clearance / kNearMiss;
+            danger += kNearMissCost * weight * closeness * closeness * Urgency(d1 < d2 ? t1 : t2 + moving);
+        }
+    }
+    return danger;
+}
+
+float PilotPlanner::Goal_(const PilotView& view, Vec2 end) const {
+    float cost = 0.35f * std::abs(end.y - view.homeY);
+    if (view.preyX) cost += (0.7f + 3.0f * view.eagerness) * std::min(std::abs(end.x - *view.preyX), 3.0f);
+    for (const PilotPickup& pickup : view.pickups) {
+        if (pickup.value <= 0.0f) continue;
+        // Where it will be by the time the ship can be there.
+        const float eta = Vec2::Distance(view.ship, pickup.position) / std::max(view.shipSpeed, 0.1f);
+        const Vec2 there = pickup.position + pickup.velocity * eta;
+        const float d = Vec2::Distance(end, there);
+        if (d < 4.0f) cost -= pickup.value * (1.0f - d / 4.0f);
+    }
+    return cost;
+}
+
+PilotMove PilotPlanner::Choose(const PilotView& view) {
+    static const std::array<Vec2, kDirections> directions = [] {
+        std::array<Vec2, kDirections> d{};
+        for (std::int32_t i = 0; i < kDirections; ++i)
+            d[static_cast<std::size_t>(i)] = Rotate({1.0f, 0.0f}, 360.0f * static_cast<float>(i) / kDirections);
+        return d;
+    }();
+    struct Choice {
+        Plan plan;
+        Vec2 end;
+        float cost = std::numeric_limits<float>::max();
+    };
+    Choice best;
+    auto consider = [&](const Plan& plan) {
+        Vec2 end;
+        float cost = Danger_(view, plan, end) + Goal_(view, end);
+        // Changing course costs a little, so that equal choices do not alternate frame by frame.
+        const bool still = plan.direction.x == 0.0f && plan.direction.y == 0.0f;
+        const bool wasStill = _previousDirection.x == 0.0f && _previousDirection.y == 0.0f;
+        if (still != wasStill || (!still && Vec2::Dot(plan.direction, _previousDirection) < 0.7f)) cost += 0.1f;
+        if (cost < best.cost) best = {plan, end, cost};
+    };
+    consider({{}, 0.0f, 0.0f});
+    for (const Vec2& d : directions) {
+        for (const float seconds : {0.12f, 0.3f, 0.6f}) consider({d, 1.0f, seconds});
+        consider({d, 0.4f, 0.12f});
+    }
+    _previousDirection = best.plan.direction;
+    return {best.plan.direction * best.plan.speedFactor, best.end};
+}
+
+}  // namespace zo
