@@ -9,7 +9,7 @@
 namespace zo {
 
 class Player;
-struct SpriteShape;
+class SpriteShape;
 
 /// An asset read from assets/powerups/<name>.json.
 class PowerupInfo : public Asset {

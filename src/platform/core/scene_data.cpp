@@ -1,5 +1,6 @@
 #include "platform/core/scene_data.h"
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -163,6 +164,7 @@ public:
         if (const Json* j = Get(name)) {
             if (!j->is_number()) Bad(name, "expected a number", *j);
             v = j->get<float>();
+            if (!std::isfinite(v)) Fail(name, "number out of range");
         }
     }
     void Field(std::string_view name, std::string& v) override {
@@ -281,7 +283,7 @@ public:
                 b.arg.kind = b.operation->arg;
                 if (b.operation->arg == K::Float && a.is_number()) b.arg.f = a.get<float>();
                 else if (b.operation->arg == K::Bool && a.is_boolean()) b.arg.b = a.get<bool>();
-                else if (b.operation->arg == K::Int && a.is_number_integer()) b.arg.i = a.get<std::int32_t>();
+                else if (b.operation->arg == K::Int && a.is_number_integer()) b.arg.i = static_cast<std::int32_t>(Integer(name, a, INT32_MIN, INT32_MAX));
                 else Fail(name, "the argument of '" + op + "' has the wrong type");
             }
             calls.push_back(std::move(b));
@@ -479,7 +481,7 @@ struct SceneReaderImpl : ObjectResolver {
             if (!v) return def;
             if (!v->is_array() || v->size() < 2 || v->size() > 3) fail(key, "expected [x, y] or [x, y, z]");
             for (const Json& e : *v)
-                if (!e.is_number()) fail(key, "expected numbers");
+                if (!e.is_number() || !std::isfinite(e.get<float>())) fail(key, "expected numbers (in range)");
             return {(*v)[0].get<float>(), (*v)[1].get<float>(), v->size() > 2 ? (*v)[2].get<float>() : def.z};
         };
         if (const Json* t = field("tag")) {

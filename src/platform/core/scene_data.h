@@ -31,7 +31,15 @@ struct SceneReaderImpl;
 
 class SceneDataError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    /// Line breaks in the message (from a key or a value of the file) become spaces: one line.
+    explicit SceneDataError(const std::string& message) : std::runtime_error(OneLine(message)) {}
+
+private:
+    static std::string OneLine(std::string s) {
+        for (char& c : s)
+            if (c == '\n' || c == '\r') c = ' ';
+        return s;
+    }
 };
 
 /// Registry of the component types scene data may name. Registration happens at start-up.

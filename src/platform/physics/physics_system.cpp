@@ -51,6 +51,8 @@ void PhysicsSystem::LoadLayers(const std::string& path) {
     }
     if (!j.is_object() || !j.contains("layers") || !j["layers"].is_array() || j["layers"].size() > kMaxCollisionLayers)
         throw SceneDataError(path + ": field 'layers': expected a list of up to 32 names");
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "layers" && it.key() != "meet") throw SceneDataError(path + ": field '" + it.key() + "': unknown field");
     std::vector<std::string> names;
     for (const auto& n : j["layers"]) {
         if (!n.is_string()) throw SceneDataError(path + ": field 'layers': expected names");

@@ -113,6 +113,8 @@ TEST(SceneData, BrokenFilesNameWhereTheFaultIs) {
         {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Other": {"template": "missing"}}]}]})", "field 'Other': no template named 'missing'"},
         {R"({"objects": [{"name": "a", "children": [{"name": "b", "components": [{"type": "Recorder", "OtherRecorder": {"object": "a"}}]}]}]})", "object 'a/b', component 'Recorder', field 'OtherRecorder': 'a' has no Recorder"},
         {R"({"objects": [{"name": "a", "positon": [1, 2]}]})", "object 'a', field 'positon': unknown field"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "OtherRecorder": null, "Count": 1, "Label": "x", "Other": null}], "scale": [1e39, 1]}]})", "object 'a', field 'scale'"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Lab\nel": "x"}]}]})", "field 'Lab el': unknown field"},
     };
     for (const auto& c : cases) {
         test::TempDir dir("scenes");
