@@ -44,6 +44,8 @@ public:
 
     std::size_t Entries() const { return lru_.size(); }
     std::size_t Bytes() const { return bytes_; }
+    /// The most bytes kept (see the constructor).
+    std::size_t ByteBudget() const { return budget_; }
     std::int64_t Bakes() const { return bakes_; }
 
 private:

@@ -22,7 +22,7 @@ std::size_t TextRenderer::KeyHash::operator()(const KeyView& k) const {
 }
 
 std::unique_ptr<TextRenderer> TextRenderer::Create(Draw2D& draw, const FontFiles& files, std::string* error,
-                                                   std::size_t cacheCapacity) {
+                                                   std::size_t cacheCapacity, std::size_t cacheBytes) {
     if (TTF_Init() != 0) {
         if (error) *error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return nullptr;
@@ -35,11 +35,13 @@ std::unique_ptr<TextRenderer> TextRenderer::Create(Draw2D& draw, const FontFiles
         TTF_Quit();
         return nullptr;
     }
-    return std::unique_ptr<TextRenderer>(new TextRenderer(draw, regular, bold, std::max<std::size_t>(cacheCapacity, 1)));
+    return std::unique_ptr<TextRenderer>(
+        new TextRenderer(draw, regular, bold, std::max<std::size_t>(cacheCapacity, 1), cacheBytes));
 }
 
-TextRenderer::TextRenderer(Draw2D& draw, TTF_Font* regular, TTF_Font* bold, std::size_t capacity)
-    : draw_(draw), regular_(regular), bold_(bold), capacity_(capacity) {
+TextRenderer::TextRenderer(Draw2D& draw, TTF_Font* regular, TTF_Font* bold, std::size_t capacity,
+                           std::size_t byteBudget)
+    : draw_(draw), regular_(regular), bold_(bold), capacity_(capacity), byteBudget_(byteBudget) {
     index_.reserve(capacity_ + 1);
 }
 
@@ -98,20 +100,27 @@ const TextRenderer::Entry* TextRenderer::Lookup(const KeyView& key) {
                 nullptr, nullptr, 0, 0};
     entry.fill = Rasterise(key, 0, key.color, &entry.width, &entry.height);
     if (!entry.fill) return nullptr;
+    entry.bytes = 4u * static_cast<std::size_t>(entry.width) * static_cast<std::size_t>(entry.height);
     if (key.outline > 0) {
         std::int32_t w = 0, h = 0;
         entry.outline = Rasterise(key, key.outline, key.outlineColor, &w, &h);
+        if (entry.outline) entry.bytes += 4u * static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     }
     ++renders_;
-    if (lru_.size() >= capacity_) {
-        // The oldest entry may still be waiting in the current batch: send that first.
+    const auto full = [&] { return lru_.size() >= capacity_ || bytes_ + entry.bytes > byteBudget_; };
+    if (!lru_.empty() && full()) {
+        // The oldest entries may still be waiting in the current batch: send that first.
         draw_.Flush();
-        Entry& old = lru_.back();
-        if (old.fill) SDL_DestroyTexture(old.fill);
-        if (old.outline) SDL_DestroyTexture(old.outline);
-        index_.erase(index_.find(View(old.key)));
-        lru_.pop_back();
+        do {
+            Entry& old = lru_.back();
+            if (old.fill) SDL_DestroyTexture(old.fill);
+            if (old.outline) SDL_DestroyTexture(old.outline);
+            bytes_ -= old.bytes;
+            index_.erase(index_.find(View(old.key)));
+            lru_.pop_back();
+        } while (!lru_.empty() && full());
     }
+    bytes_ += entry.bytes;
     lru_.push_front(std::move(entry));
     index_.emplace(lru_.front().key, lru_.begin());
     return &lru_.front();

@@ -3,8 +3,10 @@
 /// colour, optionally with a dark outline that keeps them readable over a busy sky.
 ///
 /// Each distinct (text, size, weight, colour, outline, wrap, alignment) is rasterised once into a
-/// texture kept in a least-recently-used cache of bounded size, so a score that changes every frame
-/// costs one small texture per new value and never grows the cache past its bound. Textures carry
+/// texture kept in a least-recently-used cache bounded both in entries and in bytes, so a score that
+/// changes every frame costs one small texture per new value and never grows the cache past its
+/// bounds. The byte bound matters most: a big outlined score takes some 40 KB, and a cache full of
+/// old scores would otherwise hold ten megabytes for nothing. Textures carry
 /// their colour, so drawing them is a plain copy (a tinted copy costs the software renderer about
 /// five times as much).
 #include <cstddef>
@@ -46,8 +48,11 @@ class TextRenderer {
 public:
     /// Opens both faces for drawing through `draw` (which must outlive the text renderer). Nothing
     /// on failure, with `error` set to one line.
+    /// The cache keeps at most `cacheCapacity` texts and `cacheBytes` bytes of their pixels (or the
+    /// one newest text, if that alone is larger). The default holds every text of a busy screen many
+    /// times over, also in a large window.
     static std::unique_ptr<TextRenderer> Create(Draw2D& draw, const FontFiles& files, std::string* error,
-                                                std::size_t cacheCapacity = 256);
+                                                std::size_t cacheCapacity = 256, std::size_t cacheBytes = 8u << 20);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
@@ -60,6 +65,9 @@ public:
 
     std::size_t CacheSize() const { return lru_.size(); }
     std::size_t CacheCapacity() const { return capacity_; }
+    /// Bytes of the cached textures' pixels.
+    std::size_t CacheBytes() const { return bytes_; }
+    std::size_t CacheByteBudget() const { return byteBudget_; }
     /// Texts rasterised so far (cache misses).
     std::int64_t RenderCount() const { return renders_; }
 
@@ -89,6 +97,7 @@ private:
         SDL_Texture* fill = nullptr;
         SDL_Texture* outline = nullptr;
         std::int32_t width = 0, height = 0;  // of the fill texture
+        std::size_t bytes = 0;               // pixels of both textures, 4 bytes each
     };
     struct KeyHash {
         using is_transparent = void;
@@ -107,7 +116,7 @@ private:
     static KeyView View(const Key& k) { return {k.text, k.size, k.outline, k.wrap, k.weight, k.align, k.color, k.outlineColor}; }
     static KeyView View(const KeyView& k) { return k; }
 
-    TextRenderer(Draw2D& draw, TTF_Font* regular, TTF_Font* bold, std::size_t capacity);
+    TextRenderer(Draw2D& draw, TTF_Font* regular, TTF_Font* bold, std::size_t capacity, std::size_t byteBudget);
     static KeyView MakeKey(std::string_view text, const TextStyle& style);
     // The cached entry for `key`, made if needed; null if the text cannot be rendered.
     const Entry* Lookup(const KeyView& key);
@@ -117,8 +126,10 @@ private:
     TTF_Font* regular_;
     TTF_Font* bold_;
     std::size_t capacity_;
+    std::size_t byteBudget_;
     std::list<Entry> lru_;  // most recently used first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash, KeyEqual> index_;
+    std::size_t bytes_ = 0;
     std::int64_t renders_ = 0;
 };
 

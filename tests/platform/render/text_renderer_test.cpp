@@ -86,6 +86,41 @@ TEST_F(TextTest, CacheReusesTexturesAndStaysWithinItsBound) {
     EXPECT_EQ(text->Draw("", {5, 5}, style).width, 0.0f);
 }
 
+TEST_F(TextTest, CacheStaysWithinItsByteBoundAndKeepsATextLargerThanIt) {
+    std::string error;
+    auto files = FindFontFiles("", &error);
+    ASSERT_TRUE(files) << error;
+    text.reset();
+    TextStyle style;
+    style.outline = 2;  // outlines count too
+    text = TextRenderer::Create(display->Draw(), *files, &error, 64, 0);
+    ASSERT_TRUE(text) << error;
+    display->BeginFrame();
+    text->Draw("Score 10", {10, 10}, style);
+    const std::size_t one = text->CacheBytes();
+    EXPECT_GT(one, 4u * 60u * 20u);  // the fill and its outline, 4 bytes a pixel
+    // A bound smaller than a single text: the newest text is kept, the one before it goes.
+    text->Draw("Score 20", {10, 10}, style);
+    EXPECT_EQ(text->CacheSize(), 1u);
+    EXPECT_EQ(text->RenderCount(), 2);
+
+    // Room for about three scores: many new values never hold more than that.
+    text.reset();
+    text = TextRenderer::Create(display->Draw(), *files, &error, 64, 3 * one + one / 2);
+    ASSERT_TRUE(text) << error;
+    for (int score = 10; score < 100; ++score) {
+        display->BeginFrame();
+        text->Draw("Score " + std::to_string(score), {10, 10}, style);
+        text->Draw("WAVE 3", {10, 40}, style);  // used every frame: never evicted
+        display->Present();
+        ASSERT_LE(text->CacheBytes(), 3 * one + one / 2);
+    }
+    EXPECT_EQ(text->CacheSize(), 3u);
+    EXPECT_EQ(text->RenderCount(), 90 + 1);
+    display->BeginFrame();
+    text.reset();
+}
+
 TEST(FontFiles, FindsDejaVuOrSaysWhatIsMissing) {
     std::string error;
     auto files = FindFontFiles("", &error);
