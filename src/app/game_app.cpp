@@ -260,13 +260,17 @@ int GameApp::Run() {
     using Clock = std::chrono::steady_clock;
     const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
     auto next = Clock::now();
+    // --scene-screenshots: each scene the run enters is pictured that many frames after it starts.
+    std::string scene = world.activeScene();
+    std::int64_t sceneShotFrame = s.options.sceneScreenshotAfter > 0 ? s.options.sceneScreenshotAfter : -1;
     while (!s.stopRequested) {
         if (frameLimit >= 0 && world.time().frameCount >= frameLimit) break;
         if (s.options.seconds && world.time().realtimeSinceStartup + 1e-9 >= *s.options.seconds) break;
         if (!s.PumpEvents()) break;
         const std::int64_t upcoming = world.time().frameCount + 1;
         const bool shoot = s.options.screenshotEvery > 0 && upcoming % s.options.screenshotEvery == 0;
-        if (shoot || (s.scenario && s.scenario->ScreenshotDue(upcoming))) s.render->RequestCapture();
+        const bool sceneShot = upcoming == sceneShotFrame;
+        if (shoot || sceneShot || (s.scenario && s.scenario->ScreenshotDue(upcoming))) s.render->RequestCapture();
         const auto stepStart = Clock::now();
         world.Step();
         s.services->DeliverResults();
@@ -280,6 +284,11 @@ int GameApp::Run() {
         }
         if (shoot)
             s.Screenshot("frame_" + std::to_string(world.time().frameCount));
+        if (sceneShot) s.Screenshot(scene + "_" + std::to_string(world.time().frameCount));
+        if (world.activeScene() != scene) {
+            scene = world.activeScene();
+            if (s.options.sceneScreenshotAfter > 0) sceneShotFrame = world.time().frameCount + s.options.sceneScreenshotAfter;
+        }
         if (!s.options.headless) {
             next += frame;
             const auto now = Clock::now();

@@ -48,6 +48,7 @@ Options:
   --record FILE          write the input of this run to FILE as a scenario
   --screenshot-dir DIR   folder for screenshots (default: the current folder)
   --screenshot-every N   write a screenshot every N frames
+  --scene-screenshots N  write a screenshot N frames after each new scene starts
   --draw-every N         headless: draw only every N-th frame (long runs; screenshots still drawn)
   --stats FILE           write the run's figures to FILE: memory, live objects, caches, frame
                          times and each game's end (long runs check that memory stays flat)
@@ -98,6 +99,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         } else if (arg == "--screenshot-every") {
             if (!value(v) || !ParseNumber(v, o.screenshotEvery) || o.screenshotEvery < 0)
                 return bad("--screenshot-every needs a whole number of frames");
+        } else if (arg == "--scene-screenshots") {
+            if (!value(v) || !ParseNumber(v, o.sceneScreenshotAfter) || o.sceneScreenshotAfter < 1)
+                return bad("--scene-screenshots needs a whole number of frames, 1 or more");
         } else if (arg == "--draw-every") {
             if (!value(v) || !ParseNumber(v, o.drawEvery) || o.drawEvery < 1)
                 return bad("--draw-every needs a whole number of frames, 1 or more");

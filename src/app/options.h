@@ -23,6 +23,7 @@ struct Options {
     std::string record;
     std::string screenshotDir = ".";
     std::int64_t screenshotEvery = 0;
+    std::int64_t sceneScreenshotAfter = 0;  // frames into each new scene; 0: none
     std::int64_t drawEvery = 1;
     std::string statsFile;                // figures of the run for long runs (app/run_stats.h)
     std::int64_t statsEvery = 600;
