@@ -13,6 +13,8 @@ const float kScaleStep = std::log(1.02f);       // 2 % per step
 constexpr std::int32_t kMaxSide = 512;          // larger sprites are drawn directly
 constexpr std::int64_t kFrameBakePixels = 1'500'000;  // supersampled pixels baked per frame
 constexpr std::int32_t kMargin = 2;
+constexpr std::size_t kScreensKept = 3;          // the memory budget: a screen's pixels this many times
+constexpr std::size_t kLeastBudget = 4u << 20;
 
 std::int32_t QuantizeScale(float s) {
     const auto q = static_cast<std::int32_t>(std::lround(std::log(std::max(std::fabs(s), 1e-4f)) / kScaleStep));
@@ -29,7 +31,17 @@ std::size_t SpriteCache::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
-SpriteCache::SpriteCache(SDL_Renderer* target, std::size_t byteBudget) : target_(target), budget_(byteBudget) {}
+SpriteCache::SpriteCache(SDL_Renderer* target, std::size_t byteBudget)
+    : target_(target), maxBudget_(byteBudget), budget_(byteBudget) {}
+
+void SpriteCache::NewFrame() {
+    bakedThisFrame_ = 0;
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(target_, &width, &height) != 0 || width <= 0 || height <= 0) return;
+    const std::size_t screen = 4u * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // Bakes over a smaller budget go as the next bake is made.
+    budget_ = std::min(maxBudget_, std::max(kLeastBudget, kScreensKept * screen));
+}
 
 SpriteCache::~SpriteCache() {
     for (Entry& e : lru_)

@@ -11,6 +11,12 @@
 /// Sizes are kept in steps of 2 % and angles in steps of 2 degrees, so a tween or a turning missile
 /// reuses bakes. Textures are bounded by a memory budget (least recently used go first), and each
 /// frame bakes at most a budget of pixels: past it, sprites are drawn directly for that frame.
+///
+/// The memory budget follows the target's size: the bakes of a screen's pixels three times over,
+/// never less than 4 MiB and never more than the budget the cache was made with. A busy game at
+/// 540 × 960 uses about 4 MB of bakes; rarer sizes and angles (a coin's spin, a grow-in, a wave
+/// reached for the first time) keep adding new ones, so an unfitted budget of tens of megabytes
+/// would fill for hours on a small screen.
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -28,7 +34,7 @@ class SpriteShape;
 class SpriteCache {
 public:
     /// Bakes textures for `target` (which must outlive the cache); keeps at most `byteBudget` bytes
-    /// of them (or the one newest bake, if that alone is larger).
+    /// of them (or the one newest bake, if that alone is larger), less on a small target.
     explicit SpriteCache(SDL_Renderer* target, std::size_t byteBudget = 48u << 20);
     ~SpriteCache();
     SpriteCache(const SpriteCache&) = delete;
@@ -39,12 +45,12 @@ public:
     /// caller then draws the layers directly.
     bool Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& toPixel, Rgba8 tint);
 
-    /// Starts a new frame's bake budget.
-    void NewFrame() { bakedThisFrame_ = 0; }
+    /// Starts a new frame's bake budget and fits the memory budget to the target's current size.
+    void NewFrame();
 
     std::size_t Entries() const { return lru_.size(); }
     std::size_t Bytes() const { return bytes_; }
-    /// The most bytes kept (see the constructor).
+    /// The most bytes kept now (see the constructor and NewFrame).
     std::size_t ByteBudget() const { return budget_; }
     std::int64_t Bakes() const { return bakes_; }
 
@@ -74,6 +80,7 @@ private:
     void Evict(Draw2D& draw);
 
     SDL_Renderer* target_;
+    std::size_t maxBudget_;
     std::size_t budget_;
     std::size_t bytes_ = 0;
     std::int64_t bakes_ = 0;

@@ -93,5 +93,25 @@ TEST_F(SpriteCacheTest, StaysWithinItsMemoryBudget) {
     display->Present();
 }
 
+TEST(SpriteCacheBudget, FollowsTheTargetsSizeWithinItsBounds) {
+    struct Case {
+        int width, height;
+        std::size_t made, fitted;
+    };
+    const Case cases[] = {
+        {540, 960, 48u << 20, 3u * 4u * 540u * 960u},  // three screens of bakes
+        {200, 200, 48u << 20, 4u << 20},               // never less than 4 MiB
+        {200, 200, 200'000, 200'000},                  // nor more than the cache was made with
+        {2000, 2400, 48u << 20, 48u << 20},
+    };
+    for (const Case& c : cases) {
+        auto display = test::MakeHeadless(c.width, c.height);
+        ASSERT_TRUE(display);
+        SpriteCache cache(display->Renderer(), c.made);
+        cache.NewFrame();
+        EXPECT_EQ(cache.ByteBudget(), c.fitted) << c.width << " x " << c.height;
+    }
+}
+
 }  // namespace
 }  // namespace zo
