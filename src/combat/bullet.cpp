@@ -29,9 +29,15 @@ void Bullet::Initialize(float damage, float speed, Color color, std::string tag)
 }
 
 void Bullet::Update() {
+    const float distance = Speed * world().time().deltaTime;
+    if (distance == 0.0f) return;  // paused, or no speed: nothing moves
     GameObject& self = gameObject();
-    const Vec2 step = self.up() * (Speed * world().time().deltaTime);
-    if (step.x == 0.0f && step.y == 0.0f) return;
+    // The up axis is worked out again only when the bullet has been turned (a fired bullet never is).
+    if (const float rotation = self.rotation(); rotation != _upRotation) {
+        _upRotation = rotation;
+        _up = self.up();
+    }
+    const Vec2 step = _up * distance;
     const Vec3 p = self.position();
     self.SetPosition({p.x + step.x, p.y + step.y, p.z});
 }

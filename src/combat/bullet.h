@@ -1,6 +1,7 @@
 #pragma once
 /// A bullet: flies straight along its up axis until what it hits consumes it or it leaves the
 /// camera's view.
+#include <limits>
 #include <string>
 
 #include "platform/core/game_object.h"
@@ -41,6 +42,8 @@ private:
     Ref<SpriteRenderer> _spriteRenterer;
     Ref<GameObject> _particles;
     Ref<ParticleSystem> _particleSystem;
+    float _upRotation = std::numeric_limits<float>::quiet_NaN();  // the rotation _up was worked out for
+    Vec2 _up{};
 };
 
 }  // namespace zo

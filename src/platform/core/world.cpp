@@ -424,11 +424,17 @@ void World::RemapReferences_(const std::vector<std::pair<const GameObject*, Game
         for (auto& c : to->_components) c->Reflect(remap);
 }
 
+void World::NameCopy_(GameObject& copy, const GameObject& original) {
+    // Built in the copy's own buffer: a pooled copy already has the room, so firing a bullet
+    // (whose name is longer than a short string holds) allocates nothing.
+    copy._name.assign(original._name).append("(Clone)");
+}
+
 GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
     _cloneMap.clear();
     GameObject* copy = TakeFromPool_(original, _cloneMap);
     if (!copy) copy = CloneHierarchy_(original, _cloneMap);
-    copy->_name = original._name + "(Clone)";
+    NameCopy_(*copy, original);
     auto map = std::move(_cloneMap);  // Awake below may instantiate again and reuse _cloneMap
     _cloneMap.clear();
     RemapReferences_(map);
@@ -443,7 +449,7 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, float 
     _cloneMap.clear();
     GameObject* copy = TakeFromPool_(original, _cloneMap);
     if (!copy) copy = CloneHierarchy_(original, _cloneMap);
-    copy->_name = original._name + "(Clone)";
+    NameCopy_(*copy, original);
     auto map = std::move(_cloneMap);
     _cloneMap.clear();
     RemapReferences_(map);

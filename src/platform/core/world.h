@@ -214,6 +214,8 @@ private:
     bool ResetFromTemplate_(GameObject& copy, const GameObject& original,
                             std::vector<std::pair<const GameObject*, GameObject*>>& map);
     void RemapReferences_(const std::vector<std::pair<const GameObject*, GameObject*>>& map);
+    /// Names a copy after its original, with "(Clone)" appended.
+    static void NameCopy_(GameObject& copy, const GameObject& original);
     /// Keeps a destroyed copy of a template for reuse, or deletes it. Children that are not copies
     /// of the template's own children (a shield attached at run time) are recycled on their own.
     void Recycle_(GameObject& object);
