@@ -40,6 +40,9 @@ float HitRadius(const GameObject& o, float fallback) {
 
 Vec2 Flat(Vec3 v) { return {v.x, v.y}; }
 
+/// The tag of enemy bullets: the enemy ships' tag followed by "Bullet".
+constexpr std::string_view kEnemyBullet = "EnemyBullet";
+
 /// Enemy hulls sway in formation: this much room is kept around them.
 constexpr float kHullSway = 0.2f;
 
@@ -105,17 +108,18 @@ bool Autopilot::Look_(Player& player) {
     v.threats.clear();
     v.pickups.clear();
 
-    auto addProjectile = [&](Component* c, float speed) {
-        const GameObject& o = c->gameObject();
-        if (!TagBeginsWith(o.tag(), TagNames::Enemy)) return;
+    auto addProjectile = [&](const GameObject& o, float speed) {
         v.threats.push_back({Flat(o.position()), o.up() * speed, HitRadius(o, 0.1f)});
     };
-    _world.ForEachOfType(Bullet::StaticType(), [&](Component* c) {
-        auto* bullet = static_cast<Bullet*>(c);
-        if (!bullet->IsSpent()) addProjectile(c, bullet->Speed);
+    // Enemy guns tag their bullets "EnemyBullet": looked up by tag, not among every bullet.
+    _world.FindGameObjectsWithTag(kEnemyBullet, _tagged);
+    for (const GameObject* o : _tagged)
+        if (const auto* bullet = o->GetComponent<Bullet>(); bullet && !bullet->IsSpent())
+            addProjectile(*o, bullet->Speed);
+    _world.ForEachOfType(Missile::StaticType(), [&](Component* c) {
+        const GameObject& o = c->gameObject();
+        if (TagBeginsWith(o.tag(), TagNames::Enemy)) addProjectile(o, static_cast<Missile*>(c)->Speed);
     });
-    _world.ForEachOfType(Missile::StaticType(),
-                         [&](Component* c) { addProjectile(c, static_cast<Missile*>(c)->Speed); });
 
     // The enemy to hunt: the one nearest in x (our bullets fly straight up into the first hull of
     // that column); the current one is kept unless another is clearly nearer.

@@ -39,7 +39,8 @@ private:
     World& _world;
     InputSource* _next = nullptr;
     PilotPlanner _planner;
-    PilotView _view;  // kept between frames so that its lists keep their memory
+    PilotView _view;                   // kept between frames so that its lists keep their memory
+    std::vector<GameObject*> _tagged;  // scratch for the tag search
     Ref<GameObject> _prey;
     std::int64_t _kills = -1;    // the game's kill count when last seen
     double _lastKillTime = 0.0;  // game clock of the last kill seen

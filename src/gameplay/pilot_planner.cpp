@@ -21,6 +21,7 @@ constexpr float kNearMissCost = 1.5f;
 /// A bullet absorbed by the shield costs only a part of the shield.
 constexpr float kShieldedBulletFactor = 0.12f;
 constexpr std::int32_t kDirections = 16;
+constexpr float kLongestManoeuvre = 0.6f;
 
 /// How much a threat at `seconds` from now weighs: what comes soonest matters most.
 float Urgency(float seconds) { return 1.0f / (0.25f + seconds); }
@@ -68,7 +69,7 @@ float PilotPlanner::Danger_(const PilotView& view, const Plan& plan, Vec2& end) 
     end = view.ship + velocity * moving;
     const float resting = kHorizon - moving;
     float danger = 0.0f;
-    for (const PilotThreat& threat : view.threats) {
+    for (const PilotThreat& threat : _near) {
         const float reach = threat.radius + view.shipRadius + kMargin;
         const Vec2 offset = threat.position - view.ship;
         const Vec2 later = threat.position + threat.velocity * moving - end;
@@ -120,6 +121,15 @@ PilotMove PilotPlanner::Choose(const PilotView& view) {
         Vec2 end;
         float cost = std::numeric_limits<float>::max();
     };
+    // Only what can come near some manoeuvre's path is judged: the ship gets no further than its
+    // longest manoeuvre takes it.
+    const float farthest = view.shipSpeed * kLongestManoeuvre;
+    _near.clear();
+    for (const PilotThreat& threat : view.threats) {
+        const float reach = threat.radius + view.shipRadius + kMargin + kNearMiss + farthest;
+        if (ClosestApproach(threat.position - view.ship, threat.velocity, kHorizon).first < reach)
+            _near.push_back(threat);
+    }
     Choice best;
     auto consider = [&](const Plan& plan) {
         Vec2 end;
@@ -132,7 +142,7 @@ PilotMove PilotPlanner::Choose(const PilotView& view) {
     };
     consider({{}, 0.0f, 0.0f});
     for (const Vec2& d : directions) {
-        for (const float seconds : {0.12f, 0.3f, 0.6f}) consider({d, 1.0f, seconds});
+        for (const float seconds : {0.12f, 0.3f, kLongestManoeuvre}) consider({d, 1.0f, seconds});
         consider({d, 0.4f, 0.12f});
     }
     _previousDirection = best.plan.direction;

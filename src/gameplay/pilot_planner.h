@@ -71,6 +71,7 @@ private:
     float Goal_(const PilotView& view, Vec2 end) const;
 
     Vec2 _previousDirection{};
+    std::vector<PilotThreat> _near;  // the threats that can matter this frame
 };
 
 }  // namespace zo

@@ -1,7 +1,5 @@
 #include "e2e/headless_game.h"
 
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 
 #include "app/component_registry.h"
