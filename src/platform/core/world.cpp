@@ -431,6 +431,14 @@ void World::NameCopy_(GameObject& copy, const GameObject& original) {
 }
 
 GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
+    return Copy_(original, parent, nullptr, 0.0f);
+}
+
+GameObject& World::Instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent) {
+    return Copy_(original, parent, &position, rotation);
+}
+
+GameObject& World::Copy_(const GameObject& original, GameObject* parent, const Vec3* position, float rotation) {
     _cloneMap.clear();
     GameObject* copy = TakeFromPool_(original, _cloneMap);
     if (!copy) copy = CloneHierarchy_(original, _cloneMap);
@@ -438,29 +446,17 @@ GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
     auto map = std::move(_cloneMap);  // Awake below may instantiate again and reuse _cloneMap
     _cloneMap.clear();
     RemapReferences_(map);
-    Activate_(*copy, parent);
-    map.clear();
-    if (_cloneMap.capacity() < map.capacity()) _cloneMap = std::move(map);
-    return *copy;
-}
-
-GameObject& World::Instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent) {
-    // Placed before it wakes, so Awake sees its final position.
-    _cloneMap.clear();
-    GameObject* copy = TakeFromPool_(original, _cloneMap);
-    if (!copy) copy = CloneHierarchy_(original, _cloneMap);
-    NameCopy_(*copy, original);
-    auto map = std::move(_cloneMap);
-    _cloneMap.clear();
-    RemapReferences_(map);
-    if (parent) {
-        copy->_parent = parent;  // temporarily, for the world-to-local conversion
-        copy->SetPosition(position);
-        copy->SetRotation(rotation);
-        copy->_parent = nullptr;
-    } else {
-        copy->_transform.localPosition = position;
-        copy->_transform.localRotation = rotation;
+    if (position) {
+        // Placed before it wakes, so Awake sees its final place.
+        if (parent) {
+            copy->_parent = parent;  // for the world-to-local conversion only
+            copy->SetPosition(*position);
+            copy->SetRotation(rotation);
+            copy->_parent = nullptr;
+        } else {
+            copy->_transform.localPosition = *position;
+            copy->_transform.localRotation = rotation;
+        }
     }
     Activate_(*copy, parent);
     map.clear();

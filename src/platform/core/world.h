@@ -214,6 +214,9 @@ private:
     bool ResetFromTemplate_(GameObject& copy, const GameObject& original,
                             std::vector<std::pair<const GameObject*, GameObject*>>& map);
     void RemapReferences_(const std::vector<std::pair<const GameObject*, GameObject*>>& map);
+    /// Instantiate's work: a pooled or new copy, named, its references remapped, placed when
+    /// `position` is given, and woken.
+    GameObject& Copy_(const GameObject& original, GameObject* parent, const Vec3* position, float rotation);
     /// Names a copy after its original, with "(Clone)" appended.
     static void NameCopy_(GameObject& copy, const GameObject& original);
     /// Keeps a destroyed copy of a template for reuse, or deletes it. Children that are not copies
