@@ -11,48 +11,24 @@
 #include <optional>
 #include <string>
 
-#include "audio/audio_components.h"
-#include "combat/combat_components.h"
-#include "gameplay/gameplay_components.h"
-#include "input/input_components.h"
+#include "app/component_registry.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/clip_library.h"
-#include "platform/core/core_components.h"
 #include "platform/core/scene_data.h"
 #include "platform/core/world.h"
-#include "platform/input/input_components.h"
 #include "platform/input/input_system.h"
 #include "platform/physics/physics_system.h"
-#include "platform/render/particle_system.h"
-#include "platform/render/sprite_renderer.h"
 #include "platform/services/offline_game_services_client.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/widgets/click_object.h"
 #include "platform/widgets/text.h"
-#include "platform/widgets/widget_components.h"
 #include "services/game_manager.h"
 #include "ui/scene_loader_controller.h"
-#include "ui/screen_components.h"
-#include "ui/ui_components.h"
 
 namespace zo::test {
 
 /// Every component type the program registers.
-inline void RegisterGameComponents() {
-    RegisterCoreComponents();
-    RegisterPhysicsComponents();
-    RegisterComponent<SpriteRenderer>();
-    RegisterComponent<ParticleSystem>();
-    RegisterComponent<AudioSource>();
-    RegisterWidgetComponents();
-    RegisterInputComponents();
-    RegisterGameplayComponents();
-    RegisterCombatComponents();
-    RegisterInputControllerComponents();
-    RegisterUiComponents();
-    RegisterScreenComponents();
-    RegisterAudioComponents();
-}
+inline void RegisterGameComponents() { RegisterAllComponents(); }
 
 /// The game's clips, synthesised once for all the tests.
 inline const ClipLibrary& Clips() {
