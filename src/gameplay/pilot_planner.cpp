@@ -26,26 +26,26 @@ constexpr float kLongestManoeuvre = 0.6f;
 /// How much a threat at `seconds` from now weighs: what comes soonest matters most.
 float Urgency(float seconds) { return 1.0f / (0.25f + seconds); }
 
-/// The first moment in [0, duration] at which a point at `offset` moving at `velocity` relative to
-/// the ship comes within `reach` of it, or a negative number when it stays out.
-float FirstContact(Vec2 offset, Vec2 velocity, float reach, float duration) {
-    const float c = Vec2::Dot(offset, offset) - reach * reach;
-    if (c <= 0.0f) return 0.0f;
-    const float a = Vec2::Dot(velocity, velocity);
-    const float b = Vec2::Dot(offset, velocity);
-    if (a < 1e-12f || b >= 0.0f) return -1.0f;  // still, or moving apart
-    const float disc = b * b - a * c;
-    if (disc < 0.0f) return -1.0f;
-    const float t = (-b - std::sqrt(disc)) / a;
-    return t <= duration ? t : -1.0f;
-}
-
-/// The smallest distance over [0, duration] of a point at `offset` moving at `velocity` relative
-/// to the ship, and when it happens.
-std::pair<float, float> ClosestApproach(Vec2 offset, Vec2 velocity, float duration) {
+/// The closest a point at `offset` moving at `velocity` relative to the ship comes to it over
+/// [0, duration]: the squared distance, and when.
+struct Pass {
+    float distance2;
+    float time;
+};
+Pass Closest(Vec2 offset, Vec2 velocity, float duration) {
     const float a = Vec2::Dot(velocity, velocity);
     const float t = a < 1e-12f ? 0.0f : Clamp(-Vec2::Dot(offset, velocity) / a, 0.0f, duration);
-    return {(offset + velocity * t).Length(), t};
+    const Vec2 r = offset + velocity * t;
+    return {Vec2::Dot(r, r), t};
+}
+
+/// When such a point, which does come within `reach`, first does so.
+float Entry(Vec2 offset, Vec2 velocity, float reach) {
+    const float c = Vec2::Dot(offset, offset) - reach * reach;
+    if (c <= 0.0f) return 0.0f;  // already within (a still point is only ever found so)
+    const float a = Vec2::Dot(velocity, velocity);
+    const float b = Vec2::Dot(offset, velocity);
+    return (-b - std::sqrt(std::max(b * b - a * c, 0.0f))) / a;
 }
 
 /// How long the ship can move at `velocity` from `from` before it leaves `bounds` (it may always
@@ -70,27 +70,32 @@ float PilotPlanner::Danger_(const PilotView& view, const Plan& plan, Vec2& end) 
     const float resting = kHorizon - moving;
     float danger = 0.0f;
     for (const PilotThreat& threat : _near) {
+        // Moving, then resting at the end: the closest approach in each part, without a square
+        // root unless the threat comes near.
         const float reach = threat.radius + view.shipRadius + kMargin;
         const Vec2 offset = threat.position - view.ship;
+        const Vec2 relative = threat.velocity - velocity;
         const Vec2 later = threat.position + threat.velocity * moving - end;
-        float hit = FirstContact(offset, threat.velocity - velocity, reach, moving);
-        if (hit < 0.0f) {
-            hit = FirstContact(later, threat.velocity, reach, resting);
-            if (hit >= 0.0f) hit += moving;
-        }
         const bool bullet = threat.velocity.x != 0.0f || threat.velocity.y != 0.0f;
         const float weight = bullet && view.shielded ? kShieldedBulletFactor : 1.0f;
-        if (hit >= 0.0f) {
-            danger += kHitCost * weight * Urgency(hit);
+        const Pass first = Closest(offset, relative, moving);
+        float hit = -1.0f;
+        if (first.distance2 < reach * reach) {
+            hit = Entry(offset, relative, reach);
+        } else if (const Pass second = Closest(later, threat.velocity, resting); second.distance2 < reach * reach) {
+            hit = moving + Entry(later, threat.velocity, reach);
+        } else {
+            const bool firstCloser = first.distance2 < second.distance2;
+            const float nearest2 = firstCloser ? first.distance2 : second.distance2;
+            const float band = reach + kNearMiss;
+            if (nearest2 < band * band) {
+                const float closeness = 1.0f - (std::sqrt(nearest2) - reach) / kNearMiss;
+                danger += kNearMissCost * weight * closeness * closeness *
+                          Urgency(firstCloser ? first.time : second.time + moving);
+            }
             continue;
         }
-        auto [d1, t1] = ClosestApproach(offset, threat.velocity - velocity, moving);
-        auto [d2, t2] = ClosestApproach(later, threat.velocity, resting);
-        const float clearance = std::min(d1, d2) - reach;
-        if (clearance < kNearMiss) {
-            const float closeness = 1.0f - clearance / kNearMiss;
-            danger += kNearMissCost * weight * closeness * closeness * Urgency(d1 < d2 ? t1 : t2 + moving);
-        }
+        danger += kHitCost * weight * Urgency(hit);
     }
     return danger;
 }
@@ -127,7 +132,7 @@ PilotMove PilotPlanner::Choose(const PilotView& view) {
     _near.clear();
     for (const PilotThreat& threat : view.threats) {
         const float reach = threat.radius + view.shipRadius + kMargin + kNearMiss + farthest;
-        if (ClosestApproach(threat.position - view.ship, threat.velocity, kHorizon).first < reach)
+        if (Closest(threat.position - view.ship, threat.velocity, kHorizon).distance2 < reach * reach)
             _near.push_back(threat);
     }
     Choice best;
