@@ -53,13 +53,13 @@ TEST_F(WavFileTest, SdlReadsBackTheSamplesAndFormat) {
     const std::string path = (folder / "tone.wav").string();
     ASSERT_TRUE(WriteWav(path, clip));
 
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
-    ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &buffer, &bytes), nullptr) << SDL_GetError();
-    EXPECT_EQ(spec.freq, 22050);
-    EXPECT_EQ(spec.channels, 2);
-    EXPECT_EQ(spec.format, AUDIO_S16LSB);
+    ASSERT_NE(SDL_LoadWAV(path.c_str(), &format, &buffer, &bytes), nullptr) << SDL_GetError();
+    EXPECT_EQ(format.freq, 22050);
+    EXPECT_EQ(format.channels, 2);
+    EXPECT_EQ(format.format, AUDIO_S16LSB);
     ASSERT_EQ(bytes, clip.Samples().size() * 2);
     const std::int16_t expected[] = {0, 32767, -32767, 16384, 32767, -32767, -8192, 33};
     for (std::size_t i = 0; i < std::size(expected); ++i) {

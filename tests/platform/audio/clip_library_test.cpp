@@ -137,12 +137,12 @@ TEST_F(ClipLibraryTest, RendersEveryClipToAWavFile) {
         SCOPED_TRACE(clip->Name());
         const std::string path = (folder / (clip->Name() + ".wav")).string();
         ASSERT_TRUE(WriteWav(path, *clip));
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* buffer = nullptr;
         Uint32 bytes = 0;
-        ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &buffer, &bytes), nullptr) << SDL_GetError();
-        EXPECT_EQ(spec.freq, clip->SampleRate());
-        EXPECT_EQ(spec.channels, clip->Channels());
+        ASSERT_NE(SDL_LoadWAV(path.c_str(), &format, &buffer, &bytes), nullptr) << SDL_GetError();
+        EXPECT_EQ(format.freq, clip->SampleRate());
+        EXPECT_EQ(format.channels, clip->Channels());
         EXPECT_EQ(static_cast<std::int64_t>(bytes), clip->Frames() * clip->Channels() * 2);
         SDL_FreeWAV(buffer);
     }
