@@ -37,7 +37,7 @@ Options:
   --headless             run without a window at a fixed 1/60 s per frame, as fast as possible
   --seed N               seed of the random generator (default 1)
   --frames N             stop after N frames
-  --seconds S            stop after S seconds of game time
+  --seconds S            stop after S seconds of running time (S x 60 frames)
   --data-dir DIR         where progress and settings are stored
                          (default $XDG_DATA_HOME/zeltaorvo or ~/.local/share/zeltaorvo)
   --assets DIR           read the game's data from DIR instead of the built-in folder
@@ -56,7 +56,8 @@ Options:
   --autopilot            let the computer fly the player's ship
   --until-scene NAME     stop when the scene NAME is asked for
   --safe-area L,T,R,B    simulate a phone's safe area: insets in pixels from each edge
-  --font FILE            the TrueType font to use (default: DejaVu Sans from the system)
+  --font DIR             the folder with DejaVuSans.ttf and DejaVuSans-Bold.ttf
+                         (default: $ZO_FONT_DIR, else the system's font folders)
   --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)
 
 Keys: arrows or WASD move, space fires (in joystick mode), P or Escape pauses, F11 toggles
