@@ -14,6 +14,29 @@
 
 namespace zo::bench {
 
+/// Adds every bullet as a dynamic sensor body with its velocity, on `category`, meeting `mask`:
+/// how a straight port makes bullets.
+inline void AddSensorBullets(b2World& world, const BulletArrays& b, float radius, std::uint16_t category,
+                             std::uint16_t mask, std::vector<b2Body*>& out) {
+    b2CircleShape circle;
+    circle.m_radius = radius;
+    for (std::size_t i = 0; i < b.Size(); ++i) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(b.x[i], b.y[i]);
+        def.linearVelocity.Set(b.vx[i], b.vy[i]);
+        b2FixtureDef fixture;
+        fixture.shape = &circle;
+        fixture.isSensor = true;
+        fixture.density = 1.0f;
+        fixture.filter.categoryBits = category;
+        fixture.filter.maskBits = mask;
+        b2Body* body = world.CreateBody(&def);
+        body->CreateFixture(&fixture);
+        out.push_back(body);
+    }
+}
+
 class Box2DSensorWorld {
 public:
     explicit Box2DSensorWorld(const ContactScene& scene) : field_(scene.field), dt_(scene.dt) {
@@ -31,24 +54,7 @@ public:
             fixture.filter.maskBits = kBulletBit;
             world_.CreateBody(&def)->CreateFixture(&fixture);
         }
-        const BulletArrays& b = scene.bullets;
-        b2CircleShape circle;
-        circle.m_radius = scene.bulletRadius;
-        for (std::size_t i = 0; i < b.Size(); ++i) {
-            b2BodyDef def;
-            def.type = b2_dynamicBody;
-            def.position.Set(b.x[i], b.y[i]);
-            def.linearVelocity.Set(b.vx[i], b.vy[i]);
-            b2FixtureDef fixture;
-            fixture.shape = &circle;
-            fixture.isSensor = true;
-            fixture.density = 1.0f;
-            fixture.filter.categoryBits = kBulletBit;
-            fixture.filter.maskBits = kShipBit;
-            b2Body* body = world_.CreateBody(&def);
-            body->CreateFixture(&fixture);
-            bullets_.push_back(body);
-        }
+        AddSensorBullets(world_, scene.bullets, scene.bulletRadius, kBulletBit, kShipBit, bullets_);
     }
     Box2DSensorWorld(const Box2DSensorWorld&) = delete;
     Box2DSensorWorld& operator=(const Box2DSensorWorld&) = delete;

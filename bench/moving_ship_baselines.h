@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "box2d_sensor_world.h"
 #include "contact_scene.h"
 
 namespace zo::bench {
@@ -58,24 +59,7 @@ public:
             body->CreateFixture(&fixture);
             ships_.push_back(body);
         }
-        const BulletArrays& b = scene.bullets;
-        b2CircleShape circle;
-        circle.m_radius = scene.bulletRadius;
-        for (std::size_t i = 0; i < b.Size(); ++i) {
-            b2BodyDef def;
-            def.type = b2_dynamicBody;
-            def.position.Set(b.x[i], b.y[i]);
-            def.linearVelocity.Set(b.vx[i], b.vy[i]);
-            b2FixtureDef fixture;
-            fixture.shape = &circle;
-            fixture.isSensor = true;
-            fixture.density = 1.0f;
-            fixture.filter.categoryBits = kBulletBit;
-            fixture.filter.maskBits = kShipBit;
-            b2Body* body = world_.CreateBody(&def);
-            body->CreateFixture(&fixture);
-            bullets_.push_back(body);
-        }
+        AddSensorBullets(world_, scene.bullets, scene.bulletRadius, kBulletBit, kShipBit, bullets_);
     }
     MovingShipsBox2DWorld(const MovingShipsBox2DWorld&) = delete;
     MovingShipsBox2DWorld& operator=(const MovingShipsBox2DWorld&) = delete;
