@@ -2,7 +2,7 @@
 
 #include "platform/core/world.h"
 #include "platform/widgets/rect_transform.h"
-#include "platform/widgets/safe_area_insets.h"
+#include "platform/core/safe_area_insets.h"
 
 namespace zo {
 

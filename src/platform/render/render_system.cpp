@@ -33,10 +33,7 @@ bool RenderSystem::OpenFonts(const std::string& fontDirectory, std::string* erro
 }
 
 void RenderSystem::SetSafeAreaInsets(float left, float top, float right, float bottom) {
-    _insets[0] = left;
-    _insets[1] = top;
-    _insets[2] = right;
-    _insets[3] = bottom;
+    _insets = {left, top, right, bottom};
     SyncScreen(_world);
 }
 
@@ -45,11 +42,7 @@ void RenderSystem::SyncScreen(World& world) {
     ScreenInfo& screen = world.screen();
     screen.width = std::max(1, static_cast<std::int32_t>(field.width + 0.5f));
     screen.height = std::max(1, static_cast<std::int32_t>(field.height + 0.5f));
-    // The safe area in the engine's convention: origin at the bottom-left of the screen.
-    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
-    const float l = std::min(_insets[0], w), r = std::min(_insets[2], w - l);
-    const float t = std::min(_insets[1], h), b = std::min(_insets[3], h - t);
-    screen.safeArea = {l, b, w - l - r, h - t - b};
+    screen.safeArea = SafeAreaFromInsets(screen.width, screen.height, _insets);
 }
 
 void RenderSystem::Run(World& world) {

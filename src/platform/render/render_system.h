@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/safe_area_insets.h"
 #include "platform/core/world.h"
 #include "platform/render/display.h"
 #include "platform/render/draw2d.h"
@@ -63,7 +64,7 @@ private:
     StarField _stars;
     std::vector<Overlay> _overlays;
     std::vector<std::pair<std::int64_t, Renderer*>> _queue;
-    float _insets[4] = {0, 0, 0, 0};
+    SafeAreaInsets _insets;
     bool _captureRequested = false;
     std::int64_t _drawInterval = 1;
     std::optional<Image> _capture;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/widgets/layout.h"
-#include "platform/widgets/safe_area_insets.h"
+#include "platform/core/safe_area_insets.h"
 #include "support/widget_fixture.h"
 
 namespace zo {

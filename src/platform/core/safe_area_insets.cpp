@@ -1,4 +1,4 @@
-#include "platform/widgets/safe_area_insets.h"
+#include "platform/core/safe_area_insets.h"
 
 #include <algorithm>
 
