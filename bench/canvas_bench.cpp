@@ -83,7 +83,8 @@ struct Hud {
         const Color panel{0.05f, 0.08f, 0.18f, 0.8f};
         GameObject& top = Box(world, canvas, "top", {0.5f, 1}, {0.5f, 1}, {0, -8}, {520, 76});
         Paint(top, panel).outlineWidth = 2.0f;
-        score = &Label(Box(world, top, "score", {0, 0.5f}, {0, 0.5f}, {16, -8}, {300, 40}), "0000125000", 30, TextAnchor::MiddleLeft);
+        score = &Label(Box(world, top, "score", {0, 0.5f}, {0, 0.5f}, {16, -8}, {300, 40}), "0000125000", 30,
+                       TextAnchor::MiddleLeft);
         Label(Box(world, top, "score_label", {0, 1}, {0, 1}, {16, -6}, {200, 20}), "SCORE", 14, TextAnchor::UpperLeft);
         Label(Box(world, top, "coins", {1, 0.5f}, {1, 0.5f}, {-80, -8}, {120, 40}), "315", 28, TextAnchor::MiddleRight);
         GameObject& pause = Box(world, top, "pause", {1, 0.5f}, {1, 0.5f}, {-10, 0}, {56, 56});
@@ -118,12 +119,15 @@ struct Hud {
         GameObject& dialog = Box(world, canvas, "dialog", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 380});
         dialogContent = &world.CreateObject("content", &dialog);
         Paint(*dialogContent, {0.04f, 0.07f, 0.16f, 0.95f}).outlineWidth = 2.0f;
-        Label(Box(world, *dialogContent, "title", {0.5f, 1}, {0.5f, 1}, {0, -24}, {360, 60}), "PAUSED", 44, TextAnchor::MiddleCenter);
-        Label(Box(world, *dialogContent, "line", {0.5f, 1}, {0.5f, 1}, {0, -84}, {360, 30}), "Catch your breath, pilot.", 18, TextAnchor::MiddleCenter);
+        Label(Box(world, *dialogContent, "title", {0.5f, 1}, {0.5f, 1}, {0, -24}, {360, 60}), "PAUSED", 44,
+              TextAnchor::MiddleCenter);
+        Label(Box(world, *dialogContent, "line", {0.5f, 1}, {0.5f, 1}, {0, -84}, {360, 30}),
+              "Catch your breath, pilot.", 18, TextAnchor::MiddleCenter);
         for (const char* b : {"CONTINUE", "LEAVE GAME"}) {
             const float y = b[0] == 'C' ? 150.0f : 60.0f;
             GameObject& button = Box(world, *dialogContent, b, {0.5f, 0}, {0.5f, 0.5f}, {0, y}, {300, 70});
-            Paint(button, b[0] == 'C' ? Color{0.2f, 0.75f, 0.4f, 1.0f} : Color{0.75f, 0.2f, 0.3f, 1.0f}).outlineWidth = 2.0f;
+            Paint(button, b[0] == 'C' ? Color{0.2f, 0.75f, 0.4f, 1.0f} : Color{0.75f, 0.2f, 0.3f, 1.0f}).outlineWidth =
+                2.0f;
             button.AddComponent<Button>();
             Label(world.CreateObject("label", &button), b, 26, TextAnchor::MiddleCenter);
         }

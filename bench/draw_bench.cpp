@@ -73,11 +73,17 @@ struct Frame {
 
     void PlaceSprites() {
         const Rect world = view.VisibleWorld();
-        auto anywhere = [&] { return Vec2{Uniform(world.x, world.x + world.width), Uniform(world.y, world.y + world.height)}; };
+        auto anywhere = [&] {
+            return Vec2{Uniform(world.x, world.x + world.width), Uniform(world.y, world.y + world.height)};
+        };
         placed.push_back({Sprite("demo_player_ship"), {0.0f, -3.2f}, 0.0f, {1.0f, 1.0f}});
         for (int i = 0; i < 29; ++i)
-            placed.push_back({Sprite("demo_enemy_ship"), {-2.2f + static_cast<float>(i % 6) * 0.88f, 4.0f - static_cast<float>(i / 6) * 0.8f}, 0.0f, {0.7f, 0.7f}});
-        for (int i = 0; i < 130; ++i) placed.push_back({Sprite("demo_player_bullet"), anywhere(), Uniform(-10.0f, 10.0f), {1.0f, 1.0f}});
+            placed.push_back({Sprite("demo_enemy_ship"),
+                              {-2.2f + static_cast<float>(i % 6) * 0.88f, 4.0f - static_cast<float>(i / 6) * 0.8f},
+                              0.0f,
+                              {0.7f, 0.7f}});
+        for (int i = 0; i < 130; ++i)
+            placed.push_back({Sprite("demo_player_bullet"), anywhere(), Uniform(-10.0f, 10.0f), {1.0f, 1.0f}});
         for (int i = 0; i < 110; ++i) placed.push_back({Sprite("demo_enemy_bullet"), anywhere(), 0.0f, {1.0f, 1.0f}});
         for (int i = 0; i < 30; ++i) placed.push_back({Sprite("demo_coin"), anywhere(), 0.0f, {1.0f, 1.0f}});
     }

@@ -77,7 +77,8 @@ public:
         for (auto& r : live)
             if (GameObject* o = r.get()) world().Destroy(*o);
         live.clear();
-        for (int i = 0; i < 100; ++i) live.emplace_back(&world().Instantiate(*Template.get(), {static_cast<float>(i % 10), 0, 0}, 0.0f));
+        for (int i = 0; i < 100; ++i)
+            live.emplace_back(&world().Instantiate(*Template.get(), {static_cast<float>(i % 10), 0, 0}, 0.0f));
     }
 };
 

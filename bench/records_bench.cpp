@@ -39,8 +39,8 @@ GameProgress RecordWithShips(int count) {
 }
 
 void CountAllocations(benchmark::State& state, std::uint64_t before) {
-    state.counters["allocs/op"] = benchmark::Counter(static_cast<double>(zo_bench_allocations() - before),
-                                                     benchmark::Counter::kAvgIterations);
+    state.counters["allocs/op"] =
+        benchmark::Counter(static_cast<double>(zo_bench_allocations() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_ProgressToJson(benchmark::State& state) {

@@ -1,14 +1,14 @@
 // The records' JSON parser against nlohmann-json: both must accept exactly the same texts and see
 // the same values in them (numbers to the bit, strings to the byte).
+#include <fmt/format.h>
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "fuzz_quiet.h"
 #include "progress/json_reader.h"
@@ -41,12 +41,18 @@ protected:
     bool Value(zo::JsonScalar& v) override {
         using T = zo::JsonScalar::Type;
         switch (v.type) {
-            case T::Null: return Add("N;");
-            case T::Boolean: return Add(v.boolean ? "T;" : "F;");
-            case T::Integer: return Add(Integer(v.integer));
-            case T::Unsigned: return Add(Unsigned(v.unsignedInteger));
-            case T::Float: return Add(Real(v.real));
-            case T::String: return Add(Text('S', *v.text));
+            case T::Null:
+                return Add("N;");
+            case T::Boolean:
+                return Add(v.boolean ? "T;" : "F;");
+            case T::Integer:
+                return Add(Integer(v.integer));
+            case T::Unsigned:
+                return Add(Unsigned(v.unsignedInteger));
+            case T::Float:
+                return Add(Real(v.real));
+            case T::String:
+                return Add(Text('S', *v.text));
         }
         return false;
     }

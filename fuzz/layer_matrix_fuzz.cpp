@@ -8,12 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "fuzz_quiet.h"
 #include "platform/core/scene_data.h"
@@ -52,7 +51,8 @@ void Check(zo::World& world, zo::ContactWorld& contacts, std::string_view text) 
         }
     for (std::int32_t a = 0; a < zo::kMaxCollisionLayers; ++a)
         for (std::int32_t b = 0; b < zo::kMaxCollisionLayers; ++b)
-            if (contacts.LayersMeet(a, b) != listed.contains({a, b})) Fail("the layers that meet are not the file's pairs");
+            if (contacts.LayersMeet(a, b) != listed.contains({a, b}))
+                Fail("the layers that meet are not the file's pairs");
 }
 
 }  // namespace

@@ -26,9 +26,15 @@ std::string Written(const zo::Scenario& scenario) {
         }
         const std::string at = "frame " + std::to_string(e.frame) + " ";
         switch (e.kind) {
-            case ScenarioEvent::Kind::Input: text += zo::ScenarioLine(e.frame, e.input); break;
-            case ScenarioEvent::Kind::Screenshot: text += at + "screenshot " + e.name; break;
-            case ScenarioEvent::Kind::Quit: text += at + "quit"; break;
+            case ScenarioEvent::Kind::Input:
+                text += zo::ScenarioLine(e.frame, e.input);
+                break;
+            case ScenarioEvent::Kind::Screenshot:
+                text += at + "screenshot " + e.name;
+                break;
+            case ScenarioEvent::Kind::Quit:
+                text += at + "quit";
+                break;
         }
         text += "\n";
     }
@@ -78,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "%s\n", error.c_str());
         fuzz::Fail("a written scenario does not read back");
     }
-    if (back->events.size() != scenario->events.size()) fuzz::Fail("a written scenario reads back with another number of events");
+    if (back->events.size() != scenario->events.size())
+        fuzz::Fail("a written scenario reads back with another number of events");
     for (std::size_t i = 0; i < back->events.size(); ++i)
         if (!Same(back->events[i], scenario->events[i])) fuzz::Fail("a written scenario event reads back as another");
     Play(*scenario);

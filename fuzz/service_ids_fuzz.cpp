@@ -2,10 +2,9 @@
 // identifiers of the right form that, written back as a file, read back equal.
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "fuzz_quiet.h"
 #include "services/service_ids.h"

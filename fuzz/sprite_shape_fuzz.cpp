@@ -49,7 +49,8 @@ void CheckFill(const SpriteLayer& layer) {
     // The triangles tile the outline: their areas add up to its area, give or take the slivers
     // of nearly collinear corners (float corners, double sums).
     const double w = static_cast<double>(hi.x) - lo.x, h = static_cast<double>(hi.y) - lo.y, diagonal2 = w * w + h * h;
-    if (std::fabs(covered - std::fabs(outline)) > 2e-3 * std::fabs(outline) + 2e-6 * static_cast<double>(points.size()) * diagonal2)
+    if (std::fabs(covered - std::fabs(outline)) >
+        2e-3 * std::fabs(outline) + 2e-6 * static_cast<double>(points.size()) * diagonal2)
         zo::fuzz::Fail("a filled polygon's triangles do not cover its outline");
 }
 
@@ -59,7 +60,8 @@ void Check(const zo::SpriteShape& sprite) {
     if (!Finite({b.x, b.y}) || !Finite({b.width, b.height}) || b.width < 0.0f || b.height < 0.0f)
         zo::fuzz::Fail("a sprite's bounds are not a box");
     for (const SpriteLayer& layer : sprite.Layers()) {
-        if (!(layer.outlineWidth > 0.0f) || !std::isfinite(layer.outlineWidth)) zo::fuzz::Fail("a layer has a width that is not > 0");
+        if (!(layer.outlineWidth > 0.0f) || !std::isfinite(layer.outlineWidth))
+            zo::fuzz::Fail("a layer has a width that is not > 0");
         switch (layer.kind) {
             case SpriteLayer::Kind::Polygon:
             case SpriteLayer::Kind::Line:

@@ -1,48 +1,48 @@
 #include "app/game_app.h"
-#include "app/component_registry.h"
-#include "app/run_stats.h"
 
+#include <SDL.h>
+
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
-#include "platform/audio/audio_device.h"
-#include "platform/audio/audio_source.h"
-#include "platform/audio/clip_library.h"
+#include "app/component_registry.h"
+#include "app/run_stats.h"
 #include "audio/audio_components.h"
 #include "combat/combat_components.h"
 #include "gameplay/autopilot.h"
-#include "input/input_components.h"
-#include "platform/core/haptics.h"
 #include "gameplay/gameplay_components.h"
+#include "input/input_components.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/clip_library.h"
 #include "platform/core/core_components.h"
+#include "platform/core/haptics.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_data.h"
+#include "platform/core/world.h"
 #include "platform/input/input_components.h"
 #include "platform/input/input_recorder.h"
 #include "platform/input/input_system.h"
 #include "platform/input/scenario.h"
-#include "platform/widgets/canvas_drawer.h"
-#include "platform/widgets/widget_components.h"
-#include "ui/application_quit.h"
-#include "ui/scene_loader_controller.h"
-#include "ui/screen_components.h"
-#include "ui/ui_components.h"
-#include "platform/core/log.h"
-#include "platform/core/scene_data.h"
-#include "platform/core/world.h"
 #include "platform/physics/physics_system.h"
 #include "platform/render/display.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/png_codec.h"
+#include "platform/render/render_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/services/offline_game_services_client.h"
 #include "platform/storage/data_directory.h"
 #include "platform/storage/key_value_store.h"
+#include "platform/widgets/canvas_drawer.h"
+#include "platform/widgets/widget_components.h"
 #include "services/game_manager.h"
 #include "services/service_ids.h"
-#include "platform/render/render_system.h"
-
-#include <SDL.h>
-#include <chrono>
-#include <thread>
+#include "ui/application_quit.h"
+#include "ui/scene_loader_controller.h"
+#include "ui/screen_components.h"
+#include "ui/ui_components.h"
 
 namespace zo {
 
@@ -108,12 +108,23 @@ struct GameApp::State {
     }
     void OnWindowEvent(std::uint8_t what) {
         switch (what) {
-            case SDL_WINDOWEVENT_MINIMIZED: minimised = true; SetFocus(false); break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: SetFocus(false); break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimised = true;
+                SetFocus(false);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                SetFocus(false);
+                break;
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: minimised = false; SetFocus(true); break;
-            default: break;
+            case SDL_WINDOWEVENT_SHOWN:
+                minimised = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                minimised = false;
+                SetFocus(true);
+                break;
+            default:
+                break;
         }
     }
     void SetFocus(bool hasFocus) {
@@ -282,18 +293,20 @@ int GameApp::Run() {
             actions.quit = [&] { s.stopRequested = true; };
             s.scenario->AfterFrame(world.time().frameCount, actions);
         }
-        if (shoot)
-            s.Screenshot("frame_" + std::to_string(world.time().frameCount));
+        if (shoot) s.Screenshot("frame_" + std::to_string(world.time().frameCount));
         if (sceneShot) s.Screenshot(scene + "_" + std::to_string(world.time().frameCount));
         if (world.activeScene() != scene) {
             scene = world.activeScene();
-            if (s.options.sceneScreenshotAfter > 0) sceneShotFrame = world.time().frameCount + s.options.sceneScreenshotAfter;
+            if (s.options.sceneScreenshotAfter > 0)
+                sceneShotFrame = world.time().frameCount + s.options.sceneScreenshotAfter;
         }
         if (!s.options.headless) {
             next += frame;
             const auto now = Clock::now();
-            if (next > now) std::this_thread::sleep_until(next);
-            else next = now;
+            if (next > now)
+                std::this_thread::sleep_until(next);
+            else
+                next = now;
         }
     }
     if (s.stats && !s.stats->Finish(world, s.render.get())) {

@@ -81,12 +81,18 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             return true;
         };
         std::string_view v;
-        if (arg == "--help" || arg == "-h") o.help = true;
-        else if (arg == "--version") o.version = true;
-        else if (arg == "--headless") o.headless = true;
-        else if (arg == "--autopilot") o.autopilot = true;
-        else if (arg == "--fullscreen") o.fullscreen = true;
-        else if (arg == "--quiet") o.quiet = true;
+        if (arg == "--help" || arg == "-h")
+            o.help = true;
+        else if (arg == "--version")
+            o.version = true;
+        else if (arg == "--headless")
+            o.headless = true;
+        else if (arg == "--autopilot")
+            o.autopilot = true;
+        else if (arg == "--fullscreen")
+            o.fullscreen = true;
+        else if (arg == "--quiet")
+            o.quiet = true;
         else if (arg == "--seed") {
             if (!value(v) || !ParseNumber(v, o.seed)) return bad("--seed needs a whole number");
         } else if (arg == "--frames") {
@@ -116,15 +122,17 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             while (!rest.empty()) {
                 const auto comma = rest.find(',');
                 float f = 0;
-                if (!ParseNumber(rest.substr(0, comma), f) || f < 0) return bad("--safe-area needs four insets L,T,R,B in pixels");
+                if (!ParseNumber(rest.substr(0, comma), f) || f < 0)
+                    return bad("--safe-area needs four insets L,T,R,B in pixels");
                 insets.push_back(f);
                 if (comma == std::string_view::npos) break;
                 rest.remove_prefix(comma + 1);
             }
             if (insets.size() != 4) return bad("--safe-area needs four insets L,T,R,B in pixels");
             o.safeArea = insets;
-        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--log" || arg == "--scene" || arg == "--scenario" ||
-                   arg == "--record" || arg == "--screenshot-dir" || arg == "--until-scene" || arg == "--font" || arg == "--stats") {
+        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--log" || arg == "--scene" ||
+                   arg == "--scenario" || arg == "--record" || arg == "--screenshot-dir" || arg == "--until-scene" ||
+                   arg == "--font" || arg == "--stats") {
             if (!value(v) || v.empty()) return bad(std::string(arg) + " needs a value");
             std::string* slot = arg == "--data-dir"         ? &o.dataDir
                                 : arg == "--assets"         ? &o.assetsDir

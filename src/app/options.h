@@ -12,20 +12,20 @@ struct Options {
     bool version = false;
     bool headless = false;
     std::uint64_t seed = 1;
-    std::optional<std::int64_t> frames;   // stop after this many frames
-    std::optional<double> seconds;        // stop after this much game time
-    std::string dataDir;                  // empty: $XDG_DATA_HOME/zeltaorvo
-    std::string assetsDir;                // empty: the built-in assets
+    std::optional<std::int64_t> frames;  // stop after this many frames
+    std::optional<double> seconds;       // stop after this much game time
+    std::string dataDir;                 // empty: $XDG_DATA_HOME/zeltaorvo
+    std::string assetsDir;               // empty: the built-in assets
     std::string logFile;
-    bool quiet = false;                   // no log lines on the console
-    std::string scene;                    // start in this scene instead of the first one
+    bool quiet = false;  // no log lines on the console
+    std::string scene;   // start in this scene instead of the first one
     std::string scenario;
     std::string record;
     std::string screenshotDir = ".";
     std::int64_t screenshotEvery = 0;
     std::int64_t sceneScreenshotAfter = 0;  // frames into each new scene; 0: none
     std::int64_t drawEvery = 1;
-    std::string statsFile;                // figures of the run for long runs (app/run_stats.h)
+    std::string statsFile;  // figures of the run for long runs (app/run_stats.h)
     std::int64_t statsEvery = 600;
     bool autopilot = false;
     std::string untilScene;

@@ -23,8 +23,12 @@ void SearchTarget(GameObject& self, float initialRotation, TargetType type, Ref<
     self.SetRotation(initialRotation);
     std::string_view tag;
     switch (type) {
-        case TargetType::Player: tag = TagNames::Player; break;
-        case TargetType::Enemy: tag = TagNames::Enemy; break;
+        case TargetType::Player:
+            tag = TagNames::Player;
+            break;
+        case TargetType::Enemy:
+            tag = TagNames::Enemy;
+            break;
     }
     target.reset();
     if (tag.empty()) return;

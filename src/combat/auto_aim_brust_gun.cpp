@@ -20,8 +20,10 @@ void AutoAimBrustGun::Start() {
 
 void AutoAimBrustGun::Update() {
     try {
-        if (const GameObject* target = Target.get()) AimAt(gameObject(), *target);
-        else SearchTarget(gameObject(), _initialRotation, TargetType, Target);
+        if (const GameObject* target = Target.get())
+            AimAt(gameObject(), *target);
+        else
+            SearchTarget(gameObject(), _initialRotation, TargetType, Target);
     } catch (const std::exception& e) {
         Log::Error(e.what());
     }

@@ -12,8 +12,10 @@ void AutoTarget::Reflect(FieldVisitor& v) {
 void AutoTarget::Start() { _initialRotation = gameObject().rotation(); }
 
 void AutoTarget::Update() {
-    if (const GameObject* target = Target.get()) AimAt(gameObject(), *target);
-    else SearchTarget(gameObject(), _initialRotation, TargetType, Target);
+    if (const GameObject* target = Target.get())
+        AimAt(gameObject(), *target);
+    else
+        SearchTarget(gameObject(), _initialRotation, TargetType, Target);
 }
 
 }  // namespace zo

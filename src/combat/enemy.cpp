@@ -29,8 +29,10 @@ void Enemy::DropItems_() {
     controller->AddEnemyKilled(1);
     const Vec2 position = gameObject().position().xy();
     // Probability >= draw: a probability of 1 always drops a power-up, 0 almost never.
-    if (DropItemProbability >= world().random().Value()) controller->DropItem(position);
-    else controller->DropCoin(Coins, position);
+    if (DropItemProbability >= world().random().Value())
+        controller->DropItem(position);
+    else
+        controller->DropCoin(Coins, position);
 }
 
 void Enemy::OnTriggerEnter2D(GameObject& other) {

@@ -8,8 +8,8 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/tag_names.h"
 #include "platform/core/camera.h"
-#include "platform/core/world.h"
 #include "platform/core/haptics.h"
+#include "platform/core/world.h"
 #include "ui/game_ui_controller.h"
 
 namespace zo {

@@ -58,7 +58,7 @@ Routine Shield::Animate_() {
 
 void Shield::OnTriggerEnter2D(GameObject& other) {
     if (!TagContains(other.tag(), TagNames::Bullet)) return;  // ships pass
-    if (TagBeginsWith(other.tag(), ParentTag_())) return;      // its own side's bullets
+    if (TagBeginsWith(other.tag(), ParentTag_())) return;     // its own side's bullets
     Bullet* bullet = other.GetComponent<Bullet>();
     if (!bullet || bullet->IsSpent()) return;
     TakeDamage_(bullet->Damage);

@@ -43,8 +43,10 @@ void Ship::Stop() {
 void Ship::TakeDamage(float damage) {
     if (Health <= 0.0f || Inmune) return;
     Health = std::max(Health - damage, 0.0f);
-    if (Health <= 0.0f) Explode();
-    else PlayHurtClip();
+    if (Health <= 0.0f)
+        Explode();
+    else
+        PlayHurtClip();
 }
 
 void Ship::PlayHurtClip() {
@@ -65,8 +67,10 @@ void Ship::Explode() {
 }
 
 void Ship::PlayExplodeClip() {
-    if (ExplodeClip) SoundManager::PlayFx(ExplodeClip);
-    else SoundManager::PlayExplosion();
+    if (ExplodeClip)
+        SoundManager::PlayFx(ExplodeClip);
+    else
+        SoundManager::PlayExplosion();
 }
 
 void Ship::OnTriggerEnter2D(GameObject& other) {

@@ -11,7 +11,8 @@ namespace zo {
 void Coin::Reflect(FieldVisitor& v) { v.Field("Amount", Amount); }
 
 void Coin::Start() {
-    if (Animation* animation = gameObject().GetComponent<Animation>()) animation->Speed = world().random().Range(0.0f, 1.0f);
+    if (Animation* animation = gameObject().GetComponent<Animation>())
+        animation->Speed = world().random().Range(0.0f, 1.0f);
 }
 
 void Coin::OnTriggerEnter2D(GameObject& other) {

@@ -51,7 +51,8 @@ void EndlessScreen::SpawnPlayer() {
         if (AutoFire* autoFire = copy.GetComponent<AutoFire>()) autoFire->SetEnabled(false);
         player->Speed = 5.0f;
     }
-    if (GameUIController* ui = GameUIController::Instance.get()) ui->SetShieldSliderColor(player->Color.WithAlpha(1.0f));
+    if (GameUIController* ui = GameUIController::Instance.get())
+        ui->SetShieldSliderColor(player->Color.WithAlpha(1.0f));
 }
 
 }  // namespace zo

@@ -50,8 +50,10 @@ void GameController::Continue() {
             controller->Paused = false;
         }
     };
-    if (GameUIController* ui = GameUIController::Instance.get()) ui->HidePauseDialog(resume);
-    else resume();  // no dialog to wait for
+    if (GameUIController* ui = GameUIController::Instance.get())
+        ui->HidePauseDialog(resume);
+    else
+        resume();  // no dialog to wait for
 }
 
 void GameController::GameOver() {

@@ -23,8 +23,10 @@ void PowerupInfo::Reflect(FieldVisitor& v) {
 void PowerupInfo::AddPowerup(Player& player) const {
     // A value outside the three kinds is shown by its number.
     const std::string_view name = EnumName(Type);
-    if (name.empty()) Log::Info("AddPowerup: Type = {0}", static_cast<std::int32_t>(Type));
-    else Log::Info("AddPowerup: Type = {0}", name);
+    if (name.empty())
+        Log::Info("AddPowerup: Type = {0}", static_cast<std::int32_t>(Type));
+    else
+        Log::Info("AddPowerup: Type = {0}", name);
 
     switch (Type) {
         case PowerupType::health:

@@ -4,8 +4,10 @@ namespace zo {
 
 std::string_view EnumName(ControlModeType mode) {
     switch (mode) {
-        case ControlModeType::joystick: return "joystick";
-        case ControlModeType::touch: return "touch";
+        case ControlModeType::joystick:
+            return "joystick";
+        case ControlModeType::touch:
+            return "touch";
     }
     return "touch";
 }

@@ -53,9 +53,12 @@ Civil CivilFromDays(std::int64_t days) {
 
 std::string_view EnumName(DateTimeKind kind) {
     switch (kind) {
-        case DateTimeKind::Unspecified: return "Unspecified";
-        case DateTimeKind::Utc: return "Utc";
-        case DateTimeKind::Local: return "Local";
+        case DateTimeKind::Unspecified:
+            return "Unspecified";
+        case DateTimeKind::Utc:
+            return "Utc";
+        case DateTimeKind::Local:
+            return "Local";
     }
     return "Unspecified";
 }

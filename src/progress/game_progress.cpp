@@ -29,8 +29,7 @@ void GameProgress::SetShips(std::vector<ShipStatsRef> ships) {
     _ships = std::move(ships);
 }
 
-void GameProgress::SetProgress(std::int64_t score, std::int64_t coins, std::int32_t waves,
-                               std::int64_t enemiesKilled) {
+void GameProgress::SetProgress(std::int64_t score, std::int64_t coins, std::int32_t waves, std::int64_t enemiesKilled) {
     Log::Info("SetProgress: score = {0}, coins = {1}, waves = {2}, enemiesKilled = {3}", score, coins, waves,
               enemiesKilled);
     _dirty = true;
@@ -53,7 +52,8 @@ void GameProgress::AddShip(ShipStatsRef ship) {
         Log::Warning("Aborting ship add, no ship given");
         return;
     }
-    const bool owned = std::any_of(_ships.begin(), _ships.end(), [&](const ShipStatsRef& s) { return s->Id() == ship->Id(); });
+    const bool owned =
+        std::any_of(_ships.begin(), _ships.end(), [&](const ShipStatsRef& s) { return s->Id() == ship->Id(); });
     if (owned) {
         Log::Info("Aborting ship add, ship already exists");
         return;
@@ -64,7 +64,8 @@ void GameProgress::AddShip(ShipStatsRef ship) {
 
 void GameProgress::SetCurrentShip(const ShipStats& ship) {
     Log::Info("SetCurrentShip: ship = {0}", ship);
-    const auto found = std::find_if(_ships.begin(), _ships.end(), [&](const ShipStatsRef& s) { return s->Id() == ship.Id(); });
+    const auto found =
+        std::find_if(_ships.begin(), _ships.end(), [&](const ShipStatsRef& s) { return s->Id() == ship.Id(); });
     if (found == _ships.end()) return;
     _dirty = true;
     _currentShip = *found;
@@ -89,9 +90,9 @@ void GameProgress::MergeWith(const GameProgress& other) {
 }
 
 std::string GameProgress::ToString() const {
-    return log_detail::Format("GameProgress: Score = {0}, Coins = {1}, Waves = {2}, ShipCount = {3}",
-                              {std::to_string(_score), std::to_string(_coins), std::to_string(_totalWaves),
-                               std::to_string(ShipCount())});
+    return log_detail::Format(
+        "GameProgress: Score = {0}, Coins = {1}, Waves = {2}, ShipCount = {3}",
+        {std::to_string(_score), std::to_string(_coins), std::to_string(_totalWaves), std::to_string(ShipCount())});
 }
 
 bool operator==(const GameProgress& a, const GameProgress& b) {

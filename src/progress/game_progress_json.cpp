@@ -47,8 +47,14 @@ private:
 
 void AppendShip(std::string& out, const ShipStats& ship, const JsonSerializerSettings& settings) {
     ObjectWriter object(out, settings);
-    if (ship.Id()) object.String("Id", *ship.Id()); else object.None("Id");
-    if (ship.Name()) object.String("Name", *ship.Name()); else object.None("Name");
+    if (ship.Id())
+        object.String("Id", *ship.Id());
+    else
+        object.None("Id");
+    if (ship.Name())
+        object.String("Name", *ship.Name());
+    else
+        object.None("Name");
     object.Integer("Level", ship.Level());
     object.Integer("Damage", ship.Damage());
     object.Integer("Health", ship.Health());
@@ -58,10 +64,25 @@ void AppendShip(std::string& out, const ShipStats& ship, const JsonSerializerSet
 // --- reading -------------------------------------------------------------------------------------
 
 enum class Member {
-    Unknown, Score, TotalWaves, Coins, TotalCoins, EnemiesKilled, CurrentShip, ShipCount, PlayingTime,
-    LoadedDate, Ships, Dirty,
+    Unknown,
+    Score,
+    TotalWaves,
+    Coins,
+    TotalCoins,
+    EnemiesKilled,
+    CurrentShip,
+    ShipCount,
+    PlayingTime,
+    LoadedDate,
+    Ships,
+    Dirty,
     // members of a ship object
-    Id, Name, Level, Damage, Health, Shield,
+    Id,
+    Name,
+    Level,
+    Damage,
+    Health,
+    Shield,
 };
 
 struct MemberName {
@@ -70,11 +91,16 @@ struct MemberName {
 };
 
 constexpr std::array kRecordMembers = {
-    MemberName{"Score", Member::Score},           MemberName{"TotalWaves", Member::TotalWaves},
-    MemberName{"Coins", Member::Coins},           MemberName{"TotalCoins", Member::TotalCoins},
-    MemberName{"EnemiesKilled", Member::EnemiesKilled}, MemberName{"CurrentShip", Member::CurrentShip},
-    MemberName{"ShipCount", Member::ShipCount},   MemberName{"PlayingTime", Member::PlayingTime},
-    MemberName{"LoadedDate", Member::LoadedDate}, MemberName{"Ships", Member::Ships},
+    MemberName{"Score", Member::Score},
+    MemberName{"TotalWaves", Member::TotalWaves},
+    MemberName{"Coins", Member::Coins},
+    MemberName{"TotalCoins", Member::TotalCoins},
+    MemberName{"EnemiesKilled", Member::EnemiesKilled},
+    MemberName{"CurrentShip", Member::CurrentShip},
+    MemberName{"ShipCount", Member::ShipCount},
+    MemberName{"PlayingTime", Member::PlayingTime},
+    MemberName{"LoadedDate", Member::LoadedDate},
+    MemberName{"Ships", Member::Ships},
     MemberName{"Dirty", Member::Dirty},
 };
 constexpr std::array kShipMembers = {
@@ -92,14 +118,21 @@ Member Lookup(std::span<const MemberName> members, std::string_view name) {
 // What a member's value must be, for messages.
 std::string_view Expected(Member member) {
     switch (member) {
-        case Member::CurrentShip: return "an object or null";
-        case Member::PlayingTime: return "a time span string";
-        case Member::LoadedDate: return "a date string";
-        case Member::Ships: return "an array of objects";
-        case Member::Dirty: return "true or false";
+        case Member::CurrentShip:
+            return "an object or null";
+        case Member::PlayingTime:
+            return "a time span string";
+        case Member::LoadedDate:
+            return "a date string";
+        case Member::Ships:
+            return "an array of objects";
+        case Member::Dirty:
+            return "true or false";
         case Member::Id:
-        case Member::Name: return "a string or null";
-        default: return "an integer";
+        case Member::Name:
+            return "a string or null";
+        default:
+            return "an integer";
     }
 }
 
@@ -112,14 +145,20 @@ public:
 protected:
     bool BeginObject() override {
         switch (_where) {
-            case Where::Start: _where = Where::Record; return true;
+            case Where::Start:
+                _where = Where::Record;
+                return true;
             case Where::Record:
                 if (_member != Member::CurrentShip) return WrongType("an object");
                 BeginShip(Where::Record);
                 return true;
-            case Where::ShipList: BeginShip(Where::ShipList); return true;
-            case Where::Ship: return WrongType("an object");
-            case Where::Done: break;  // the parser allows one value only
+            case Where::ShipList:
+                BeginShip(Where::ShipList);
+                return true;
+            case Where::Ship:
+                return WrongType("an object");
+            case Where::Done:
+                break;  // the parser allows one value only
         }
         return Fail("the text holds more than one value");
     }
@@ -155,7 +194,8 @@ protected:
     }
     bool Key(std::string& name) override {
         _member = Lookup(_where == Where::Ship ? std::span<const MemberName>(kShipMembers)
-                                               : std::span<const MemberName>(kRecordMembers), name);
+                                               : std::span<const MemberName>(kRecordMembers),
+                         name);
         _memberName = name;
         // ShipCount is computed from the ships; a stored count means nothing.
         if (_member == Member::Unknown || _member == Member::ShipCount) SkipNextValue();
@@ -163,10 +203,14 @@ protected:
     }
     bool Value(JsonScalar& value) override {
         switch (_where) {
-            case Where::Start: return Fail("the text is not a JSON object");
-            case Where::ShipList: return Fail(JsonMemberProblem("Ships", "every element must be an object"));
-            case Where::Ship: return ShipValue(value);
-            default: return RecordValue(value);
+            case Where::Start:
+                return Fail("the text is not a JSON object");
+            case Where::ShipList:
+                return Fail(JsonMemberProblem("Ships", "every element must be an object"));
+            case Where::Ship:
+                return ShipValue(value);
+            default:
+                return RecordValue(value);
         }
     }
 
@@ -181,8 +225,8 @@ private:
     }
 
     bool WrongType(std::string_view found) {
-        return Fail(JsonMemberProblem(_memberName, "expected " + std::string(Expected(_member)) + ", found " +
-                                                       std::string(found)));
+        return Fail(JsonMemberProblem(_memberName,
+                                      "expected " + std::string(Expected(_member)) + ", found " + std::string(found)));
     }
     bool WrongType(const JsonScalar& value) { return WrongType(value.TypeName()); }
 
@@ -198,11 +242,16 @@ private:
     bool RecordValue(JsonScalar& value) {
         GameProgress& r = _record;
         switch (_member) {
-            case Member::Score: return Integer<std::int64_t>(value, [&](auto v) { r.SetScore(v); });
-            case Member::TotalWaves: return Integer<std::int32_t>(value, [&](auto v) { r.SetTotalWaves(v); });
-            case Member::Coins: return Integer<std::int64_t>(value, [&](auto v) { r.SetCoins(v); });
-            case Member::TotalCoins: return Integer<std::int64_t>(value, [&](auto v) { r.SetTotalCoins(v); });
-            case Member::EnemiesKilled: return Integer<std::int64_t>(value, [&](auto v) { r.SetEnemiesKilled(v); });
+            case Member::Score:
+                return Integer<std::int64_t>(value, [&](auto v) { r.SetScore(v); });
+            case Member::TotalWaves:
+                return Integer<std::int32_t>(value, [&](auto v) { r.SetTotalWaves(v); });
+            case Member::Coins:
+                return Integer<std::int64_t>(value, [&](auto v) { r.SetCoins(v); });
+            case Member::TotalCoins:
+                return Integer<std::int64_t>(value, [&](auto v) { r.SetTotalCoins(v); });
+            case Member::EnemiesKilled:
+                return Integer<std::int64_t>(value, [&](auto v) { r.SetEnemiesKilled(v); });
             case Member::CurrentShip:
                 if (value.type != JsonScalar::Type::Null) return WrongType(value);
                 r.AssignCurrentShip(nullptr);
@@ -211,8 +260,8 @@ private:
                 if (value.type != JsonScalar::Type::String) return WrongType(value);
                 const std::optional<TimeSpan> span = ParseTimeSpan(*value.text);
                 if (!span) {
-                    return Fail(JsonMemberProblem(_memberName, "\"" + *value.text +
-                                                                   "\" is not a time span [-][d.]hh:mm:ss[.fffffff]"));
+                    return Fail(JsonMemberProblem(
+                        _memberName, "\"" + *value.text + "\" is not a time span [-][d.]hh:mm:ss[.fffffff]"));
                 }
                 r.SetPlayingTime(*span);
                 return true;
@@ -221,18 +270,20 @@ private:
                 if (value.type != JsonScalar::Type::String) return WrongType(value);
                 const std::optional<DateTime> date = ParseIsoDateTime(*value.text);
                 if (!date) {
-                    return Fail(JsonMemberProblem(_memberName, "\"" + *value.text +
-                                                                   "\" is not an ISO 8601 date and time"));
+                    return Fail(
+                        JsonMemberProblem(_memberName, "\"" + *value.text + "\" is not an ISO 8601 date and time"));
                 }
                 r.SetLoadedDate(*date);
                 return true;
             }
-            case Member::Ships: return WrongType(value);
+            case Member::Ships:
+                return WrongType(value);
             case Member::Dirty:
                 if (value.type != JsonScalar::Type::Boolean) return WrongType(value);
                 r.SetDirty(value.boolean);
                 return true;
-            default: return true;  // skipped members never get here
+            default:
+                return true;  // skipped members never get here
         }
     }
 
@@ -250,11 +301,16 @@ private:
                 isId ? s.SetId(std::move(*value.text)) : s.SetName(std::move(*value.text));
                 return true;
             }
-            case Member::Level: return Integer<std::int32_t>(value, [&](auto v) { s.SetLevel(v); });
-            case Member::Damage: return Integer<std::int32_t>(value, [&](auto v) { s.SetDamage(v); });
-            case Member::Health: return Integer<std::int32_t>(value, [&](auto v) { s.SetHealth(v); });
-            case Member::Shield: return Integer<std::int32_t>(value, [&](auto v) { s.SetShield(v); });
-            default: return true;
+            case Member::Level:
+                return Integer<std::int32_t>(value, [&](auto v) { s.SetLevel(v); });
+            case Member::Damage:
+                return Integer<std::int32_t>(value, [&](auto v) { s.SetDamage(v); });
+            case Member::Health:
+                return Integer<std::int32_t>(value, [&](auto v) { s.SetHealth(v); });
+            case Member::Shield:
+                return Integer<std::int32_t>(value, [&](auto v) { s.SetShield(v); });
+            default:
+                return true;
         }
     }
 
@@ -282,7 +338,10 @@ std::string GameProgress::ToJson(const JsonSerializerSettings& settings) const {
         object.Integer("Coins", _coins);
         object.Integer("TotalCoins", _totalCoins);
         object.Integer("EnemiesKilled", _enemiesKilled);
-        if (_currentShip) AppendShip(object.Member("CurrentShip"), *_currentShip, settings); else object.None("CurrentShip");
+        if (_currentShip)
+            AppendShip(object.Member("CurrentShip"), *_currentShip, settings);
+        else
+            object.None("CurrentShip");
         object.Integer("ShipCount", ShipCount());
         AppendJsonString(object.Member("PlayingTime"), FormatTimeSpan(_playingTime));
         AppendJsonString(object.Member("LoadedDate"), FormatIsoDateTime(_loadedDate));

@@ -65,12 +65,14 @@ protected:
                 if (!ReadJsonInteger(value, _memberName, mode, why)) return Fail(std::move(why));
                 if (mode != static_cast<std::int32_t>(ControlModeType::joystick) &&
                     mode != static_cast<std::int32_t>(ControlModeType::touch)) {
-                    return Fail(JsonMemberProblem(_memberName, std::to_string(mode) + " is not a control mode (0 or 1)"));
+                    return Fail(
+                        JsonMemberProblem(_memberName, std::to_string(mode) + " is not a control mode (0 or 1)"));
                 }
                 _record.SetControlMode(static_cast<ControlModeType>(mode));
                 return true;
             }
-            case Member::Unknown: return true;
+            case Member::Unknown:
+                return true;
         }
         return true;
     }
@@ -78,7 +80,8 @@ protected:
 private:
     bool WrongType(std::string_view found) {
         const std::string_view expected = _member == Member::ControlMode ? "an integer" : "a number";
-        return Fail(JsonMemberProblem(_memberName, "expected " + std::string(expected) + ", found " + std::string(found)));
+        return Fail(
+            JsonMemberProblem(_memberName, "expected " + std::string(expected) + ", found " + std::string(found)));
     }
 
     GameSettings& _record;

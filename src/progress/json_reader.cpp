@@ -13,12 +13,17 @@ namespace zo {
 
 std::string_view JsonScalar::TypeName() const {
     switch (type) {
-        case Type::Null: return "null";
-        case Type::Boolean: return "a boolean";
+        case Type::Null:
+            return "null";
+        case Type::Boolean:
+            return "a boolean";
         case Type::Integer:
-        case Type::Unsigned: return "an integer";
-        case Type::Float: return "a number";
-        case Type::String: return "a string";
+        case Type::Unsigned:
+            return "an integer";
+        case Type::Float:
+            return "a number";
+        case Type::String:
+            return "a string";
     }
     return "a value";
 }
@@ -89,7 +94,8 @@ public:
                     next = inObject ? Next::Key : Next::Value;
                     continue;
                 }
-                if (!Accept(inObject ? '}' : ']')) return Error(inObject ? "expected ',' or '}'" : "expected ',' or ']'");
+                if (!Accept(inObject ? '}' : ']'))
+                    return Error(inObject ? "expected ',' or '}'" : "expected ',' or ']'");
                 if (!Close()) return false;
                 continue;
             }
@@ -241,14 +247,30 @@ private:
             if (_pos == _text.size()) return Error("a string is not closed");
             const char e = _text[_pos++];
             switch (e) {
-                case '"': _string += '"'; break;
-                case '\\': _string += '\\'; break;
-                case '/': _string += '/'; break;
-                case 'b': _string += '\b'; break;
-                case 'f': _string += '\f'; break;
-                case 'n': _string += '\n'; break;
-                case 'r': _string += '\r'; break;
-                case 't': _string += '\t'; break;
+                case '"':
+                    _string += '"';
+                    break;
+                case '\\':
+                    _string += '\\';
+                    break;
+                case '/':
+                    _string += '/';
+                    break;
+                case 'b':
+                    _string += '\b';
+                    break;
+                case 'f':
+                    _string += '\f';
+                    break;
+                case 'n':
+                    _string += '\n';
+                    break;
+                case 'r':
+                    _string += '\r';
+                    break;
+                case 't':
+                    _string += '\t';
+                    break;
                 case 'u': {
                     char32_t c = 0;
                     if (!ScanHex4(c)) return false;
@@ -264,7 +286,8 @@ private:
                     AppendUtf8(_string, c);
                     break;
                 }
-                default: return Error("an unknown escape in a string");
+                default:
+                    return Error("an unknown escape in a string");
             }
         }
     }
@@ -357,8 +380,8 @@ bool ReadJsonInteger(const JsonScalar& value, std::string_view member, T& out, s
     constexpr auto kMin = std::numeric_limits<T>::min();
     constexpr auto kMax = std::numeric_limits<T>::max();
     const auto outOfRange = [&](const std::string& shown) {
-        why = JsonMemberProblem(member, shown + " is beyond the range " + std::to_string(kMin) + " to " +
-                                            std::to_string(kMax));
+        why = JsonMemberProblem(member,
+                                shown + " is beyond the range " + std::to_string(kMin) + " to " + std::to_string(kMax));
         return false;
     };
     switch (value.type) {
@@ -386,9 +409,15 @@ template bool ReadJsonInteger<std::int64_t>(const JsonScalar&, std::string_view,
 bool ReadJsonFloat(const JsonScalar& value, std::string_view member, float& out, std::string& why) {
     double number = 0;
     switch (value.type) {
-        case JsonScalar::Type::Integer: number = static_cast<double>(value.integer); break;
-        case JsonScalar::Type::Unsigned: number = static_cast<double>(value.unsignedInteger); break;
-        case JsonScalar::Type::Float: number = value.real; break;
+        case JsonScalar::Type::Integer:
+            number = static_cast<double>(value.integer);
+            break;
+        case JsonScalar::Type::Unsigned:
+            number = static_cast<double>(value.unsignedInteger);
+            break;
+        case JsonScalar::Type::Float:
+            number = value.real;
+            break;
         default:
             why = JsonMemberProblem(member, "expected a number, found " + std::string(value.TypeName()));
             return false;

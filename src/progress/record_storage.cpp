@@ -64,18 +64,19 @@ bool WriteStoredRecord(KeyValueStore& store, std::string_view key, std::string_v
         if (stored && *stored != text) {
             const std::optional<std::string> keptKey = KeepUnreadableRecord(store, key, *stored);
             if (!keptKey) return false;
-            Log::Warning("SaveToDisk: the text of {0} that could not be read at start is kept under {1}", key, *keptKey);
+            Log::Warning("SaveToDisk: the text of {0} that could not be read at start is kept under {1}", key,
+                         *keptKey);
         }
         UnreadKeys().erase(unread);
     }
     return store.SetString(key, text);
 }
 
-void SetAsideUnreadableRecord(KeyValueStore& store, std::string_view key, std::string_view text,
-                              std::string_view why) {
+void SetAsideUnreadableRecord(KeyValueStore& store, std::string_view key, std::string_view text, std::string_view why) {
     if (const std::optional<std::string> keptKey = KeepUnreadableRecord(store, key, text)) {
-        Log::Warning("LoadFromDisk: {0} is not a valid record ({1}); the text is kept under {2} and a new record is used",
-                     key, why, *keptKey);
+        Log::Warning(
+            "LoadFromDisk: {0} is not a valid record ({1}); the text is kept under {2} and a new record is used", key,
+            why, *keptKey);
     } else {
         Log::Error("LoadFromDisk: {0} is not a valid record ({1}) and could not be kept ({2}); a new record is used",
                    key, why, store.LastError());

@@ -30,7 +30,6 @@ bool WriteStoredRecord(KeyValueStore& store, std::string_view key, std::string_v
 
 /// For LoadFromDisk when the stored text under `key` is not a valid record: keeps it with
 /// KeepUnreadableRecord and logs a warning that names the key, the reason and where the text is kept.
-void SetAsideUnreadableRecord(KeyValueStore& store, std::string_view key, std::string_view text,
-                              std::string_view why);
+void SetAsideUnreadableRecord(KeyValueStore& store, std::string_view key, std::string_view text, std::string_view why);
 
 }  // namespace zo

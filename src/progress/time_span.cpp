@@ -7,7 +7,8 @@
 namespace zo {
 
 namespace {
-constexpr std::uint64_t kMaxDays = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / TimeSpan::kTicksPerDay);
+constexpr std::uint64_t kMaxDays =
+    static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max() / TimeSpan::kTicksPerDay);
 }  // namespace
 
 std::string FormatTimeSpan(TimeSpan span) {

@@ -4,10 +4,14 @@ namespace zo {
 
 std::string_view EnumName(AchievementType type) {
     switch (type) {
-        case AchievementType::Coins: return "Coins";
-        case AchievementType::Waves: return "Waves";
-        case AchievementType::Score: return "Score";
-        case AchievementType::Enemies: return "Enemies";
+        case AchievementType::Coins:
+            return "Coins";
+        case AchievementType::Waves:
+            return "Waves";
+        case AchievementType::Score:
+            return "Score";
+        case AchievementType::Enemies:
+            return "Enemies";
     }
     return "Coins";
 }

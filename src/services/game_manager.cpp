@@ -136,7 +136,8 @@ void GameManager::BuyShip(const ShipInfo& shipInfo) {
     } clearFlag{_buyingShip};
     Log::Info("Buying ship: {0}", shipInfo);
     const auto& ships = _gameProgress.Ships();
-    const bool owned = std::any_of(ships.begin(), ships.end(), [&](const ShipStatsRef& s) { return s->Id() == shipInfo.Id; });
+    const bool owned =
+        std::any_of(ships.begin(), ships.end(), [&](const ShipStatsRef& s) { return s->Id() == shipInfo.Id; });
     if (owned) {
         Log::Info("Buying ship aborted, is owned");
     } else if (_gameProgress.Coins() < shipInfo.Value) {

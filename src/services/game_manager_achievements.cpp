@@ -19,8 +19,10 @@ void GameManager::UnlockAchievement(const AchievementConfig& achievement) {
 
 void GameManager::IncrementAchievement(std::string_view id, std::int32_t steps) {
     const auto it = _pendingIncrements.find(id);
-    if (it != _pendingIncrements.end()) it->second = SaturatingAdd(it->second, steps);
-    else _pendingIncrements.emplace(std::string(id), steps);
+    if (it != _pendingIncrements.end())
+        it->second = SaturatingAdd(it->second, steps);
+    else
+        _pendingIncrements.emplace(std::string(id), steps);
 }
 
 void GameManager::FlushAchievements() {

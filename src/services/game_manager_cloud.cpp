@@ -12,8 +12,7 @@ namespace zo {
 namespace {
 
 std::string ImageText(const Image& image) {
-    return log_detail::Format("Image: {0}x{1} RGBA32",
-                              {log_detail::Text(image.width), log_detail::Text(image.height)});
+    return log_detail::Format("Image: {0}x{1} RGBA32", {log_detail::Text(image.width), log_detail::Text(image.height)});
 }
 
 }  // namespace
@@ -74,8 +73,10 @@ void GameManager::SavedGameOpened(SavedGameRequestStatus status, const SavedGame
 
 void GameManager::SavedGameWritten(SavedGameRequestStatus status, const SavedGameMetadata& game) {
     Log::Info("SavedGameWritten");
-    if (status == SavedGameRequestStatus::Success) Log::Info("Game {0} written", game);
-    else Log::Warning("Error saving game: {0}", status);
+    if (status == SavedGameRequestStatus::Success)
+        Log::Info("Game {0} written", game);
+    else
+        Log::Warning("Error saving game: {0}", status);
 }
 
 void GameManager::SavedGameLoaded(SavedGameRequestStatus status, std::span<const std::uint8_t> data) {

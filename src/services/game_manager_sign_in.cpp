@@ -43,13 +43,17 @@ void GameManager::SignOut() {
 }
 
 void GameManager::ShowLeaderboardUI() {
-    if (_authenticated) _client.ShowLeaderboardUI();
-    else Log::Info("Not uthenticated");
+    if (_authenticated)
+        _client.ShowLeaderboardUI();
+    else
+        Log::Info("Not uthenticated");
 }
 
 void GameManager::ShowAchievementsUI() {
-    if (_authenticated) _client.ShowAchievementsUI();
-    else Log::Info("Not uthenticated");
+    if (_authenticated)
+        _client.ShowAchievementsUI();
+    else
+        Log::Info("Not uthenticated");
 }
 
 void GameManager::PostToLeaderboard() {

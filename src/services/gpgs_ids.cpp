@@ -15,7 +15,8 @@ bool LettersAndDigits(std::string_view s) {
 }  // namespace
 
 const std::array<std::pair<std::string_view, GPGSIds::Member>, 17>& GPGSIds::Members() {
-#define ZO_GPGS_MEMBER(name) std::pair<std::string_view, Member>{#name, &GPGSIds::name}
+#define ZO_GPGS_MEMBER(name) \
+    std::pair<std::string_view, Member> { #name, &GPGSIds::name }
     static const std::array<std::pair<std::string_view, Member>, 17> members{
         ZO_GPGS_MEMBER(achievement_un_buen_inicio),
         ZO_GPGS_MEMBER(achievement_noob_killer),

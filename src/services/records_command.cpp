@@ -25,8 +25,10 @@ class CommandLog final : public LogCapture {
 public:
     explicit CommandLog(std::ostream& err) : LogCapture(/*alsoConsole=*/false), _err(err) {}
     void Write(LogLevel level, std::string_view message) override {
-        if (level == LogLevel::Warning) _err << "zeltaorvo: warning: " << message << '\n';
-        else if (level == LogLevel::Error) _err << "zeltaorvo: error: " << message << '\n';
+        if (level == LogLevel::Warning)
+            _err << "zeltaorvo: warning: " << message << '\n';
+        else if (level == LogLevel::Error)
+            _err << "zeltaorvo: error: " << message << '\n';
     }
 
 private:

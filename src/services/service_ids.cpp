@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
 
 namespace zo {
 
@@ -79,7 +78,8 @@ AdUnitIds ReadAds(const Json& object) {
     if (!banner) Fail("ads.in_game_banner", "expected \"ca-app-pub-\", 16 digits, \"/\" and 10 digits");
     const auto rewarded = AdPublisher(ads.GameOverReviveRewardedId);
     if (!rewarded) Fail("ads.game_over_revive_rewarded", "expected \"ca-app-pub-\", 16 digits, \"/\" and 10 digits");
-    if (*banner != *rewarded) Fail("ads.game_over_revive_rewarded", "has another publisher number than ads.in_game_banner");
+    if (*banner != *rewarded)
+        Fail("ads.game_over_revive_rewarded", "has another publisher number than ads.in_game_banner");
 
     const Json& testMode = Member(object, "ads", "test_mode");
     if (!testMode.is_boolean()) Fail("ads.test_mode", "expected true or false");

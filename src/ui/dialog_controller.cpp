@@ -54,7 +54,8 @@ void DialogController::Hide(std::function<void()> onComplete) {
     const Ref<DialogController> self(this);
     _closing.push_back(tweens.Scale(*content, Vec3::Zero(), {_animationDuration, Ease::Spring, true},
                                     [self, onComplete = std::move(onComplete)] {
-                                        if (DialogController* dialog = self.get()) dialog->gameObject().SetActive(false);
+                                        if (DialogController* dialog = self.get())
+                                            dialog->gameObject().SetActive(false);
                                         if (onComplete) onComplete();
                                     }));
 }

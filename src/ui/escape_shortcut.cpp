@@ -20,7 +20,8 @@ DialogController* EscapeShortcut::OpenDialog_() const {
 }
 
 void EscapeShortcut::Press() {
-    if (const LoadingPanelController* panel = LoadingPanelController::Instance.get(); panel && panel->gameObject().activeInHierarchy())
+    if (const LoadingPanelController* panel = LoadingPanelController::Instance.get();
+        panel && panel->gameObject().activeInHierarchy())
         return;  // a scene change is under way
     world().FindObjectsOfType(_dialogs);
     DialogController* dialog = OpenDialog_();
@@ -30,8 +31,10 @@ void EscapeShortcut::Press() {
         return;
     }
     const DialogCancel* cancel = dialog->gameObject().GetComponent<DialogCancel>();
-    if (cancel && !cancel->OnCancel.empty()) InvokeAll(cancel->OnCancel);
-    else dialog->Hide();
+    if (cancel && !cancel->OnCancel.empty())
+        InvokeAll(cancel->OnCancel);
+    else
+        dialog->Hide();
 }
 
 }  // namespace zo

@@ -73,8 +73,10 @@ void GameUIController::ShowPauseDialog() {
 }
 
 void GameUIController::HidePauseDialog(std::function<void()> onComplete) {
-    if (DialogController* dialog = PauseDialog.get()) dialog->Hide(std::move(onComplete));
-    else if (onComplete) onComplete();  // nothing to close: the game must not stay frozen
+    if (DialogController* dialog = PauseDialog.get())
+        dialog->Hide(std::move(onComplete));
+    else if (onComplete)
+        onComplete();  // nothing to close: the game must not stay frozen
 }
 
 void GameUIController::ShowGameOverDialog() {

@@ -44,9 +44,8 @@ bool KeyShortcut::InPlay() const {
         return false;
     if (Dialog) return DialogOpen(*Dialog);
     bool anyOpen = false;
-    world().ForEachOfType(DialogController::StaticType(), [&](Component* c) {
-        anyOpen = anyOpen || DialogOpen(*static_cast<DialogController*>(c));
-    });
+    world().ForEachOfType(DialogController::StaticType(),
+                          [&](Component* c) { anyOpen = anyOpen || DialogOpen(*static_cast<DialogController*>(c)); });
     return !anyOpen;
 }
 

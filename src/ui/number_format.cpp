@@ -27,16 +27,15 @@ std::string Digits(std::int64_t value) {
     return out;
 }
 
-constexpr std::string_view kNoBreakSpace = "\xC2\xA0";         // U+00A0
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";            // U+00A0
 constexpr std::string_view kNarrowNoBreakSpace = "\xE2\x80\xAF";  // U+202F
 
 // The usual group separator of a language, for a locale whose data is not installed.
 std::string_view SeparatorOfLanguage(std::string_view language) {
-    static constexpr std::array<std::string_view, 20> kDot{
-        "de", "es", "it", "pt", "nl", "da", "id", "tr", "el", "ro",
-        "hr", "sl", "sr", "vi", "is", "ca", "gl", "eu", "az", "ms"};
-    static constexpr std::array<std::string_view, 15> kSpace{
-        "ru", "uk", "pl", "cs", "sk", "sv", "nb", "nn", "no", "fi", "hu", "bg", "lt", "lv", "et"};
+    static constexpr std::array<std::string_view, 20> kDot{"de", "es", "it", "pt", "nl", "da", "id", "tr", "el", "ro",
+                                                           "hr", "sl", "sr", "vi", "is", "ca", "gl", "eu", "az", "ms"};
+    static constexpr std::array<std::string_view, 15> kSpace{"ru", "uk", "pl", "cs", "sk", "sv", "nb", "nn",
+                                                             "no", "fi", "hu", "bg", "lt", "lv", "et"};
     for (std::string_view l : kDot)
         if (l == language) return ".";
     for (std::string_view l : kSpace)

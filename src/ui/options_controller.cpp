@@ -36,8 +36,10 @@ void OptionsController::LoadValues_() {
     FxVolume = _initialFxVolume = settings.FxVolume();
     if (Slider* slider = FxSlider.get()) slider->SetValueWithoutNotify(FxVolume);
     _controlMode = settings.ControlMode();
-    if (_controlMode == ControlModeType::joystick) SelectJoystikControlMode_();
-    else SelectTouchControlMode_();
+    if (_controlMode == ControlModeType::joystick)
+        SelectJoystikControlMode_();
+    else
+        SelectTouchControlMode_();
 }
 
 void OptionsController::Show() {
@@ -57,13 +59,17 @@ void OptionsController::OnFxVolumeChange(float value) {
 }
 
 void OptionsController::OnJoystickToggle(bool value) {
-    if (value) SelectJoystikControlMode_();
-    else SelectTouchControlMode_();
+    if (value)
+        SelectJoystikControlMode_();
+    else
+        SelectTouchControlMode_();
 }
 
 void OptionsController::OnTouchToggle(bool value) {
-    if (value) SelectTouchControlMode_();
-    else SelectJoystikControlMode_();
+    if (value)
+        SelectTouchControlMode_();
+    else
+        SelectJoystikControlMode_();
 }
 
 void OptionsController::SelectJoystikControlMode_() {

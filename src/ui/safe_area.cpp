@@ -1,8 +1,8 @@
 #include "ui/safe_area.h"
 
+#include "platform/core/safe_area_insets.h"
 #include "platform/core/world.h"
 #include "platform/widgets/rect_transform.h"
-#include "platform/core/safe_area_insets.h"
 
 namespace zo {
 

@@ -59,7 +59,8 @@ void ShipSelector::SelectShip_(std::int32_t index) {
         Log::Warning("ShipSelector: the catalogue is empty; there is no ship to show");
         return;
     }
-    const auto last = static_cast<std::int32_t>(std::min<std::size_t>(Ships.size() - 1, std::numeric_limits<std::int32_t>::max()));
+    const auto last =
+        static_cast<std::int32_t>(std::min<std::size_t>(Ships.size() - 1, std::numeric_limits<std::int32_t>::max()));
     if (index > last) index = 0;
     if (index < 0) index = last;
     Log::Info("_SelectShip {0}", index);

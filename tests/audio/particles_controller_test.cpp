@@ -1,6 +1,7 @@
+#include "audio/particles_controller.h"
+
 #include <gtest/gtest.h>
 
-#include "audio/particles_controller.h"
 #include "platform/core/scene_data.h"
 #include "platform/core/world.h"
 #include "platform/render/particle_system.h"

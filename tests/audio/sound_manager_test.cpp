@@ -1,10 +1,11 @@
 // The scene's sound manager, measured on the mixer's real output ("disk" driver, no pauses).
+#include "audio/sound_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <optional>
 
-#include "audio/sound_manager.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/clip_library.h"
@@ -135,10 +136,12 @@ TEST_F(SoundFixture, TheFirstLiveManagerStaysInCharge) {
 
 TEST_F(SoundFixture, EffectsWithoutALiveManagerAreSkipped) {
     EXPECT_FALSE(SoundManager::Instance);
-    EXPECT_EQ(MixedPeak([&] {
-                  SoundManager::PlayFx(coin);
-                  SoundManager::PlayExplosion();
-              }, CaptureStart::Now),
+    EXPECT_EQ(MixedPeak(
+                  [&] {
+                      SoundManager::PlayFx(coin);
+                      SoundManager::PlayExplosion();
+                  },
+                  CaptureStart::Now),
               0.0f);
 }
 

@@ -23,8 +23,8 @@ struct ContactCase {
     float receiverHealth;    // expected after the contact
     bool receiverGone;
     bool otherGone;
-    bool trailLeftBehind;    // the bullet exploded (its trail fades where it ended)
-    std::int64_t score;      // reward paid by a destroyed enemy
+    bool trailLeftBehind;  // the bullet exploded (its trail fades where it ended)
+    std::int64_t score;    // reward paid by a destroyed enemy
 };
 
 void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.name; }
@@ -47,9 +47,15 @@ TEST_P(ContactRules, Apply) {
     const ContactCase& c = GetParam();
     Ship* receiver = nullptr;
     switch (c.receiver) {
-        case Receiver::Player: receiver = &ShipTemplate<Player>("player", "Player", "Player"); break;
-        case Receiver::Enemy: receiver = &ShipTemplate<Enemy>("enemy", "Enemy", "Enemy"); break;
-        case Receiver::PlainShip: receiver = &ShipTemplate<Ship>("ship", "Enemy", "Enemy"); break;
+        case Receiver::Player:
+            receiver = &ShipTemplate<Player>("player", "Player", "Player");
+            break;
+        case Receiver::Enemy:
+            receiver = &ShipTemplate<Enemy>("enemy", "Enemy", "Enemy");
+            break;
+        case Receiver::PlainShip:
+            receiver = &ShipTemplate<Ship>("ship", "Enemy", "Enemy");
+            break;
     }
     GameObject& ship = world.Instantiate(receiver->gameObject(), Vec3{0.0f, 0.0f, 0.0f}, 0.0f);
     const Ref<GameObject> shipRef(ship);
@@ -96,17 +102,26 @@ TEST_P(ContactRules, Apply) {
 // other side's bullets so that its tag alone decides.
 INSTANTIATE_TEST_SUITE_P(
     Table, ContactRules,
-    ::testing::Values(
-        ContactCase{"PlayerHitByEnemyBullet", Receiver::Player, Other::Bullet, "EnemyBullet", "EnemyBullet", 90, false, true, true, 0},
-        ContactCase{"PlayerPassesOwnBullet", Receiver::Player, Other::Bullet, "PlayerBullet", "EnemyBullet", 100, false, false, false, 0},
-        ContactCase{"PlayerRammedByEnemy", Receiver::Player, Other::EnemyShip, "Enemy", "Enemy", 50, false, true, false, 1},
-        ContactCase{"PlayerIgnoresEnemyTaggedThing", Receiver::Player, Other::TaggedNothing, "Enemy", "Enemy", 100, false, false, false, 0},
-        ContactCase{"EnemyHitByPlayerBullet", Receiver::Enemy, Other::Bullet, "PlayerBullet", "PlayerBullet", 90, false, true, true, 0},
-        ContactCase{"EnemyPassesOwnBullet", Receiver::Enemy, Other::Bullet, "EnemyBullet", "PlayerBullet", 100, false, false, false, 0},
-        ContactCase{"EnemyRammedByPlayer", Receiver::Enemy, Other::PlayerShip, "Player", "Player", 100, true, false, false, 1},
-        ContactCase{"EnemyIgnoresPlayerTaggedThing", Receiver::Enemy, Other::TaggedNothing, "Player", "Player", 100, false, false, false, 0},
-        ContactCase{"ShipHitByOtherSidesBullet", Receiver::PlainShip, Other::Bullet, "PlayerBullet", "PlayerBullet", 90, false, true, false, 0},
-        ContactCase{"ShipPassesBulletHoldingItsTag", Receiver::PlainShip, Other::Bullet, "xEnemyBullet", "PlayerBullet", 100, false, false, false, 0}),
+    ::testing::Values(ContactCase{"PlayerHitByEnemyBullet", Receiver::Player, Other::Bullet, "EnemyBullet",
+                                  "EnemyBullet", 90, false, true, true, 0},
+                      ContactCase{"PlayerPassesOwnBullet", Receiver::Player, Other::Bullet, "PlayerBullet",
+                                  "EnemyBullet", 100, false, false, false, 0},
+                      ContactCase{"PlayerRammedByEnemy", Receiver::Player, Other::EnemyShip, "Enemy", "Enemy", 50,
+                                  false, true, false, 1},
+                      ContactCase{"PlayerIgnoresEnemyTaggedThing", Receiver::Player, Other::TaggedNothing, "Enemy",
+                                  "Enemy", 100, false, false, false, 0},
+                      ContactCase{"EnemyHitByPlayerBullet", Receiver::Enemy, Other::Bullet, "PlayerBullet",
+                                  "PlayerBullet", 90, false, true, true, 0},
+                      ContactCase{"EnemyPassesOwnBullet", Receiver::Enemy, Other::Bullet, "EnemyBullet", "PlayerBullet",
+                                  100, false, false, false, 0},
+                      ContactCase{"EnemyRammedByPlayer", Receiver::Enemy, Other::PlayerShip, "Player", "Player", 100,
+                                  true, false, false, 1},
+                      ContactCase{"EnemyIgnoresPlayerTaggedThing", Receiver::Enemy, Other::TaggedNothing, "Player",
+                                  "Player", 100, false, false, false, 0},
+                      ContactCase{"ShipHitByOtherSidesBullet", Receiver::PlainShip, Other::Bullet, "PlayerBullet",
+                                  "PlayerBullet", 90, false, true, false, 0},
+                      ContactCase{"ShipPassesBulletHoldingItsTag", Receiver::PlainShip, Other::Bullet, "xEnemyBullet",
+                                  "PlayerBullet", 100, false, false, false, 0}),
     [](const ::testing::TestParamInfo<ContactCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,7 +19,9 @@ protected:
     }
     /// A live copy of the ship template, away from the camera so that its bullets never leave
     /// the view (and so stay countable).
-    GameObject& LiveShip(Vec2 at = {100.0f, 0.0f}) { return world.Instantiate(*shipTemplate, Vec3{at.x, at.y, 0.0f}, 0.0f); }
+    GameObject& LiveShip(Vec2 at = {100.0f, 0.0f}) {
+        return world.Instantiate(*shipTemplate, Vec3{at.x, at.y, 0.0f}, 0.0f);
+    }
     std::size_t LiveBullets() {
         std::vector<Bullet*> all;
         world.FindObjectsOfType(all);
@@ -56,8 +58,11 @@ protected:
 };
 
 TEST_F(Guns, LevelsSetTheIntervalAndTheBulletSpeed) {
-    struct Row { float level, rate, force; };
-    const Row rows[] = {{1, 0.95f, 10.25f}, {2, 0.90f, 10.5f}, {3, 0.85f, 10.75f}, {4, 0.80f, 11.0f}, {5, 0.75f, 11.25f}};
+    struct Row {
+        float level, rate, force;
+    };
+    const Row rows[] = {
+        {1, 0.95f, 10.25f}, {2, 0.90f, 10.5f}, {3, 0.85f, 10.75f}, {4, 0.80f, 11.0f}, {5, 0.75f, 11.25f}};
     Gun gun;
     for (const Row& row : rows) {
         gun.Level = row.level;

@@ -132,7 +132,9 @@ TEST_F(Projectiles, TheShieldLetsItsOwnSidesBulletsAndShipsPass) {
 }
 
 TEST_F(Projectiles, TheShieldShowsItsColourOpaqueAndPopsIn) {
-    struct Case { float alpha, shown; };
+    struct Case {
+        float alpha, shown;
+    };
     for (const Case c : {Case{0.5f, 1.0f}, Case{1.0f, 1.0f}, Case{1.5f, 1.5f}}) {
         GameObject& copy = world.Instantiate(*shieldTemplate, Vec3{50.0f, 0.0f, 0.0f}, 0.0f);
         copy.GetComponent<Shield>()->Initialize({0.1f, 0.2f, 0.3f, c.alpha});

@@ -3,12 +3,12 @@
 
 #include "audio/particles_controller.h"
 #include "battle_fixture.h"
-#include "platform/core/haptics.h"
 #include "combat/enemy.h"
 #include "combat/player.h"
 #include "combat/shield.h"
 #include "gameplay/coin.h"
 #include "gameplay/game_controller.h"
+#include "platform/core/haptics.h"
 
 namespace zo::test {
 namespace {
@@ -213,7 +213,8 @@ TEST_F(Ships, ThePlayerUpgradesOnlyGunsBelowTheMaximumAndSilently) {
     Enemy& enemy = Live(tmpl, {50.0f, 0.0f});
     log.Clear();
     enemy.UpgradeGuns();
-    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"nose (Gun) Max level reached"})) << "a plain ship asks every gun";
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"nose (Gun) Max level reached"}))
+        << "a plain ship asks every gun";
 }
 
 TEST_F(Ships, MovingSetsTheVelocityExceptOnADeadShip) {
@@ -258,7 +259,8 @@ TEST_F(Ships, AttachingAShieldReplacesTheOneTheShipWears) {
     GameObject* first = player.gameObject().FindChild("shield(Clone)");
     ASSERT_NE(first, nullptr);
     const Ref<GameObject> firstRef(first);
-    EXPECT_EQ(first->GetComponent<SpriteRenderer>()->color, (Color{0.2f, 0.4f, 0.6f, 1.0f})) << "the ship's colour, opaque";
+    EXPECT_EQ(first->GetComponent<SpriteRenderer>()->color, (Color{0.2f, 0.4f, 0.6f, 1.0f}))
+        << "the ship's colour, opaque";
     Frames(2);
     first->GetComponent<Shield>()->Health = 20.0f;
 

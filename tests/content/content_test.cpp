@@ -88,7 +88,8 @@ struct EndlessScene {
 };
 
 EndlessScene ReadEndlessScene(ContentWorld& content) {
-    SceneReader reader(content.world(), std::string(ZO_ASSETS_DIR) + "/scenes/endless_scene.json", SceneReader::Kind::Scene);
+    SceneReader reader(content.world(), std::string(ZO_ASSETS_DIR) + "/scenes/endless_scene.json",
+                       SceneReader::Kind::Scene);
     for (std::size_t i = 0; i < reader.RootCount(); ++i) reader.BuildRoot(i);
     reader.ResolveFields();
     return {reader.TakeRoots()};
@@ -129,9 +130,8 @@ TEST(Content, ABrokenFileIsReportedInOneLineThatNamesIt) {
         ContentWorld content(dir.path().string());
         const std::vector<std::string> problems = content.LoadProblems();
         const std::string file = std::filesystem::path(c.file).filename().string();
-        const auto named = std::find_if(problems.begin(), problems.end(), [&](const std::string& p) {
-            return p.find(file) != std::string::npos;
-        });
+        const auto named = std::find_if(problems.begin(), problems.end(),
+                                        [&](const std::string& p) { return p.find(file) != std::string::npos; });
         ASSERT_NE(named, problems.end()) << Lines(problems);
         EXPECT_EQ(named->find('\n'), std::string::npos) << *named;
         EXPECT_NE(named->find(c.named), std::string::npos) << *named;

@@ -5,8 +5,8 @@
 
 #include "app/component_registry.h"
 #include "gameplay/powerup_info.h"
-#include "platform/audio/clip_library.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/clip_library.h"
 #include "platform/core/scene_data.h"
 #include "platform/render/sprite_shape.h"
 #include "progress/ship_info.h"
@@ -25,7 +25,8 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -113,7 +113,8 @@ TEST_F(Drops, TheDropRuleOffersWhatTheShipCanUseAndOneOfEachKindAtMost) {
         player.gameObject().GetComponentInChildren<Gun>()->Level = c.gunsAtMax ? 5.0f : 1.0f;
         for (const char* name : c.onField) {
             const GameObject* tmpl = nullptr;
-            for (const Ref<GameObject>* r : {&controller->HealItem, &controller->ShieldItem, &controller->UpgradeGunsItem})
+            for (const Ref<GameObject>* r :
+                 {&controller->HealItem, &controller->ShieldItem, &controller->UpgradeGunsItem})
                 if ((*r)->name() == name) tmpl = r->get();
             extras.push_back(&world.Instantiate(*tmpl, Vec3{-50.0f, 0.0f, 0.0f}, 0.0f));
         }
@@ -183,7 +184,8 @@ TEST_F(Drops, PickupsApplyTheirPowerUpOnce) {
     EXPECT_NE(player.gameObject().FindChild("shield(Clone)"), nullptr);
     EXPECT_EQ(player.gameObject().GetComponentInChildren<Gun>()->Level, 2.0f);
     const std::vector<std::string> messages = log.Messages();
-    for (const char* line : {"AddPowerup: Type = health", "AddPowerup: Type = shield", "AddPowerup: Type = gun_upgrade"})
+    for (const char* line :
+         {"AddPowerup: Type = health", "AddPowerup: Type = shield", "AddPowerup: Type = gun_upgrade"})
         EXPECT_EQ(std::count(messages.begin(), messages.end(), line), 1) << line;
     for (const char* name : {"health_restore_powerup(Clone)", "shield_powerup(Clone)", "gun_upgrade_powerup(Clone)"})
         EXPECT_EQ(world.Find(name), nullptr) << name;

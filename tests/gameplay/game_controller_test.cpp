@@ -1,4 +1,6 @@
 // One game's state: counters shown, pause and continue, game over, revive, and leaving the game.
+#include "gameplay/game_controller.h"
+
 #include <limits>
 #include <vector>
 
@@ -7,7 +9,6 @@
 #include "combat/enemy.h"
 #include "combat/player.h"
 #include "gameplay/endless_screen.h"
-#include "gameplay/game_controller.h"
 #include "progress/ship_info.h"
 #include "ui/number_format.h"
 

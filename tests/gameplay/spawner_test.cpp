@@ -101,7 +101,8 @@ TEST_F(Waves, ShipsArePlacedRowByRowAQuarterSecondApartAfterThreeSeconds) {
         world.Step();
         ++frame;
         for (const Enemy* e : LiveEnemies())
-            if (std::none_of(placed.begin(), placed.end(), [&](const auto& p) { return p.second == e->gameObject().position(); }))
+            if (std::none_of(placed.begin(), placed.end(),
+                             [&](const auto& p) { return p.second == e->gameObject().position(); }))
                 placed.emplace_back(frame, e->gameObject().position());
     }
     ASSERT_EQ(placed.size(), 6u);

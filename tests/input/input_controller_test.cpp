@@ -1,9 +1,10 @@
 // The player's input: touches in touch mode, the axes otherwise.
+#include "input/input_controller.h"
+
 #include <vector>
 
 #include "combat/battle_fixture.h"
 #include "combat/player.h"
-#include "input/input_controller.h"
 #include "platform/input/input_system.h"
 #include "platform/widgets/ui_image.h"
 #include "support/widget_fixture.h"
@@ -23,7 +24,8 @@ protected:
     /// The ship at the origin, started, in the current control mode.
     Player& Ship() {
         Manager();
-        Player& ship = *world.Instantiate(shipTemplate->gameObject(), Vec3{0.0f, 0.0f, 0.0f}, 0.0f).GetComponent<Player>();
+        Player& ship =
+            *world.Instantiate(shipTemplate->gameObject(), Vec3{0.0f, 0.0f, 0.0f}, 0.0f).GetComponent<Player>();
         Frames(1);
         return ship;
     }

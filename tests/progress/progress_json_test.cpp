@@ -25,7 +25,8 @@ TEST(ProgressJson, NewRecordIsWrittenExactly) {
     LogCapture log;
     const GameProgress record;
     EXPECT_EQ(record.ToJson(), kNewRecordText);
-    EXPECT_EQ(log.Messages(), std::vector<std::string>{"ToJson: GameProgress: Score = 0, Coins = 0, Waves = 0, ShipCount = 1"});
+    EXPECT_EQ(log.Messages(),
+              std::vector<std::string>{"ToJson: GameProgress: Score = 0, Coins = 0, Waves = 0, ShipCount = 1"});
     EXPECT_EQ(record.Ships().front(), ShipStats::STARTER_SHIP) << "the shared starter ship itself";
 }
 
@@ -48,8 +49,11 @@ TEST(ProgressJson, EveryMemberIsWrittenInOrder) {
         R"({"Id":"hawk","Name":"Ястреб \"Ω\"\n\\","Level":3,"Damage":20,"Health":150,"Shield":40})";
     const std::string expected =
         R"({"Score":123456789012,"TotalWaves":42,"Coins":-5,"TotalCoins":777,"EnemiesKilled":3000000000,)"
-        R"("CurrentShip":)" + hawkText + R"(,"ShipCount":3,"PlayingTime":"1.02:03:04.5000000",)"
-        R"("LoadedDate":"2024-02-29T13:14:15.25+05:30","Ships":[)" + std::string(kStarterShipText) + "," + hawkText +
+        R"("CurrentShip":)" +
+        hawkText +
+        R"(,"ShipCount":3,"PlayingTime":"1.02:03:04.5000000",)"
+        R"("LoadedDate":"2024-02-29T13:14:15.25+05:30","Ships":[)" +
+        std::string(kStarterShipText) + "," + hawkText +
         R"(,{"Level":0,"Damage":0,"Health":0,"Shield":0}],"Dirty":true})";
     EXPECT_EQ(record.ToJson(), expected);
     EXPECT_EQ(Read(expected), record);
@@ -58,7 +62,8 @@ TEST(ProgressJson, EveryMemberIsWrittenInOrder) {
     const std::string withNulls = record.ToJson({.OmitNullMembers = false});
     EXPECT_NE(withNulls.find(R"({"Id":null,"Name":null,"Level":0)"), std::string::npos) << withNulls;
     EXPECT_EQ(Read(withNulls), record);
-    EXPECT_NE(GameProgress().ToJson({.OmitNullMembers = false}).find(R"("CurrentShip":null,"ShipCount")"), std::string::npos);
+    EXPECT_NE(GameProgress().ToJson({.OmitNullMembers = false}).find(R"("CurrentShip":null,"ShipCount")"),
+              std::string::npos);
 }
 
 TEST(ProgressJson, TextsReadAndWrittenBack) {
@@ -79,18 +84,18 @@ TEST(ProgressJson, TextsReadAndWrittenBack) {
         {"white space around", std::string(" \n\t") + kNewRecordText + "\r\n", kNewRecordText},
         {"unknown members, however deep",
          R"({"Foo":1,"Bar":{"Score":9,"Ships":[1,{"x":[[],{}]}]},"Baz":[null,true,"s",1.5],"Score":5})",
-         R"({"Score":5,"TotalWaves":0,"Coins":0,"TotalCoins":0,"EnemiesKilled":0,"ShipCount":1,)" + zeroTimes + newShips +
-             R"(,"Dirty":false})"},
+         R"({"Score":5,"TotalWaves":0,"Coins":0,"TotalCoins":0,"EnemiesKilled":0,"ShipCount":1,)" + zeroTimes +
+             newShips + R"(,"Dirty":false})"},
         {"members in another letter case are unknown ones", R"({"score":5,"SCORE":6})", kNewRecordText},
-        {"a stored ShipCount means nothing",
-         R"({"ShipCount":99,"Ships":[{"Id":"a","Name":"A"},{"Id":"b"}]})",
+        {"a stored ShipCount means nothing", R"({"ShipCount":99,"Ships":[{"Id":"a","Name":"A"},{"Id":"b"}]})",
          record(R"("ShipCount":2,)" + zeroTimes,
                 R"("Ships":[{"Id":"a","Name":"A","Level":0,"Damage":0,"Health":0,"Shield":0},)"
                 R"({"Id":"b","Level":0,"Damage":0,"Health":0,"Shield":0}])")},
         {"ShipCount of any type is skipped", R"({"ShipCount":{"n":[1]}})", kNewRecordText},
         {"an empty ship list", R"({"Ships":[]})", record(R"("ShipCount":0,)" + zeroTimes, R"("Ships":[])")},
         {"unknown ship members and nulls", R"({"Ships":[{"Id":null,"Name":"n","Extra":{"a":1},"Shield":7}]})",
-         record(R"("ShipCount":1,)" + zeroTimes, R"("Ships":[{"Name":"n","Level":0,"Damage":0,"Health":0,"Shield":7}])")},
+         record(R"("ShipCount":1,)" + zeroTimes,
+                R"("Ships":[{"Name":"n","Level":0,"Damage":0,"Health":0,"Shield":7}])")},
         {"current ship null is none", R"({"CurrentShip":null})", kNewRecordText},
         {"a current ship", R"({"CurrentShip":{"Id":"x"}})",
          record(R"("CurrentShip":{"Id":"x","Level":0,"Damage":0,"Health":0,"Shield":0},"ShipCount":1,)" + zeroTimes,
@@ -99,8 +104,8 @@ TEST(ProgressJson, TextsReadAndWrittenBack) {
          R"({"Score":9223372036854775807,"TotalWaves":-2147483648,"Coins":-9223372036854775808,)"
          R"("TotalCoins":0,"EnemiesKilled":1,"Ships":[{"Level":2147483647,"Damage":-2147483648,"Health":0,"Shield":0}]})",
          R"({"Score":9223372036854775807,"TotalWaves":-2147483648,"Coins":-9223372036854775808,)"
-         R"("TotalCoins":0,"EnemiesKilled":1,"ShipCount":1,)" + zeroTimes +
-             R"("Ships":[{"Level":2147483647,"Damage":-2147483648,"Health":0,"Shield":0}],"Dirty":false})"},
+         R"("TotalCoins":0,"EnemiesKilled":1,"ShipCount":1,)" +
+             zeroTimes + R"("Ships":[{"Level":2147483647,"Damage":-2147483648,"Health":0,"Shield":0}],"Dirty":false})"},
         {"time span with days and fraction", R"({"PlayingTime":"12.03:04:05.0600000"})",
          record(R"("ShipCount":1,"PlayingTime":"12.03:04:05.0600000","LoadedDate":"0001-01-01T00:00:00",)", newShips)},
         {"negative time span in short fields", R"({"PlayingTime":"-1:2:3.5"})",
@@ -110,10 +115,11 @@ TEST(ProgressJson, TextsReadAndWrittenBack) {
         {"date in UTC", R"({"LoadedDate":"2023-07-14T08:09:10Z"})",
          record(R"("ShipCount":1,"PlayingTime":"00:00:00","LoadedDate":"2023-07-14T08:09:10Z",)", newShips)},
         {"date with an offset keeps it", R"({"LoadedDate":"2023-07-14T08:09:10.0000001-09:30"})",
-         record(R"("ShipCount":1,"PlayingTime":"00:00:00","LoadedDate":"2023-07-14T08:09:10.0000001-09:30",)", newShips)},
+         record(R"("ShipCount":1,"PlayingTime":"00:00:00","LoadedDate":"2023-07-14T08:09:10.0000001-09:30",)",
+                newShips)},
         {"dirty as the text says", R"({"Dirty":true})",
-         R"({"Score":0,"TotalWaves":0,"Coins":0,"TotalCoins":0,"EnemiesKilled":0,"ShipCount":1,)" + zeroTimes + newShips +
-             R"(,"Dirty":true})"},
+         R"({"Score":0,"TotalWaves":0,"Coins":0,"TotalCoins":0,"EnemiesKilled":0,"ShipCount":1,)" + zeroTimes +
+             newShips + R"(,"Dirty":true})"},
         {"string escapes", R"({"Ships":[{"Id":"\u0041\/\"\\\b\f\n\r\t\u0001\u001f\u007f\u00e9\ud83d\ude80"}]})",
          record(R"("ShipCount":1,)" + zeroTimes,
                 "\"Ships\":[{\"Id\":\"A/\\\"\\\\\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\xC3\xA9\xF0\x9F\x9A\x80\","
@@ -166,7 +172,8 @@ TEST(ProgressBytes, AreTheJsonTextInUtf8) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), text);
     ASSERT_GE(bytes.size(), 3u);
     EXPECT_NE(bytes[0], 0xEF) << "no byte-order mark";
-    EXPECT_NE(text.find("Dr\xC3\xA1\xC4\x8Dik \xE7\xAB\x9C \xF0\x9F\x90\x89"), std::string::npos) << "multi-byte UTF-8, not escaped";
+    EXPECT_NE(text.find("Dr\xC3\xA1\xC4\x8Dik \xE7\xAB\x9C \xF0\x9F\x90\x89"), std::string::npos)
+        << "multi-byte UTF-8, not escaped";
 
     log.Clear();
     const GameProgress back = GameProgress::FromBytes(bytes);
@@ -178,12 +185,16 @@ TEST(ProgressBytes, AreTheJsonTextInUtf8) {
 }
 
 TEST(ProgressBytes, MalformedUtf8ReadsAsReplacementCharacters) {
-    const std::string raw = "{\"Ships\":[{\"Id\":\"a\xFF" "b\",\"Name\":\"\xE2\x82\"}]}";
+    const std::string raw =
+        "{\"Ships\":[{\"Id\":\"a\xFF"
+        "b\",\"Name\":\"\xE2\x82\"}]}";
     const std::vector<std::uint8_t> bytes(raw.begin(), raw.end());
     std::string why;
     const std::optional<GameProgress> record = GameProgress::TryFromBytes(bytes, &why);
     ASSERT_TRUE(record) << why;
-    EXPECT_EQ(record->Ships()[0]->Id(), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(record->Ships()[0]->Id(),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(record->Ships()[0]->Name(), "\xEF\xBF\xBD");
     // The same bytes as a stored text are not valid JSON: only the byte form decodes leniently.
     EXPECT_FALSE(GameProgress::TryFromJson(raw));

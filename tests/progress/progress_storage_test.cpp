@@ -43,7 +43,8 @@ TEST_F(ProgressStorage, SaveWritesACleanTextThatLoadsBack) {
     EXPECT_EQ(store().GetString(kKey), text);
     EXPECT_NE(text.find(R"("Dirty":false})"), std::string::npos);
     const std::string toJson = "ToJson: GameProgress: Score = 120, Coins = 15, Waves = 3, ShipCount = 2";
-    EXPECT_EQ(log.Messages(), (std::vector<std::string>{toJson, "SaveToDisk: ZELTA_ORVO_GAME_PROGRESS = " + text, toJson}));
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{toJson, "SaveToDisk: ZELTA_ORVO_GAME_PROGRESS = " + text, toJson}));
 
     log.Clear();
     const GameProgress loaded = GameProgress::LoadFromDisk(store());
@@ -109,7 +110,7 @@ TEST_F(ProgressStorage, EveryKindOfBadTextIsKeptAndANewRecordUsed) {
         {"not json", "not valid JSON"},
         {"{", "not valid JSON"},
         {newText.substr(0, newText.size() / 2), "not valid JSON"},  // truncated
-        {newText + "{}", "not valid JSON"},                          // something after the record
+        {newText + "{}", "not valid JSON"},                         // something after the record
         {"[]", "not a JSON object"},
         {"null", "not a JSON object"},
         {"42", "not a JSON object"},
@@ -123,7 +124,8 @@ TEST_F(ProgressStorage, EveryKindOfBadTextIsKeptAndANewRecordUsed) {
         {R"({"Score":-9223372036854775809})", "is beyond the range"},
         {R"({"Score":123456789012345678901234567890})", "is beyond the range"},
         {R"({"Coins":1e400})", "not valid JSON"},
-        {R"({"TotalWaves":2147483648})", "member \"TotalWaves\": 2147483648 is beyond the range -2147483648 to 2147483647"},
+        {R"({"TotalWaves":2147483648})",
+         "member \"TotalWaves\": 2147483648 is beyond the range -2147483648 to 2147483647"},
         {R"({"TotalWaves":-2147483649})", "TotalWaves"},
         {R"({"Ships":null})", "member \"Ships\": expected an array of objects, found null"},
         {R"({"Ships":{}})", "member \"Ships\": expected an array of objects, found an object"},
@@ -141,7 +143,7 @@ TEST_F(ProgressStorage, EveryKindOfBadTextIsKeptAndANewRecordUsed) {
         {R"({"LoadedDate":null})", "expected a date string, found null"},
         {R"({"Dirty":"false"})", "member \"Dirty\": expected true or false, found a string"},
         {"{\"Ships\":[{\"Id\":\"\xFF\"}]}", "not valid JSON"},  // a stored text must be well-formed UTF-8
-        {R"({"Ships":[{"Id":"\ud800"}]})", "not valid JSON"},  // a lone surrogate
+        {R"({"Ships":[{"Id":"\ud800"}]})", "not valid JSON"},   // a lone surrogate
         {std::string(100000, '[') + std::string(100000, ']'), "not a JSON object"},
         {R"({"Foo":)" + std::string(100000, '[') + std::string(100000, ']') + "}", ""},  // deep but valid: read
     };

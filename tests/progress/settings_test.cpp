@@ -146,7 +146,8 @@ TEST_F(SettingsStorage, SavedSettingsLoadBack) {
 
     log.Clear();
     EXPECT_EQ(GameSettings::LoadFromDisk(store()), settings);
-    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"LoadFromDisk", "KeyValues: ZELTA_ORVO_GAME_SETTINGS = " + text}));
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{"LoadFromDisk", "KeyValues: ZELTA_ORVO_GAME_SETTINGS = " + text}));
 }
 
 TEST_F(SettingsStorage, ABadTextIsKeptAndTheDefaultsUsed) {

@@ -18,8 +18,9 @@ TEST(ShipRecords, TextForms) {
     LogCapture log;
     Log::Info("Buying ship: {0}", info);
     Log::Info("AddShip {0}", *ShipStats::STARTER_SHIP);
-    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Buying ship: ShipInfo: Id = hawk, Name = Hawk {0}, Value = 2500",
-                                                       "AddShip ShipStats"}));
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{"Buying ship: ShipInfo: Id = hawk, Name = Hawk {0}, Value = 2500",
+                                        "AddShip ShipStats"}));
 }
 
 TEST(ShipRecords, StarterShipAndEmptyRecord) {

@@ -31,11 +31,28 @@ TEST(TimeSpanText, WritesTheInvariantForm) {
 
 TEST(TimeSpanText, ReadsShortFieldsAndRefusesEverythingElse) {
     EXPECT_EQ(ParseTimeSpan("1:2:3"), TimeSpan{3723 * kSecond});
-    EXPECT_EQ(ParseTimeSpan("2.3:04:05.25"), TimeSpan{2 * kDay + 3 * TimeSpan::kTicksPerHour + 245 * kSecond + kSecond / 4});
-    for (const char* bad : {"", "-", "00:00", "24:00:00", "00:60:00", "00:00:60", "000:00:00", "1.", "1.24:00:00",
-                            "00:00:00.", "00:00:00.12345678", "00:00:00 ", " 00:00:00", "+00:00:00", "00-00-00",
-                            "10675199.02:48:05.4775808", "-10675199.02:48:05.4775809", "99999999.00:00:00",
-                            "1e3:00:00", "00:00:0x"}) {
+    EXPECT_EQ(ParseTimeSpan("2.3:04:05.25"),
+              TimeSpan{2 * kDay + 3 * TimeSpan::kTicksPerHour + 245 * kSecond + kSecond / 4});
+    for (const char* bad : {"",
+                            "-",
+                            "00:00",
+                            "24:00:00",
+                            "00:60:00",
+                            "00:00:60",
+                            "000:00:00",
+                            "1.",
+                            "1.24:00:00",
+                            "00:00:00.",
+                            "00:00:00.12345678",
+                            "00:00:00 ",
+                            " 00:00:00",
+                            "+00:00:00",
+                            "00-00-00",
+                            "10675199.02:48:05.4775808",
+                            "-10675199.02:48:05.4775809",
+                            "99999999.00:00:00",
+                            "1e3:00:00",
+                            "00:00:0x"}) {
         EXPECT_EQ(ParseTimeSpan(bad), std::nullopt) << '"' << bad << '"';
     }
 }
@@ -62,20 +79,37 @@ TEST(DateTimeText, WritesIsoFormWithFractionAndZone) {
     }
     // Whole days line up with the calendar across leap rules.
     EXPECT_EQ(DateTime::FromParts(1970, 1, 1, 0, 0, 0)->Ticks, 719'162 * kDay);
-    EXPECT_EQ(DateTime::FromParts(2001, 1, 1, 0, 0, 0)->Ticks - DateTime::FromParts(2000, 1, 1, 0, 0, 0)->Ticks, 366 * kDay);
-    EXPECT_EQ(DateTime::FromParts(1901, 1, 1, 0, 0, 0)->Ticks - DateTime::FromParts(1900, 1, 1, 0, 0, 0)->Ticks, 365 * kDay);
+    EXPECT_EQ(DateTime::FromParts(2001, 1, 1, 0, 0, 0)->Ticks - DateTime::FromParts(2000, 1, 1, 0, 0, 0)->Ticks,
+              366 * kDay);
+    EXPECT_EQ(DateTime::FromParts(1901, 1, 1, 0, 0, 0)->Ticks - DateTime::FromParts(1900, 1, 1, 0, 0, 0)->Ticks,
+              365 * kDay);
 }
 
 TEST(DateTimeText, RefusesMalformedAndImpossibleDates) {
-    for (const char* bad : {"", "2023-02-29T00:00:00", "1900-02-29T00:00:00", "0000-01-01T00:00:00",
-                            "2020-13-01T00:00:00", "2020-04-31T00:00:00", "2020-01-01T24:00:00",
-                            "2020-01-01T00:60:00", "2020-01-01T00:00:60", "2020-01-01 00:00:00", "2020-01-01",
-                            "2020-1-01T00:00:00", "2020-01-01T00:00:00.", "2020-01-01T00:00:00.12345678",
-                            "2020-01-01T00:00:00z", "2020-01-01T00:00:00+15:00", "2020-01-01T00:00:00+05:60",
-                            "2020-01-01T00:00:00+0530", "2020-01-01T00:00:00ZZ", "12020-01-01T00:00:00"}) {
+    for (const char* bad : {"",
+                            "2023-02-29T00:00:00",
+                            "1900-02-29T00:00:00",
+                            "0000-01-01T00:00:00",
+                            "2020-13-01T00:00:00",
+                            "2020-04-31T00:00:00",
+                            "2020-01-01T24:00:00",
+                            "2020-01-01T00:60:00",
+                            "2020-01-01T00:00:60",
+                            "2020-01-01 00:00:00",
+                            "2020-01-01",
+                            "2020-1-01T00:00:00",
+                            "2020-01-01T00:00:00.",
+                            "2020-01-01T00:00:00.12345678",
+                            "2020-01-01T00:00:00z",
+                            "2020-01-01T00:00:00+15:00",
+                            "2020-01-01T00:00:00+05:60",
+                            "2020-01-01T00:00:00+0530",
+                            "2020-01-01T00:00:00ZZ",
+                            "12020-01-01T00:00:00"}) {
         EXPECT_EQ(ParseIsoDateTime(bad), std::nullopt) << '"' << bad << '"';
     }
-    EXPECT_FALSE(DateTime::FromParts(2020, 1, 1, 0, 0, 0, 0, DateTimeKind::Utc, 60)) << "only local times have an offset";
+    EXPECT_FALSE(DateTime::FromParts(2020, 1, 1, 0, 0, 0, 0, DateTimeKind::Utc, 60))
+        << "only local times have an offset";
 }
 
 }  // namespace

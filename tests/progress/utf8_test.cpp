@@ -17,12 +17,16 @@ TEST(Utf8, MalformedPiecesBecomeOneReplacementEach) {
         {"plain ascii", "plain ascii"},
         {"\xC3\xA9\xE2\x9C\x93\xF0\x9F\x9A\x80", "\xC3\xA9\xE2\x9C\x93\xF0\x9F\x9A\x80"},  // é ✓ 🚀
         {"\xEF\xBB\xBF{}", "\xEF\xBB\xBF{}"},  // a byte-order mark is a character like any other
-        {"a\xFF" "b", "a" + r + "b"},
-        {"\xF0\x9F\x9A", r},                    // a sequence cut short is one piece
-        {"\xF0\x9F\x9A" "x", r + "x"},
-        {"\xC0\xAF", r + r},                    // overlong lead, then a lone continuation byte
-        {"\xED\xA0\x80", r + r + r},            // a UTF-16 surrogate is not a sequence
-        {"\xF4\x90\x80\x80", r + r + r + r},    // beyond U+10FFFF
+        {"a\xFF"
+         "b",
+         "a" + r + "b"},
+        {"\xF0\x9F\x9A", r},  // a sequence cut short is one piece
+        {"\xF0\x9F\x9A"
+         "x",
+         r + "x"},
+        {"\xC0\xAF", r + r},                  // overlong lead, then a lone continuation byte
+        {"\xED\xA0\x80", r + r + r},          // a UTF-16 surrogate is not a sequence
+        {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
         {"\xE2\x9C", r},
         {"\x80\x80", r + r},
         {std::string("a\0b", 3), std::string("a\0b", 3)},

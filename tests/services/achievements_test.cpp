@@ -18,7 +18,8 @@ TEST_F(GameManagerTest, TheTableHasSixteenRowsAndNoScoreRow) {
     const auto& rows = gm().AchievementTable().Achievements();
     ASSERT_EQ(rows.size(), 16u);
     EXPECT_EQ(rows[0], AchievementConfig(ids.achievement_un_buen_inicio, AchievementType::Enemies, 1));
-    EXPECT_EQ(rows[6], AchievementConfig(ids.achievement_the_most_epir_super_mega_hyper_assasin, AchievementType::Enemies, 1000000));
+    EXPECT_EQ(rows[6], AchievementConfig(ids.achievement_the_most_epir_super_mega_hyper_assasin,
+                                         AchievementType::Enemies, 1000000));
     EXPECT_EQ(rows[7], AchievementConfig(ids.achievement_pequea_fortuna, AchievementType::Coins, 100));
     EXPECT_EQ(rows[10], AchievementConfig(ids.achievement_10_waves, AchievementType::Waves, 10));
     EXPECT_EQ(rows[15], AchievementConfig(ids.achievement_yolo_waves, AchievementType::Waves, 1000));
@@ -35,7 +36,8 @@ TEST_F(GameManagerTest, UnlocksGoOutCoinsThenEnemiesThenWaves) {
 
     EXPECT_EQ(Unlocked(client), (Lines{ids.achievement_pequea_fortuna, ids.achievement_un_buen_inicio,
                                        ids.achievement_10_waves, ids.achievement_20_waves}));
-    EXPECT_TRUE(log.Contains("UnlockAchievement: Type = Coins, Id = " + ids.achievement_pequea_fortuna + ", Value = 100"));
+    EXPECT_TRUE(
+        log.Contains("UnlockAchievement: Type = Coins, Id = " + ids.achievement_pequea_fortuna + ", Value = 100"));
     EXPECT_TRUE(log.Contains("UnlockAchievement: Type = Waves, Id = " + ids.achievement_20_waves + ", Value = 20"));
 
     // Reported once per run: the next report sends only what is newly reached.
@@ -75,7 +77,8 @@ TEST_F(GameManagerTest, ReportsWhileSignedOutRecordNothing) {
     GameProgress& p = gm().GameProgress();
     p.SetTotalCoins(100);
     gm().QuitToMainScene();
-    EXPECT_FALSE(log.Contains("UnlockAchievement: Type = Coins, Id = " + ids.achievement_pequea_fortuna + ", Value = 100"));
+    EXPECT_FALSE(
+        log.Contains("UnlockAchievement: Type = Coins, Id = " + ids.achievement_pequea_fortuna + ", Value = 100"));
 
     SignIn();  // later in the same run, nothing is held back
     gm().QuitToMainScene();

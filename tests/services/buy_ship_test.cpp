@@ -45,9 +45,9 @@ TEST_P(BuyShipPrice, BuysWithEnoughCoinsOnly) {
         EXPECT_EQ(progress.ShipCount(), 1);
         EXPECT_FALSE(progress.Dirty());
         EXPECT_FALSE(store().HasKey(GameProgress::STORE_KEY));
-        EXPECT_EQ(log.Messages(), (std::vector<std::string>{
-                                      "Buying ship: ShipInfo: Id = hawk, Name = Hawk, Value = 500",
-                                      "Buying ship aborted, need more coins: coins = 499, ShipValue = 500"}));
+        EXPECT_EQ(log.Messages(),
+                  (std::vector<std::string>{"Buying ship: ShipInfo: Id = hawk, Name = Hawk, Value = 500",
+                                            "Buying ship aborted, need more coins: coins = 499, ShipValue = 500"}));
     }
 }
 
@@ -63,7 +63,7 @@ TEST_F(GameManagerTest, AnOwnedShipIsNotBoughtAgain) {
 
     gm().BuyShip(Hawk());
     EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Buying ship: ShipInfo: Id = hawk, Name = Hawk, Value = 500",
-                                                       "Buying ship aborted, is owned"}));
+                                                        "Buying ship aborted, is owned"}));
     EXPECT_EQ(gm().GameProgress().Coins(), 4500);
     EXPECT_EQ(gm().GameProgress().ShipCount(), 2);
     EXPECT_EQ(Stored(GameProgress::STORE_KEY), stored);
@@ -73,7 +73,8 @@ TEST_F(GameManagerTest, APurchaseWhileSignedInAlsoStartsACloudWrite) {
     SignIn();
     gm().GameProgress().SetCoins(500);
     gm().BuyShip(Hawk());
-    EXPECT_EQ(client.requests, (std::vector<std::string>{"Open ZELTAORVO_SAVE_FILE ReadCacheOrNetwork UseLongestPlaytime"}));
+    EXPECT_EQ(client.requests,
+              (std::vector<std::string>{"Open ZELTAORVO_SAVE_FILE ReadCacheOrNetwork UseLongestPlaytime"}));
     EXPECT_TRUE(gm().Saving());
 }
 

@@ -43,7 +43,8 @@ TEST_F(CloudSaveTest, NothingInTheCloudYetLeavesTheRecordAlone) {
 }
 
 TEST_F(CloudSaveTest, ARicherCloudRecordIsMergedAndWrittenAtTheNextSave) {
-    SignInUpToTheRead(R"({"Score":900,"Coins":700,"TotalCoins":5,"Ships":[{"Id":"starter_ship"},{"Id":"hawk","Name":"Hawk"}]})");
+    SignInUpToTheRead(
+        R"({"Score":900,"Coins":700,"TotalCoins":5,"Ships":[{"Id":"starter_ship"},{"Id":"hawk","Name":"Hawk"}]})");
     Frame();
     const GameProgress& live = gm().GameProgress();
     EXPECT_EQ(live.Score(), 900);
@@ -76,8 +77,9 @@ TEST_F(CloudSaveTest, ACloudTextThatIsNoRecordIsKeptAndNotMerged) {
     EXPECT_EQ(gm().GameProgress(), GameProgress());
     EXPECT_FALSE(log.Contains("Merging with existing game progress."));
     EXPECT_EQ(Stored("ZELTAORVO_SAVE_FILE.corrupt"), broken);
-    const auto warning = std::find_if(log.lines.begin(), log.lines.end(),
-                                      [](const auto& l) { return l.message.starts_with("The cloud saved game is not a valid record"); });
+    const auto warning = std::find_if(log.lines.begin(), log.lines.end(), [](const auto& l) {
+        return l.message.starts_with("The cloud saved game is not a valid record");
+    });
     ASSERT_NE(warning, log.lines.end());
     EXPECT_EQ(warning->level, LogLevel::Warning);
 }
@@ -115,9 +117,10 @@ TEST_F(CloudSaveTest, AWriteCapturesTheScreenOnceAndSendsTheRecordAsItIsWhenTheO
     client.AnswerCommit(SavedGameRequestStatus::Success);
     log.Clear();
     Frame();
-    EXPECT_EQ(log.Messages(), (Lines{"SavedGameWritten", "Game SavedGame: Filename = ZELTAORVO_SAVE_FILE, Description = , "
-                                                         "TotalTimePlayed = 0 ms, CoverImage = " + pngLength +
-                                                         " bytes, IsOpen = True written"}));
+    EXPECT_EQ(log.Messages(), (Lines{"SavedGameWritten",
+                                     "Game SavedGame: Filename = ZELTAORVO_SAVE_FILE, Description = , "
+                                     "TotalTimePlayed = 0 ms, CoverImage = " +
+                                         pngLength + " bytes, IsOpen = True written"}));
     EXPECT_EQ(client.cloudData, Bytes(json));
 
     // A second write in the run reuses the picture.

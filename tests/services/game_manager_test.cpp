@@ -56,7 +56,9 @@ TEST_F(GameManagerTest, SelectingAShipKeepsTheFirstEntryOfAnId) {
     EXPECT_EQ(gm().SelectedShipInfo(), viper);
 
     const Lines messages = log.Messages();
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), "SetSelectedShip: ShipInfo: Id = hawk, Name = Ship hawk, Value = 2500"), 2);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         "SetSelectedShip: ShipInfo: Id = hawk, Name = Ship hawk, Value = 2500"),
+              2);
     EXPECT_TRUE(log.Contains("SetSelectedShip: ShipInfo: Id = viper, Name = Ship viper, Value = 900"));
 }
 

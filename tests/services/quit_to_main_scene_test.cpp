@@ -10,9 +10,9 @@ TEST_F(GameManagerTest, QuitWithACleanRecordSavesNothingButStillReportsAndLoads)
     gm();
     log.Clear();
     gm().QuitToMainScene();
-    EXPECT_EQ(log.Messages(), (Lines{"QuitToMainScene", "_AutoSave", "_ReportAllProgress",
-                                     "Not reporting score, auth = False score <= 0", "_AutoSave",
-                                     "LoadScene: main_scene"}));
+    EXPECT_EQ(log.Messages(),
+              (Lines{"QuitToMainScene", "_AutoSave", "_ReportAllProgress",
+                     "Not reporting score, auth = False score <= 0", "_AutoSave", "LoadScene: main_scene"}));
     EXPECT_EQ(log.lines[3].level, LogLevel::Warning);
     EXPECT_FALSE(store().HasKey(GameProgress::STORE_KEY));
     Frame();
@@ -30,7 +30,8 @@ TEST_F(GameManagerTest, QuitWithADirtyRecordSavesOnceBeforeReporting) {
                     R"("PlayingTime":"00:00:00","LoadedDate":"0001-01-01T00:00:00","Ships":[{"Id":"starter_ship",)"
                     R"("Name":"Starter Ship","Level":1,"Damage":10,"Health":100,"Shield":0}],"Dirty":false})");
     EXPECT_EQ(log.Messages(),
-              (Lines{"QuitToMainScene", "_AutoSave", "ToJson: GameProgress: Score = 120, Coins = 15, Waves = 3, ShipCount = 1",
+              (Lines{"QuitToMainScene", "_AutoSave",
+                     "ToJson: GameProgress: Score = 120, Coins = 15, Waves = 3, ShipCount = 1",
                      "SaveToDisk: ZELTA_ORVO_GAME_PROGRESS = " + text, "_SaveToCloud",
                      "Saving to cloud aborter, not authenticated", "_ReportAllProgress",
                      "Not reporting score, auth = False score <= 0", "_AutoSave", "LoadScene: main_scene"}));
@@ -48,9 +49,11 @@ TEST_F(GameManagerTest, QuitSignedInWritesToTheCloudAndReports) {
 
     const std::string text = Stored(GameProgress::STORE_KEY);
     EXPECT_EQ(log.Messages(),
-              (Lines{"QuitToMainScene", "_AutoSave", "ToJson: GameProgress: Score = 120, Coins = 15, Waves = 3, ShipCount = 1",
-                     "SaveToDisk: ZELTA_ORVO_GAME_PROGRESS = " + text, "_SaveToCloud", "Saving progress to the cloud...",
-                     "_ReportAllProgress", "UnlockAchievement: Type = Enemies, Id = " + ids.achievement_un_buen_inicio + ", Value = 1",
+              (Lines{"QuitToMainScene", "_AutoSave",
+                     "ToJson: GameProgress: Score = 120, Coins = 15, Waves = 3, ShipCount = 1",
+                     "SaveToDisk: ZELTA_ORVO_GAME_PROGRESS = " + text, "_SaveToCloud",
+                     "Saving progress to the cloud...", "_ReportAllProgress",
+                     "UnlockAchievement: Type = Enemies, Id = " + ids.achievement_un_buen_inicio + ", Value = 1",
                      "PostToLeaderboard: 120", "_AutoSave", "LoadScene: main_scene"}));
     EXPECT_EQ(client.requests, (Lines{"Open ZELTAORVO_SAVE_FILE ReadCacheOrNetwork UseLongestPlaytime",
                                       "ReportProgress " + ids.achievement_un_buen_inicio + " 100",

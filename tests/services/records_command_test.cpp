@@ -55,9 +55,10 @@ TEST_F(RecordsCommandTest, ExportOfAnEmptyDataDirectoryIsTheNewRecord) {
 
 TEST_F(RecordsCommandTest, ImportStoresTheCanonicalText) {
     // Unknown members, a wrong ShipCount, spacing, a byte-order mark and "Dirty":true all go.
-    const std::string file = File("backup.json", "\xEF\xBB\xBF{ \"Coins\": 1500, \"Foo\": 1, \"ShipCount\": 99,\n"
-                                                 " \"Ships\": [{\"Id\":\"starter_ship\",\"Name\":\"Starter Ship\",\"Level\":1},"
-                                                 " {\"Id\":\"hawk\",\"Name\":\"Hawk\"}], \"Dirty\": true }");
+    const std::string file = File("backup.json",
+                                  "\xEF\xBB\xBF{ \"Coins\": 1500, \"Foo\": 1, \"ShipCount\": 99,\n"
+                                  " \"Ships\": [{\"Id\":\"starter_ship\",\"Name\":\"Starter Ship\",\"Level\":1},"
+                                  " {\"Id\":\"hawk\",\"Name\":\"Hawk\"}], \"Dirty\": true }");
     const std::string canonical =
         R"({"Score":0,"TotalWaves":0,"Coins":1500,"TotalCoins":0,"EnemiesKilled":0,"ShipCount":2,"PlayingTime":"00:00:00",)"
         R"("LoadedDate":"0001-01-01T00:00:00","Ships":[{"Id":"starter_ship","Name":"Starter Ship","Level":1,"Damage":0,)"
@@ -107,8 +108,11 @@ TEST_F(RecordsCommandTest, BadCommandsAndMissingFiles) {
     EXPECT_EQ(missing.err, "zeltaorvo: cannot read " + (files / "nope.json").string() + "\n");
     EXPECT_EQ(Run({"progress", "import", files.path().string()}).code, 1);
 
-    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-             {"progress"}, {"progress", "import"}, {"settings", "export", "extra"}, {"progress", "delete"}, {"scores", "export"}}) {
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"progress"},
+                                                                                       {"progress", "import"},
+                                                                                       {"settings", "export", "extra"},
+                                                                                       {"progress", "delete"},
+                                                                                       {"scores", "export"}}) {
         const Result r = Run(words);
         EXPECT_EQ(r.code, 2);
         EXPECT_TRUE(r.err.starts_with("zeltaorvo: usage: ")) << r.err;

@@ -33,7 +33,8 @@ TEST(ServiceIds, TheShippedFileHasEveryIdentifierInItsForm) {
 
 TEST(ServiceIds, AFaultNamesTheFileAndTheMember) {
     const std::string shipped = ShippedText();
-    const std::string leaderboard = ParseServiceIds(shipped, "f", nullptr)->GameServices.leaderboard_el_mejor_de_los_mejores;
+    const std::string leaderboard =
+        ParseServiceIds(shipped, "f", nullptr)->GameServices.leaderboard_el_mejor_de_los_mejores;
     const std::string banner = ParseServiceIds(shipped, "f", nullptr)->Ads.InGameBannerId;
     const auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = shipped;
@@ -47,11 +48,15 @@ TEST(ServiceIds, AFaultNamesTheFileAndTheMember) {
     };
     const Case cases[] = {
         {"{", "ids.json: not valid JSON"},
-        {replaced(leaderboard, leaderboard.substr(0, 17)), "ids.json: game_services.leaderboard_el_mejor_de_los_mejores: expected 18 letters and digits"},
+        {replaced(leaderboard, leaderboard.substr(0, 17)),
+         "ids.json: game_services.leaderboard_el_mejor_de_los_mejores: expected 18 letters and digits"},
         {replaced(leaderboard, "Xg" + leaderboard.substr(2)),
-         "ids.json: game_services.leaderboard_el_mejor_de_los_mejores: does not share its first 16 characters with the other identifiers"},
-        {replaced("\"achievement_yolo_waves\"", "\"achievement_yolo_wave\""), "ids.json: game_services.achievement_yolo_wave: unknown member"},
-        {replaced(banner, "ca-app-pub-1234/5678"), "ids.json: ads.in_game_banner: expected \"ca-app-pub-\", 16 digits, \"/\" and 10 digits"},
+         "ids.json: game_services.leaderboard_el_mejor_de_los_mejores: does not share its first 16 characters with the "
+         "other identifiers"},
+        {replaced("\"achievement_yolo_waves\"", "\"achievement_yolo_wave\""),
+         "ids.json: game_services.achievement_yolo_wave: unknown member"},
+        {replaced(banner, "ca-app-pub-1234/5678"),
+         "ids.json: ads.in_game_banner: expected \"ca-app-pub-\", 16 digits, \"/\" and 10 digits"},
         {replaced(banner, "ca-app-pub-1111111111111111/3920184756"),
          "ids.json: ads.game_over_revive_rewarded: has another publisher number than ads.in_game_banner"},
         {replaced("\"test_mode\": false", "\"test_mode\": 0"), "ids.json: ads.test_mode: expected true or false"},

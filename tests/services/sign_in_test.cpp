@@ -9,9 +9,9 @@ using Lines = std::vector<std::string>;
 
 TEST_F(GameManagerTest, SignInSetsUpTheClientAndRefusesARepeat) {
     gm().Authenticate();
-    EXPECT_EQ(client.requests, (Lines{"SetDebugLogging true", "Activate savedGames=true",
-                                      "SetDefaultLeaderboardForUI " + ids.leaderboard_el_mejor_de_los_mejores,
-                                      "SignIn CanPromptOnce"}));
+    EXPECT_EQ(client.requests,
+              (Lines{"SetDebugLogging true", "Activate savedGames=true",
+                     "SetDefaultLeaderboardForUI " + ids.leaderboard_el_mejor_de_los_mejores, "SignIn CanPromptOnce"}));
     EXPECT_TRUE(gm().Authenticating());
     log.Clear();
 

@@ -60,8 +60,8 @@ StatsSample ReadSample(const Fields& f) {
 }
 
 GameRecord ReadGame(const Fields& f) {
-    return {f.Number<std::int32_t>("n"),      f.Number<std::int64_t>("frame"), f.Number<double>("time"),
-            f.Number<std::int32_t>("wave"),   f.Number<std::int64_t>("score"), f.Number<std::int64_t>("coins")};
+    return {f.Number<std::int32_t>("n"),    f.Number<std::int64_t>("frame"), f.Number<double>("time"),
+            f.Number<std::int32_t>("wave"), f.Number<std::int64_t>("score"), f.Number<std::int64_t>("coins")};
 }
 
 }  // namespace
@@ -75,12 +75,15 @@ std::optional<RunStatsFile> ReadRunStats(std::istream& in, std::string* error) {
         if (!(words >> kind)) continue;
         try {
             const Fields fields(words);
-            if (kind == "sample") file.samples.push_back(ReadSample(fields));
-            else if (kind == "game") file.games.push_back(ReadGame(fields));
+            if (kind == "sample")
+                file.samples.push_back(ReadSample(fields));
+            else if (kind == "game")
+                file.games.push_back(ReadGame(fields));
             else if (kind == "limits")
                 file.limits = CacheLimits{fields.Number<std::int64_t>("texts"), fields.Number<std::int64_t>("text_kib"),
                                           fields.Number<std::int64_t>("sprites_kib")};
-            else throw std::runtime_error("unknown record " + kind);
+            else
+                throw std::runtime_error("unknown record " + kind);
         } catch (const std::runtime_error& e) {
             if (error) *error = "line " + std::to_string(number) + ": " + e.what();
             return std::nullopt;

@@ -1,7 +1,8 @@
 #include "soak/soak_verdict.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace zo::test {
 
@@ -20,11 +21,13 @@ const StatsSample* MainAfter(const RunStatsFile& stats, std::int32_t games) {
 }
 
 /// Every sample of `scene`'s first frame after `fromGame` games holds the same number of objects.
-void SameObjects(const RunStatsFile& stats, const char* scene, std::int32_t fromGame, std::vector<std::string>& problems) {
+void SameObjects(const RunStatsFile& stats, const char* scene, std::int32_t fromGame,
+                 std::vector<std::string>& problems) {
     const StatsSample* first = nullptr;
     for (const StatsSample& s : stats.samples) {
         if (!Entered(s, scene) || s.games < fromGame) continue;
-        if (!first) first = &s;
+        if (!first)
+            first = &s;
         else if (s.objects != first->objects) {
             problems.push_back(fmt::format("{} held {} live objects at frame {}, {} at frame {}", scene, s.objects,
                                            s.frame, first->objects, first->frame));
@@ -123,11 +126,12 @@ std::string SoakReport(const SoakFigures& f) {
         out += screen(fmt::format("main screen after game {}", f.last.games).c_str(), f.last);
         out += fmt::format("  beside the caches the heap rose at most {} KiB after the warm-up\n", f.heapGrowthKib);
     }
-    out += fmt::format("  at the end: heap {} KiB, resident {} KiB; sprite bakes {}, texts rasterised {}\n", f.end.heapKib,
-                       f.end.rssKib, f.end.spriteBakes, f.end.textRenders);
-    out += fmt::format("  frame time: mean {:.3f} ms, longest {:.1f} ms (among the frames up to {}, {}), longest after "
-                       "the warm-up {:.1f} ms\n",
-                       f.frameMsMean, f.frameMsMax, f.slowest.frame, f.slowest.scene, f.frameMsMaxWarm);
+    out += fmt::format("  at the end: heap {} KiB, resident {} KiB; sprite bakes {}, texts rasterised {}\n",
+                       f.end.heapKib, f.end.rssKib, f.end.spriteBakes, f.end.textRenders);
+    out += fmt::format(
+        "  frame time: mean {:.3f} ms, longest {:.1f} ms (among the frames up to {}, {}), longest after "
+        "the warm-up {:.1f} ms\n",
+        f.frameMsMean, f.frameMsMax, f.slowest.frame, f.slowest.scene, f.frameMsMaxWarm);
     return out;
 }
 

@@ -35,9 +35,9 @@ struct SoakFigures {
     StatsSample end;   ///< the run's last sample
     /// The most the heap beside the caches rose above `warm` on a later main screen.
     std::int64_t heapGrowthKib = 0;
-    double frameMsMean = 0.0;  ///< over every frame of the run
-    double frameMsMax = 0.0;   ///< the longest frame of the run (often the first scene's loading)
-    StatsSample slowest;       ///< the sample whose frames held it
+    double frameMsMean = 0.0;     ///< over every frame of the run
+    double frameMsMax = 0.0;      ///< the longest frame of the run (often the first scene's loading)
+    StatsSample slowest;          ///< the sample whose frames held it
     double frameMsMaxWarm = 0.0;  ///< the longest frame after `warm`
 };
 

@@ -70,17 +70,45 @@ TEST(SoakVerdict, PassesAFlatRunAndNamesEachBrokenRule) {
     const Case cases[] = {
         {"flat", 4, {}, nullptr},
         {"the first main screen, before any game, may differ", 4,
-         [](StatsSample& s) { if (AfterGame(s, 0)) s.objects = 140; }, nullptr},
+         [](StatsSample& s) {
+             if (AfterGame(s, 0)) s.objects = 140;
+         },
+         nullptr},
         {"a cache filling up during the run", 4,
-         [](StatsSample& s) { if (s.games >= 3) s.textKib += 3000, s.heapKib += 3000; }, nullptr},
+         [](StatsSample& s) {
+             if (s.games >= 3) s.textKib += 3000, s.heapKib += 3000;
+         },
+         nullptr},
         {"an object left over by every game", 4,
-         [](StatsSample& s) { if (s.scene == "main_scene") s.objects += s.games; }, "live objects"},
+         [](StatsSample& s) {
+             if (s.scene == "main_scene") s.objects += s.games;
+         },
+         "live objects"},
         {"an object more at the start of a game", 4,
-         [](StatsSample& s) { if (s.scene == "endless_scene" && s.games == 4) ++s.objects; }, "endless_scene held"},
-        {"heap growth during the warm-up", 4, [](StatsSample& s) { if (AfterGame(s, 1)) s.heapKib -= 5000; }, nullptr},
-        {"heap growth after it", 4, [](StatsSample& s) { if (AfterGame(s, 4)) s.heapKib += 1500; }, "grew 1500 KiB"},
-        {"heap growth within the slack", 4, [](StatsSample& s) { if (AfterGame(s, 4)) s.heapKib += 1000; }, nullptr},
-        {"a cache beyond its bound", 4, [](StatsSample& s) { if (s.games == 2) s.texts = 257; }, "beyond their bounds"},
+         [](StatsSample& s) {
+             if (s.scene == "endless_scene" && s.games == 4) ++s.objects;
+         },
+         "endless_scene held"},
+        {"heap growth during the warm-up", 4,
+         [](StatsSample& s) {
+             if (AfterGame(s, 1)) s.heapKib -= 5000;
+         },
+         nullptr},
+        {"heap growth after it", 4,
+         [](StatsSample& s) {
+             if (AfterGame(s, 4)) s.heapKib += 1500;
+         },
+         "grew 1500 KiB"},
+        {"heap growth within the slack", 4,
+         [](StatsSample& s) {
+             if (AfterGame(s, 4)) s.heapKib += 1000;
+         },
+         nullptr},
+        {"a cache beyond its bound", 4,
+         [](StatsSample& s) {
+             if (s.games == 2) s.texts = 257;
+         },
+         "beyond their bounds"},
         {"too few games", 2, {}, "2 games left"},
     };
     for (const Case& c : cases) {

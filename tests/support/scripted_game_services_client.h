@@ -6,14 +6,14 @@
 /// saved-game requests wait until the test answers them (oldest first, per kind); reports are
 /// answered with success by themselves. As with a real platform, every answer reaches its handler
 /// only at the next DeliverResults().
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
 
 #include "platform/services/game_services_client.h"
 #include "platform/services/result_queue.h"

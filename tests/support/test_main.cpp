@@ -1,8 +1,8 @@
 // The main of every test binary: tests run without a screen or a sound card unless the caller
 // names real drivers (SDL_VIDEODRIVER / SDL_AUDIODRIVER set in the environment win).
-#include <cstdlib>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);

@@ -10,8 +10,8 @@
 #include "combat/player.h"
 #include "game_run.h"
 #include "gameplay/game_controller.h"
-#include "platform/core/log.h"
 #include "platform/core/camera.h"
+#include "platform/core/log.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/layout.h"
 #include "platform/widgets/slider.h"
@@ -36,7 +36,9 @@ struct AuthoredScreens : ::testing::Test {
     test::GameRun run{data.path()};
     int quits = 0;
 
-    AuthoredScreens() { SetApplicationQuitHandler([this] { ++quits; }); }
+    AuthoredScreens() {
+        SetApplicationQuitHandler([this] { ++quits; });
+    }
     ~AuthoredScreens() override { SetApplicationQuitHandler({}); }
 
     void ToMainScreen() { ASSERT_TRUE(run.InScene("main_scene", 60)); }
@@ -64,8 +66,8 @@ TEST_F(AuthoredScreens, EveryPartOfTheMainScreenIsWired) {
     EXPECT_TRUE(selector->ShipPreview && selector->BuyShipButton && selector->ShipValueText);
     std::vector<std::string> ids;
     for (const auto& ship : selector->Ships) ids.push_back(ship->Id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"starter_ship", "twin_viper", "ember_hawk", "nova_seeker",
-                                             "aurora_lancer", "titan_bastion"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"starter_ship", "twin_viper", "ember_hawk", "nova_seeker", "aurora_lancer",
+                                             "titan_bastion"}));
     ASSERT_NE(selector->PreviewShip(), nullptr);
     EXPECT_TRUE(selector->PreviewShip()->gameObject().IsDescendantOf(*selector->ShipPreview));
 

@@ -1,7 +1,8 @@
+#include "ui/dialog_controller.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
-#include "ui/dialog_controller.h"
 
 namespace zo {
 namespace {

@@ -3,18 +3,17 @@
 // manager and explosions are wired.
 #include <gtest/gtest.h>
 
-#include "app/component_registry.h"
-
 #include <filesystem>
 
+#include "app/component_registry.h"
 #include "audio/audio_components.h"
 #include "audio/particles_controller.h"
 #include "audio/sound_manager.h"
 #include "combat/combat_components.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/gameplay_components.h"
-#include "input/input_components.h"
 #include "hud_fixture.h"
+#include "input/input_components.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/core_components.h"

@@ -12,7 +12,8 @@ using HudTest = test::HudFixture;
 constexpr int kBarFrames = 12;
 
 TEST_F(HudTest, ControlsPanelFollowsTheStoredControlMode) {
-    for (const auto& [mode, shown] : {std::pair{ControlModeType::joystick, true}, std::pair{ControlModeType::touch, false}}) {
+    for (const auto& [mode, shown] :
+         {std::pair{ControlModeType::joystick, true}, std::pair{ControlModeType::touch, false}}) {
         SCOPED_TRACE(EnumName(mode));
         GameManager::Shutdown();
         GameManager::Configure(world, *store, client, {});

@@ -1,6 +1,8 @@
 // The main screen and its ship selector: statistics in their formats, the sign-in-only buttons,
 // browsing with wrap-around, the live preview, the buy button's states, buying, and starting a
 // game only with an owned ship.
+#include "ui/main_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "progress/ship_stats.h"
 #include "screens_fixture.h"
-#include "ui/main_screen.h"
 #include "ui/number_format.h"
 #include "ui/ship_details_view.h"
 
@@ -79,12 +80,12 @@ TEST_F(MainScreenTest, BrowsingWrapsAroundAtBothEnds) {
         std::int32_t shown;
     };
     const Case cases[] = {
-        {4, 3, true, 0},  {4, 0, false, 3}, {4, 1, true, 2},  {4, 2, false, 1},
-        {1, 0, true, 0},  {1, 0, false, 0},
-        {4, 7, true, 1},  {4, -2, false, 2},  // out-of-range authored places start at 0 and at 3
+        {4, 3, true, 0},  {4, 0, false, 3}, {4, 1, true, 2},   {4, 2, false, 1}, {1, 0, true, 0},
+        {1, 0, false, 0}, {4, 7, true, 1},  {4, -2, false, 2},  // out-of-range authored places start at 0 and at 3
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.entries << " entries from " << c.authored << (c.next ? " next" : " previous"));
+        SCOPED_TRACE(testing::Message() << c.entries << " entries from " << c.authored
+                                        << (c.next ? " next" : " previous"));
         std::vector<std::shared_ptr<const ShipInfo>> ships = FourEntries();
         ships.resize(c.entries);
         ShipSelector& selector = MakeSelector(ships, c.authored);
@@ -92,8 +93,10 @@ TEST_F(MainScreenTest, BrowsingWrapsAroundAtBothEnds) {
         const Ref<Player> first(selector.PreviewShip());
         ASSERT_TRUE(first);
         log.Clear();
-        if (c.next) selector.NextShip();
-        else selector.PreviousShip();
+        if (c.next)
+            selector.NextShip();
+        else
+            selector.PreviousShip();
         EXPECT_EQ(selector.SelectedIndex, c.shown);
         EXPECT_EQ(selector.Selected, ships[static_cast<std::size_t>(c.shown)]);
         EXPECT_EQ(log.Messages(), std::vector<std::string>{"_SelectShip " + std::to_string(c.shown)});

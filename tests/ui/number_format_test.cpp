@@ -1,9 +1,9 @@
+#include "ui/number_format.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
-
-#include "ui/number_format.h"
 
 namespace zo {
 namespace {
@@ -42,8 +42,8 @@ TEST(NumberFormats, GroupSeparatorOfLocales) {
         const char* separator;
     };
     const Case cases[] = {
-        {"en_US.UTF-8", ","}, {"en_GB", ","},  {"de_DE.UTF-8", "."}, {"es_ES.UTF-8@euro", "."},
-        {"C", ","},           {"POSIX", ","},  {"C.UTF-8", ","},     {"", ","},
+        {"en_US.UTF-8", ","}, {"en_GB", ","}, {"de_DE.UTF-8", "."}, {"es_ES.UTF-8@euro", "."},
+        {"C", ","},           {"POSIX", ","}, {"C.UTF-8", ","},     {"", ","},
     };
     for (const Case& c : cases) EXPECT_EQ(GroupSeparatorOfLocale(c.locale), c.separator) << c.locale;
     // A multi-byte separator is kept whole.
@@ -55,12 +55,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : _name(name) {
         if (const char* old = std::getenv(name)) _old = old, _had = true;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (_had) setenv(_name, _old.c_str(), 1);
-        else unsetenv(_name);
+        if (_had)
+            setenv(_name, _old.c_str(), 1);
+        else
+            unsetenv(_name);
     }
 
 private:

@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "combat/enemy.h"
 #include "combat/player.h"
@@ -46,7 +45,8 @@ std::pair<std::int64_t, std::int32_t> PlayToTheEndAndLeave(GameRun& run) {
             const Vec3 me = players[0]->gameObject().position();
             Vec3 target = enemies[0]->gameObject().position();
             for (const Enemy* e : enemies)
-                if (Distance2(e->gameObject().position(), me) < Distance2(target, me)) target = e->gameObject().position();
+                if (Distance2(e->gameObject().position(), me) < Distance2(target, me))
+                    target = e->gameObject().position();
             steer = {Clamp(target.x - me.x, -1.0f, 1.0f), Clamp(target.y - me.y, -1.0f, 1.0f)};
         }
         run.input.Push(InputEvent::AxisValue("Horizontal", steer.x));
@@ -82,7 +82,8 @@ struct OfflineLoop : ::testing::Test {
     std::vector<std::string> SceneChanges() const {
         std::vector<std::string> lines;
         for (const std::string& m : log.Messages())
-            if (m.starts_with("LoadScene: ") || m == "QuitToMainScene" || m.starts_with("Buying ship")) lines.push_back(m);
+            if (m.starts_with("LoadScene: ") || m == "QuitToMainScene" || m.starts_with("Buying ship"))
+                lines.push_back(m);
         return lines;
     }
 };
@@ -141,12 +142,9 @@ TEST_F(OfflineLoop, FromSplashToAGameAndBackThenBuyingAndFlyingTheSecondShip) {
     EXPECT_GE(stored.Score(), score);
     EXPECT_GE(stored.Coins(), coins);
     const std::vector<std::string> expected = {
-        "LoadScene: endless_scene",
-        "QuitToMainScene",
-        "LoadScene: main_scene",
-        "Buying ship: ShipInfo: Id = twin_viper, Name = Twin Viper, Value = 1000",
-        "LoadScene: endless_scene",
-        "QuitToMainScene",
+        "LoadScene: endless_scene", "QuitToMainScene",
+        "LoadScene: main_scene",    "Buying ship: ShipInfo: Id = twin_viper, Name = Twin Viper, Value = 1000",
+        "LoadScene: endless_scene", "QuitToMainScene",
         "LoadScene: main_scene",
     };
     EXPECT_EQ(SceneChanges(), expected);

@@ -140,14 +140,15 @@ TEST_F(OptionsDialog, TheTwoTogglesBehaveAsRadioButtons) {
         ControlModeType selected;
     };
     const Case cases[] = {
-        {ControlModeType::touch, true, ControlModeType::joystick},     // joystick on
-        {ControlModeType::touch, false, ControlModeType::joystick},    // touch off
-        {ControlModeType::joystick, false, ControlModeType::touch},    // touch on
-        {ControlModeType::joystick, true, ControlModeType::touch},     // joystick off
+        {ControlModeType::touch, true, ControlModeType::joystick},   // joystick on
+        {ControlModeType::touch, false, ControlModeType::joystick},  // touch off
+        {ControlModeType::joystick, false, ControlModeType::touch},  // touch on
+        {ControlModeType::joystick, true, ControlModeType::touch},   // joystick off
     };
     Build();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << EnumName(c.stored) << (c.clickJoystick ? " click joystick" : " click touch"));
+        SCOPED_TRACE(testing::Message() << EnumName(c.stored)
+                                        << (c.clickJoystick ? " click joystick" : " click touch"));
         gm().GameSettings().SetControlMode(c.stored);
         Open();
         Click(c.clickJoystick ? *joystick : *touch);

@@ -1,9 +1,10 @@
+#include "ui/pause_shortcut.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
 #include "ui/dialog_controller.h"
-#include "ui/pause_shortcut.h"
 
 namespace zo {
 namespace {

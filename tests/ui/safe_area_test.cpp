@@ -1,8 +1,9 @@
+#include "ui/safe_area.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
 #include "platform/widgets/rect_transform.h"
-#include "ui/safe_area.h"
 
 namespace zo {
 namespace {

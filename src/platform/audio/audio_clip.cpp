@@ -12,7 +12,10 @@ std::atomic<std::uint64_t> g_nextClipId{1};
 }
 
 AudioClip::AudioClip(std::string name, std::int32_t sampleRate, std::int32_t channels, std::vector<float> samples)
-    : _name(std::move(name)), _sampleRate(sampleRate), _channels(channels), _samples(std::move(samples)),
+    : _name(std::move(name)),
+      _sampleRate(sampleRate),
+      _channels(channels),
+      _samples(std::move(samples)),
       _id(g_nextClipId.fetch_add(1)) {
     if (sampleRate <= 0) throw std::invalid_argument("AudioClip " + _name + ": sample rate must be positive");
     if (channels != 1 && channels != 2) throw std::invalid_argument("AudioClip " + _name + ": 1 or 2 channels");
@@ -24,7 +27,8 @@ std::vector<float> AudioClip::Channel(std::int32_t channel) const {
     if (channel < 0 || channel >= _channels) throw std::out_of_range("AudioClip " + _name + ": no such channel");
     std::vector<float> out;
     out.reserve(static_cast<std::size_t>(Frames()));
-    for (std::size_t i = static_cast<std::size_t>(channel); i < _samples.size(); i += static_cast<std::size_t>(_channels))
+    for (std::size_t i = static_cast<std::size_t>(channel); i < _samples.size();
+         i += static_cast<std::size_t>(_channels))
         out.push_back(_samples[i]);
     return out;
 }

@@ -79,8 +79,9 @@ bool Mixer::Open(const AudioDeviceOptions& options) {
     if (options.driver == "disk") {
         SDL_setenv("SDL_DISKAUDIOFILE", options.diskFile.c_str(), 1);
         // Unset, the driver waits one buffer's duration per buffer, like a sound card.
-        const std::int32_t delay = options.diskDelayMs >= 0 ? options.diskDelayMs
-                                                             : options.bufferFrames * 1000 / std::max(1, options.sampleRate);
+        const std::int32_t delay = options.diskDelayMs >= 0
+                                       ? options.diskDelayMs
+                                       : options.bufferFrames * 1000 / std::max(1, options.sampleRate);
         SDL_setenv("SDL_DISKAUDIODELAY", std::to_string(delay).c_str(), 1);
     }
     std::optional<QuietSdlAudioLog> quiet;
@@ -96,7 +97,8 @@ bool Mixer::Open(const AudioDeviceOptions& options) {
     _ownsAudioSubsystem = true;
     const char* driver = SDL_GetCurrentAudioDriver();
     if (wasInitialised && requestedDriver && (driver == nullptr || options.driver != driver))
-        Log::Warning("Audio: SDL audio was already running on {0}; driver {1} not applied", driver ? driver : "none", options.driver);
+        Log::Warning("Audio: SDL audio was already running on {0}; driver {1} not applied", driver ? driver : "none",
+                     options.driver);
 
     // The mixer works in 16-bit samples; SDL converts to whatever the hardware wants.
     if (Mix_OpenAudioDevice(options.sampleRate, AUDIO_S16SYS, 2, options.bufferFrames, nullptr,
@@ -235,8 +237,10 @@ void Mixer::SetVolume(std::uint32_t voice, float volume) {
 
 void Mixer::ApplyPause(int channel) {
     Channel& state = _channels[static_cast<std::size_t>(channel)];
-    if (state.pausedByVoice || state.pausedByDevice) Mix_Pause(channel);
-    else Mix_Resume(channel);
+    if (state.pausedByVoice || state.pausedByDevice)
+        Mix_Pause(channel);
+    else
+        Mix_Resume(channel);
 }
 
 void Mixer::Play(std::uint32_t voice, const AudioClip& clip, bool loop) {
@@ -313,7 +317,8 @@ int Mixer::ClaimOneShotChannel() {
     int oldest = 0;
     for (int c = 0; c < _oneShotChannels; ++c) {
         if (Mix_Playing(c) == 0) return c;
-        if (_channels[static_cast<std::size_t>(c)].started < _channels[static_cast<std::size_t>(oldest)].started) oldest = c;
+        if (_channels[static_cast<std::size_t>(c)].started < _channels[static_cast<std::size_t>(oldest)].started)
+            oldest = c;
     }
     // Every channel is busy: cut the one-shot that has played longest, the one the ear
     // misses least.

@@ -36,7 +36,11 @@ const AssetTypeInfo& AudioClipAssetType() {
 }
 
 AudioSource::AudioSource(const AudioSource& o)
-    : Component(o), clip(o.clip), volume(o.volume), loop(o.loop), playOnAwake(o.playOnAwake),
+    : Component(o),
+      clip(o.clip),
+      volume(o.volume),
+      loop(o.loop),
+      playOnAwake(o.playOnAwake),
       ignoreListenerPause(o.ignoreListenerPause) {}
 
 AudioSource& AudioSource::operator=(const AudioSource& o) {

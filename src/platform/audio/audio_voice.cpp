@@ -15,8 +15,12 @@ AudioVoice::~AudioVoice() {
 }
 
 AudioVoice::AudioVoice(AudioVoice&& other) noexcept
-    : _mixer(std::move(other._mixer)), _id(std::exchange(other._id, 0)), _clip(std::move(other._clip)),
-      _volume(other._volume), _loop(other._loop), _ignorePause(other._ignorePause) {}
+    : _mixer(std::move(other._mixer)),
+      _id(std::exchange(other._id, 0)),
+      _clip(std::move(other._clip)),
+      _volume(other._volume),
+      _loop(other._loop),
+      _ignorePause(other._ignorePause) {}
 
 AudioVoice& AudioVoice::operator=(AudioVoice&& other) noexcept {
     if (this == &other) return *this;

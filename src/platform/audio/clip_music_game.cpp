@@ -22,8 +22,8 @@ using namespace synth;
 namespace {
 
 struct Chord {
-    float bass;                   // MIDI note of the bass root
-    std::array<float, 4> tones;   // the chord's tones an octave below the arpeggio
+    float bass;                  // MIDI note of the bass root
+    std::array<float, 4> tones;  // the chord's tones an octave below the arpeggio
 };
 constexpr std::array<Chord, 4> kChords{{
     {33.0f, {57.0f, 60.0f, 64.0f, 69.0f}},  // Am
@@ -36,17 +36,36 @@ struct BassHit {
     float step, interval, length;
 };
 // Rolls between the kicks: root, root, octave... with a fifth to lead into the next bar.
-constexpr std::array<BassHit, 12> kBassBar{{{0, 0, 1.5f}, {2, 0, 0.9f}, {3, 12, 0.9f}, {4, 0, 1.5f},
-                                            {6, 0, 0.9f}, {7, 12, 0.9f}, {8, 0, 1.5f}, {10, 0, 0.9f},
-                                            {11, 12, 0.9f}, {12, 0, 1.5f}, {14, 7, 0.9f}, {15, 12, 0.9f}}};
+constexpr std::array<BassHit, 12> kBassBar{{{0, 0, 1.5f},
+                                            {2, 0, 0.9f},
+                                            {3, 12, 0.9f},
+                                            {4, 0, 1.5f},
+                                            {6, 0, 0.9f},
+                                            {7, 12, 0.9f},
+                                            {8, 0, 1.5f},
+                                            {10, 0, 0.9f},
+                                            {11, 12, 0.9f},
+                                            {12, 0, 1.5f},
+                                            {14, 7, 0.9f},
+                                            {15, 12, 0.9f}}};
 // Arpeggio shapes as indices into the chord's tones (4 and up: an octave higher).
 constexpr std::array<std::int32_t, 16> kArpFirstHalf{0, 1, 2, 3, 2, 1, 2, 3, 0, 1, 2, 3, 2, 1, 2, 3};
 constexpr std::array<std::int32_t, 16> kArpSecondHalf{0, 2, 1, 3, 2, 4, 3, 5, 0, 2, 1, 3, 2, 4, 3, 5};
 // The lead of bars 5 to 8: step, length, note.
-constexpr std::array<std::array<float, 3>, 14> kLead{{{64, 6, 76}, {70, 2, 74}, {72, 4, 72}, {76, 4, 76},
-                                                      {80, 6, 77}, {86, 2, 76}, {88, 8, 72},
-                                                      {96, 6, 74}, {102, 2, 71}, {104, 4, 67}, {108, 4, 71},
-                                                      {112, 8, 76}, {120, 4, 74}, {124, 4, 71}}};
+constexpr std::array<std::array<float, 3>, 14> kLead{{{64, 6, 76},
+                                                      {70, 2, 74},
+                                                      {72, 4, 72},
+                                                      {76, 4, 76},
+                                                      {80, 6, 77},
+                                                      {86, 2, 76},
+                                                      {88, 8, 72},
+                                                      {96, 6, 74},
+                                                      {102, 2, 71},
+                                                      {104, 4, 67},
+                                                      {108, 4, 71},
+                                                      {112, 8, 76},
+                                                      {120, 4, 74},
+                                                      {124, 4, 71}}};
 
 Samples Bass(float hz, std::int64_t gate, float rate) {
     Samples out(static_cast<std::size_t>(gate + static_cast<std::int64_t>(0.06f * rate)));
@@ -124,7 +143,8 @@ Parts Compose(const SongGrid& grid) {
         const auto& shape = bar < grid.bars / 2 ? kArpFirstHalf : kArpSecondHalf;
         for (std::int32_t s = 0; s < SongGrid::kStepsPerBar; ++s) {
             const std::int32_t index = shape[static_cast<std::size_t>(s)];
-            const float note = chord.tones[static_cast<std::size_t>(index % 4)] + 12.0f * static_cast<float>(1 + index / 4);
+            const float note =
+                chord.tones[static_cast<std::size_t>(index % 4)] + 12.0f * static_cast<float>(1 + index / 4);
             parts.arp.push_back({base + static_cast<float>(s), 0.6f, note, s % 4 == 0 ? 1.0f : 0.7f});
         }
     }
@@ -132,9 +152,12 @@ Parts Compose(const SongGrid& grid) {
     return parts;
 }
 
-Samples Part(const SongGrid& grid, const std::vector<NoteEvent>& notes, Samples (*instrument)(float, std::int64_t, float)) {
+Samples Part(const SongGrid& grid, const std::vector<NoteEvent>& notes,
+             Samples (*instrument)(float, std::int64_t, float)) {
     Samples bus(static_cast<std::size_t>(grid.LoopFrames()));
-    RenderPart(bus, grid, notes, [instrument, rate = grid.sampleRate](float hz, std::int64_t gate) { return instrument(hz, gate, rate); });
+    RenderPart(bus, grid, notes, [instrument, rate = grid.sampleRate](float hz, std::int64_t gate) {
+        return instrument(hz, gate, rate);
+    });
     return bus;
 }
 
@@ -158,7 +181,8 @@ Drums DrumPart(const SongGrid& grid) {
     const float rate = grid.sampleRate;
     const Samples kick = Kick(rate), snare = Snare(rate), hat = HiHat(0.05f, rate), openHat = HiHat(0.3f, rate);
     auto hit = [](const Samples& sound) { return [&sound](float, std::int64_t) { return sound; }; };
-    Drums drums{Samples(static_cast<std::size_t>(grid.LoopFrames())), Samples(static_cast<std::size_t>(grid.LoopFrames()))};
+    Drums drums{Samples(static_cast<std::size_t>(grid.LoopFrames())),
+                Samples(static_cast<std::size_t>(grid.LoopFrames()))};
     RenderPart(drums.centre, grid, kicks, hit(kick));
     RenderPart(drums.centre, grid, snares, hit(snare), 0.5f);
     RenderPart(drums.hats, grid, hats, hit(hat));

@@ -94,7 +94,8 @@ Samples BellPart(const SongGrid& grid) {
 Samples SubPart(const SongGrid& grid) {
     std::vector<NoteEvent> sub;
     for (std::int32_t bar = 0; bar < grid.bars; ++bar)
-        sub.push_back({static_cast<float>(bar * SongGrid::kStepsPerBar), 16.0f, kChords[static_cast<std::size_t>(bar)].bass, 1.0f});
+        sub.push_back({static_cast<float>(bar * SongGrid::kStepsPerBar), 16.0f,
+                       kChords[static_cast<std::size_t>(bar)].bass, 1.0f});
     Samples bus(static_cast<std::size_t>(grid.LoopFrames()));
     RenderPart(bus, grid, sub, [rate = grid.sampleRate](float hz, std::int64_t gate) { return Sub(hz, gate, rate); });
     return bus;

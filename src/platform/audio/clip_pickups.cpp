@@ -52,7 +52,8 @@ AudioClip Heal(float sampleRate) {
     Oscillator shimmer, tremolo;
     Adsr swell({0.15f, 0.5f, 0.0f, 0.2f}, sampleRate);
     for (float& s : out)
-        s += 0.25f * shimmer.Sine(MidiToHz(96.0f) / sampleRate) * (0.6f + 0.4f * tremolo.Sine(12.0f / sampleRate)) * swell.Next();
+        s += 0.25f * shimmer.Sine(MidiToHz(96.0f) / sampleRate) * (0.6f + 0.4f * tremolo.Sine(12.0f / sampleRate)) *
+             swell.Next();
     AddEcho(out, 0.12f, 0.3f, 0.35f, sampleRate);
     return FinishEffect("heal", std::move(out), sampleRate, 0.6f);
 }

@@ -26,8 +26,10 @@ float Echo::Process(float x) {
 }
 
 PingPongEcho::PingPongEcho(float delaySeconds, float feedback, float dampingHz, float sampleRate)
-    : _left(Samples(delaySeconds, sampleRate)), _right(Samples(delaySeconds, sampleRate)),
-      _damping(dampingHz, sampleRate), _feedback(feedback) {}
+    : _left(Samples(delaySeconds, sampleRate)),
+      _right(Samples(delaySeconds, sampleRate)),
+      _damping(dampingHz, sampleRate),
+      _feedback(feedback) {}
 
 void PingPongEcho::Process(std::span<const float> input, std::span<float> left, std::span<float> right) {
     for (std::size_t i = 0; i < input.size(); ++i) {

@@ -96,7 +96,8 @@ void AddLoopEffect(Effect& effect, std::span<const float> input, float gain, std
             const std::size_t count = std::min(kBlock, source.size() - start);
             std::fill_n(wetLeft.begin(), count, 0.0f);
             std::fill_n(wetRight.begin(), count, 0.0f);
-            effect.Process(source.subspan(start, count), std::span(wetLeft).first(count), std::span(wetRight).first(count));
+            effect.Process(source.subspan(start, count), std::span(wetLeft).first(count),
+                           std::span(wetRight).first(count));
             if (outLeft == nullptr) continue;
             for (std::size_t i = 0; i < count; ++i) {
                 outLeft[start + i] += gain * wetLeft[i];

@@ -30,24 +30,28 @@ public:
     float Next() {
         const float out = _level;
         switch (_stage) {
-        case Stage::Attack:
-            _level += _attackStep;
-            if (_level >= 1.0f) {
-                _level = 1.0f;
-                _aboveSustain = 1.0f - _sustain;
-                _stage = Stage::Decay;
-            }
-            break;
-        case Stage::Decay:
-            // One multiply on the sample-to-sample path, so several notes' loops overlap.
-            _aboveSustain *= _decayKeep;
-            _level = _sustain + _aboveSustain;
-            break;
-        case Stage::Release:
-            _level *= _releaseKeep;
-            if (_level < 1e-4f) { _level = 0.0f; _stage = Stage::Done; }
-            break;
-        case Stage::Done: break;
+            case Stage::Attack:
+                _level += _attackStep;
+                if (_level >= 1.0f) {
+                    _level = 1.0f;
+                    _aboveSustain = 1.0f - _sustain;
+                    _stage = Stage::Decay;
+                }
+                break;
+            case Stage::Decay:
+                // One multiply on the sample-to-sample path, so several notes' loops overlap.
+                _aboveSustain *= _decayKeep;
+                _level = _sustain + _aboveSustain;
+                break;
+            case Stage::Release:
+                _level *= _releaseKeep;
+                if (_level < 1e-4f) {
+                    _level = 0.0f;
+                    _stage = Stage::Done;
+                }
+                break;
+            case Stage::Done:
+                break;
         }
         return out;
     }
@@ -99,7 +103,9 @@ private:
 class Sweep {
 public:
     Sweep(float from, float to, float seconds, float sampleRate)
-        : _value(from), _to(to), _steps(static_cast<std::int64_t>(seconds * sampleRate)),
+        : _value(from),
+          _to(to),
+          _steps(static_cast<std::int64_t>(seconds * sampleRate)),
           _ratio(_steps > 0 ? std::pow(to / from, 1.0f / static_cast<float>(_steps)) : 1.0f) {}
 
     float Next() {

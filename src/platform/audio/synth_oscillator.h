@@ -24,8 +24,10 @@ inline float WrapPhase(float phase) {
 /// sin(2π·phase) for any phase. A folded 9th-order polynomial: |error| < 4e-6.
 inline float SinTurns(float phase) {
     float theta = kTwoPi * (WrapPhase(phase) - 0.5f);  // [-π, π); sin(θ + π) = -sin(θ)
-    if (theta > 0.5f * kPi) theta = kPi - theta;
-    else if (theta < -0.5f * kPi) theta = -kPi - theta;
+    if (theta > 0.5f * kPi)
+        theta = kPi - theta;
+    else if (theta < -0.5f * kPi)
+        theta = -kPi - theta;
     const float t2 = theta * theta;
     const float s = theta * (1.0f + t2 * (-1.0f / 6 + t2 * (1.0f / 120 + t2 * (-1.0f / 5040 + t2 * (1.0f / 362880)))));
     return -s;
@@ -96,8 +98,7 @@ private:
 /// For slow modulators and long steady tones.
 class SineResonator {
 public:
-    SineResonator(float frequencyHz, float sampleRate)
-        : _k(2.0f * std::sin(kPi * frequencyHz / sampleRate)) {}
+    SineResonator(float frequencyHz, float sampleRate) : _k(2.0f * std::sin(kPi * frequencyHz / sampleRate)) {}
     float Next() {
         const float out = _sine;
         _sine += _k * _cosine;

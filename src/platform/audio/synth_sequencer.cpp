@@ -12,8 +12,8 @@ std::int64_t SongGrid::FrameOf(float step) const {
     return std::llround(static_cast<double>(step) * StepSeconds() * sampleRate);
 }
 
-void RenderPart(std::span<float> loop, const SongGrid& grid, std::span<const NoteEvent> notes, const Instrument& instrument,
-                float gain) {
+void RenderPart(std::span<float> loop, const SongGrid& grid, std::span<const NoteEvent> notes,
+                const Instrument& instrument, float gain) {
     // Notes recur (a drum hit, a bass note, an arpeggio tone): synthesise each pitch and
     // length once, then mix the copy wherever it plays.
     std::map<std::pair<float, std::int64_t>, Samples> cache;
@@ -32,10 +32,17 @@ std::vector<NoteEvent> Hits(std::string_view pattern, std::int32_t firstStep, st
     for (std::int32_t step = 0; step < steps; ++step) {
         float velocity = 0.0f;
         switch (pattern[static_cast<std::size_t>(step) % pattern.size()]) {
-        case 'X': velocity = 1.0f; break;
-        case 'x': velocity = 0.7f; break;
-        case 'o': velocity = 0.4f; break;
-        default: continue;
+            case 'X':
+                velocity = 1.0f;
+                break;
+            case 'x':
+                velocity = 0.7f;
+                break;
+            case 'o':
+                velocity = 0.4f;
+                break;
+            default:
+                continue;
         }
         hits.push_back({static_cast<float>(firstStep + step), 1.0f, note, velocity});
     }

@@ -42,8 +42,8 @@ struct NoteEvent {
 using Instrument = std::function<Samples(float frequencyHz, std::int64_t gateFrames)>;
 
 /// Mixes `notes` played by `instrument` into `loop` at `gain` (tails wrap round to the start).
-void RenderPart(std::span<float> loop, const SongGrid& grid, std::span<const NoteEvent> notes, const Instrument& instrument,
-                float gain = 1.0f);
+void RenderPart(std::span<float> loop, const SongGrid& grid, std::span<const NoteEvent> notes,
+                const Instrument& instrument, float gain = 1.0f);
 
 /// Hits from a text pattern, one character a step, repeated over `steps` steps from
 /// `firstStep` on: 'X' accent (velocity 1), 'x' normal (0.7), 'o' soft (0.4), anything else a

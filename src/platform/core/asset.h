@@ -75,7 +75,8 @@ AssetTypeInfo MakeAssetTypeInfo(std::string_view name, std::string_view folder,
         *static_cast<std::shared_ptr<const T>*>(slot) = std::static_pointer_cast<const T>(std::move(a));
     };
     info.append = [](void* list, std::shared_ptr<const void> a) {
-        static_cast<std::vector<std::shared_ptr<const T>>*>(list)->push_back(std::static_pointer_cast<const T>(std::move(a)));
+        static_cast<std::vector<std::shared_ptr<const T>>*>(list)->push_back(
+            std::static_pointer_cast<const T>(std::move(a)));
     };
     return info;
 }
@@ -83,13 +84,13 @@ AssetTypeInfo MakeAssetTypeInfo(std::string_view name, std::string_view folder,
 }  // namespace zo
 
 /// Declares a reflected asset type read from <assets>/<Folder>/<name>.json.
-#define ZO_ASSET(Type, Folder)                                                                           \
-public:                                                                                                  \
-    static const ::zo::AssetTypeInfo& StaticAssetType() {                                                \
-        static const ::zo::AssetTypeInfo info = ::zo::MakeAssetTypeInfo<Type>(                          \
-            #Type, Folder, [](::zo::World& w, std::string_view n, std::string& e) {                      \
-                return ::zo::LoadReflectedAsset(                                                         \
-                    w, Folder, n, []() -> std::shared_ptr<::zo::Asset> { return std::make_shared<Type>(); }, e); \
-            });                                                                                          \
-        return info;                                                                                     \
+#define ZO_ASSET(Type, Folder)                                                                                    \
+public:                                                                                                           \
+    static const ::zo::AssetTypeInfo& StaticAssetType() {                                                         \
+        static const ::zo::AssetTypeInfo info =                                                                   \
+            ::zo::MakeAssetTypeInfo<Type>(#Type, Folder, [](::zo::World& w, std::string_view n, std::string& e) { \
+                return ::zo::LoadReflectedAsset(                                                                  \
+                    w, Folder, n, []() -> std::shared_ptr<::zo::Asset> { return std::make_shared<Type>(); }, e);  \
+            });                                                                                                   \
+        return info;                                                                                              \
     }

@@ -33,11 +33,10 @@ Vec2 Camera::WorldToScreenPoint(Vec3 world) const {
 
 Vec3 Camera::ScreenToWorldPoint(Vec2 screen) const {
     const ScreenInfo& s = world().screen();
-    return ViewportToWorldPoint({screen.x / static_cast<float>(s.width), 1.0f - screen.y / static_cast<float>(s.height), 0.0f});
+    return ViewportToWorldPoint(
+        {screen.x / static_cast<float>(s.width), 1.0f - screen.y / static_cast<float>(s.height), 0.0f});
 }
 
-float Camera::PixelsPerUnit() const {
-    return static_cast<float>(world().screen().height) / (orthographicSize * 2.0f);
-}
+float Camera::PixelsPerUnit() const { return static_cast<float>(world().screen().height) / (orthographicSize * 2.0f); }
 
 }  // namespace zo

@@ -71,16 +71,21 @@ public:
     void Add(std::string_view name) {
         using M = decltype(Method);
         if constexpr (std::is_same_v<M, void (T::*)()>)
-            _out.push_back({name, OperationArg::Kind::None, [](Component& c, const OperationArg&) { (static_cast<T&>(c).*Method)(); }});
+            _out.push_back({name, OperationArg::Kind::None,
+                            [](Component& c, const OperationArg&) { (static_cast<T&>(c).*Method)(); }});
         else if constexpr (std::is_same_v<M, void (T::*)(float)>)
-            _out.push_back({name, OperationArg::Kind::Float, [](Component& c, const OperationArg& a) { (static_cast<T&>(c).*Method)(a.f); }});
+            _out.push_back({name, OperationArg::Kind::Float,
+                            [](Component& c, const OperationArg& a) { (static_cast<T&>(c).*Method)(a.f); }});
         else if constexpr (std::is_same_v<M, void (T::*)(bool)>)
-            _out.push_back({name, OperationArg::Kind::Bool, [](Component& c, const OperationArg& a) { (static_cast<T&>(c).*Method)(a.b); }});
+            _out.push_back({name, OperationArg::Kind::Bool,
+                            [](Component& c, const OperationArg& a) { (static_cast<T&>(c).*Method)(a.b); }});
         else if constexpr (std::is_same_v<M, void (T::*)(std::int32_t)>)
-            _out.push_back({name, OperationArg::Kind::Int, [](Component& c, const OperationArg& a) { (static_cast<T&>(c).*Method)(a.i); }});
+            _out.push_back({name, OperationArg::Kind::Int,
+                            [](Component& c, const OperationArg& a) { (static_cast<T&>(c).*Method)(a.i); }});
         else
             static_assert(sizeof(M) == 0, "bindable operations take nothing, a float, a bool or an int");
     }
+
 private:
     std::vector<OperationInfo>& _out;
 };
@@ -121,7 +126,9 @@ public:
     /// Enabled and its object active in the hierarchy.
     bool isActiveAndEnabled() const;
     template <class T>
-    bool Is() const { return GetType().IsA(T::StaticType()); }
+    bool Is() const {
+        return GetType().IsA(T::StaticType());
+    }
 
     /// Starts a timed routine owned by this component's object; its first step runs inside this call.
     RoutineId StartCoroutine(Routine routine);
@@ -139,7 +146,7 @@ private:
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
-    bool _enabledCalled = false;   // OnEnable delivered and not yet matched by OnDisable
+    bool _enabledCalled = false;  // OnEnable delivered and not yet matched by OnDisable
     std::int32_t _typeListIndex = -1;
     std::int32_t _updateListIndex = -1;
     std::int32_t _startListIndex = -1;
@@ -153,7 +160,7 @@ TypeInfo MakeTypeInfo(std::string_view name) {
     info.id = NextTypeId();
     info.hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
     if constexpr (std::is_default_constructible_v<T>) info.create = []() -> Component* { return new T(); };
-    if constexpr (requires(OperationTable<T>& t) { T::Operations(t); }) {
+    if constexpr (requires(OperationTable<T> & t) { T::Operations(t); }) {
         OperationTable<T> table(info.operations);
         T::Operations(table);
     }
@@ -163,14 +170,14 @@ TypeInfo MakeTypeInfo(std::string_view name) {
 }  // namespace zo
 
 /// Declares the engine plumbing of a component class. Put it first in the class body.
-#define ZO_COMPONENT(Type, Base)                                                                      \
-public:                                                                                               \
-    static const ::zo::TypeInfo& StaticType() {                                                       \
-        static const ::zo::TypeInfo info = ::zo::MakeTypeInfo<Type, Base>(#Type);                     \
-        return info;                                                                                  \
-    }                                                                                                 \
-    const ::zo::TypeInfo& GetType() const override { return StaticType(); }                           \
-    ::zo::Component* CloneComponent_() const override { return new Type(*this); }                     \
+#define ZO_COMPONENT(Type, Base)                                                                         \
+public:                                                                                                  \
+    static const ::zo::TypeInfo& StaticType() {                                                          \
+        static const ::zo::TypeInfo info = ::zo::MakeTypeInfo<Type, Base>(#Type);                        \
+        return info;                                                                                     \
+    }                                                                                                    \
+    const ::zo::TypeInfo& GetType() const override { return StaticType(); }                              \
+    ::zo::Component* CloneComponent_() const override { return new Type(*this); }                        \
     void AssignFrom_(const ::zo::Component& other) override { *this = static_cast<const Type&>(other); } \
-                                                                                                      \
+                                                                                                         \
 private:

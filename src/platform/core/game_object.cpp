@@ -90,7 +90,8 @@ void GameObject::SetParent(GameObject* parent, bool keepWorldPosition) {
         if (parent) {
             const Vec3 ps = parent->lossyScale();
             auto safeDiv = [](float a, float b) { return std::abs(b) > 1e-12f ? a / b : 0.0f; };
-            _transform.localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+            _transform.localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
+                                     safeDiv(worldScale.z, ps.z)};
         } else {
             _transform.localScale = worldScale;
         }

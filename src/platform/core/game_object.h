@@ -129,7 +129,7 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
     bool _isTemplate = false;
-    bool _live = false;             // part of the running scene (not a template, not pooled, not staged)
+    bool _live = false;  // part of the running scene (not a template, not pooled, not staged)
     bool _pendingDestroy = false;
     bool _dontDestroyOnLoad = false;
     std::int32_t _layer = 0;
@@ -138,16 +138,18 @@ private:
     std::vector<GameObject*> _children;
     std::vector<std::unique_ptr<Component>> _components;
     GameObject* _templateOrigin = nullptr;  // the template object this one was copied from, if any
-    std::int32_t _rootIndex = -1;            // index in the world's root list
-    std::int32_t _tagIndex = -1;             // index in the world's list of objects with this tag
+    std::int32_t _rootIndex = -1;           // index in the world's root list
+    std::int32_t _tagIndex = -1;            // index in the world's list of objects with this tag
 };
 
 template <class T>
 Ref<T>::Ref(T* target) {
     if (!target) return;
     _ptr = target;
-    if constexpr (std::is_same_v<T, GameObject>) _id = target->id();
-    else _id = target->gameObject().id();
+    if constexpr (std::is_same_v<T, GameObject>)
+        _id = target->id();
+    else
+        _id = target->gameObject().id();
 }
 
 template <class T>

@@ -50,8 +50,8 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT: reads like assigning "none"
-    Ref(T* target);          // NOLINT: taking a handle from a live pointer is the common case
+    Ref(std::nullptr_t) {}            // NOLINT: reads like assigning "none"
+    Ref(T* target);                   // NOLINT: taking a handle from a live pointer is the common case
     Ref(T& target) : Ref(&target) {}  // NOLINT
 
     /// The target, or nullptr when it no longer exists.

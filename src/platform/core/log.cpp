@@ -7,9 +7,12 @@ namespace zo {
 
 std::string_view EnumName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "Info";
-        case LogLevel::Warning: return "Warning";
-        case LogLevel::Error: return "Error";
+        case LogLevel::Info:
+            return "Info";
+        case LogLevel::Warning:
+            return "Warning";
+        case LogLevel::Error:
+            return "Error";
     }
     return "Info";
 }
@@ -32,8 +35,16 @@ std::string Format(std::string_view pattern, const std::vector<std::string>& arg
     out.reserve(pattern.size() + 16);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
-        if (c == '{' && i + 1 < pattern.size() && pattern[i + 1] == '{') { out += '{'; ++i; continue; }
-        if (c == '}' && i + 1 < pattern.size() && pattern[i + 1] == '}') { out += '}'; ++i; continue; }
+        if (c == '{' && i + 1 < pattern.size() && pattern[i + 1] == '{') {
+            out += '{';
+            ++i;
+            continue;
+        }
+        if (c == '}' && i + 1 < pattern.size() && pattern[i + 1] == '}') {
+            out += '}';
+            ++i;
+            continue;
+        }
         if (c == '{') {
             std::size_t j = i + 1;
             std::size_t index = 0;
@@ -96,7 +107,8 @@ FileLogSink::~FileLogSink() {
 }
 void FileLogSink::Write(LogLevel level, std::string_view message) {
     if (!_file) return;
-    std::fprintf(_file, "[%s] %.*s\n", std::string(EnumName(level)).c_str(), static_cast<int>(message.size()), message.data());
+    std::fprintf(_file, "[%s] %.*s\n", std::string(EnumName(level)).c_str(), static_cast<int>(message.size()),
+                 message.data());
     std::fflush(_file);
 }
 

@@ -8,6 +8,8 @@
 ///
 /// A call with no arguments logs its text unchanged: a message built by appending outside text
 /// ("FromJson: " + text) is never read as a format string.
+#include <fmt/format.h>
+
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -15,8 +17,6 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace zo {
 
@@ -32,20 +32,31 @@ public:
 
 namespace log_detail {
 template <class T>
-concept HasToString = requires(const T& t) { { t.ToString() } -> std::convertible_to<std::string>; };
+concept HasToString = requires(const T& t) {
+    { t.ToString() } -> std::convertible_to<std::string>;
+};
 template <class T>
-concept HasEnumName = std::is_enum_v<T> && requires(T t) { { EnumName(t) } -> std::convertible_to<std::string_view>; };
+concept HasEnumName = std::is_enum_v<T> && requires(T t) {
+    { EnumName(t) } -> std::convertible_to<std::string_view>;
+};
 
 template <class T>
 std::string Text(const T& value) {
     using U = std::remove_cvref_t<T>;
-    if constexpr (std::is_same_v<U, bool>) return value ? "True" : "False";
-    else if constexpr (HasEnumName<U>) return std::string(EnumName(value));
-    else if constexpr (HasToString<U>) return value.ToString();
-    else if constexpr (std::is_convertible_v<const U&, std::string_view>) return std::string(std::string_view(value));
-    else if constexpr (std::is_same_v<U, char>) return std::string(1, value);
-    else if constexpr (std::is_arithmetic_v<U>) return fmt::format("{}", value);
-    else static_assert(sizeof(U) == 0, "no log text form for this type");
+    if constexpr (std::is_same_v<U, bool>)
+        return value ? "True" : "False";
+    else if constexpr (HasEnumName<U>)
+        return std::string(EnumName(value));
+    else if constexpr (HasToString<U>)
+        return value.ToString();
+    else if constexpr (std::is_convertible_v<const U&, std::string_view>)
+        return std::string(std::string_view(value));
+    else if constexpr (std::is_same_v<U, char>)
+        return std::string(1, value);
+    else if constexpr (std::is_arithmetic_v<U>)
+        return fmt::format("{}", value);
+    else
+        static_assert(sizeof(U) == 0, "no log text form for this type");
 }
 std::string Format(std::string_view pattern, const std::vector<std::string>& args);
 }  // namespace log_detail
@@ -54,11 +65,17 @@ std::string Format(std::string_view pattern, const std::vector<std::string>& arg
 class Log {
 public:
     template <class... A>
-    static void Info(std::string_view pattern, const A&... args) { Emit(LogLevel::Info, pattern, args...); }
+    static void Info(std::string_view pattern, const A&... args) {
+        Emit(LogLevel::Info, pattern, args...);
+    }
     template <class... A>
-    static void Warning(std::string_view pattern, const A&... args) { Emit(LogLevel::Warning, pattern, args...); }
+    static void Warning(std::string_view pattern, const A&... args) {
+        Emit(LogLevel::Warning, pattern, args...);
+    }
     template <class... A>
-    static void Error(std::string_view pattern, const A&... args) { Emit(LogLevel::Error, pattern, args...); }
+    static void Error(std::string_view pattern, const A&... args) {
+        Emit(LogLevel::Error, pattern, args...);
+    }
 
     /// Adds a sink; the log does not own it (the caller keeps it alive until RemoveSink).
     static void AddSink(LogSink* sink);
@@ -70,15 +87,20 @@ public:
 private:
     template <class... A>
     static void Emit(LogLevel level, std::string_view pattern, const A&... args) {
-        if constexpr (sizeof...(A) == 0) Write(level, pattern);
-        else Write(level, log_detail::Format(pattern, {log_detail::Text(args)...}));
+        if constexpr (sizeof...(A) == 0)
+            Write(level, pattern);
+        else
+            Write(level, log_detail::Format(pattern, {log_detail::Text(args)...}));
     }
 };
 
 /// Keeps every line in memory; installed for its lifetime. For tests.
 class LogCapture : public LogSink {
 public:
-    struct Line { LogLevel level; std::string message; };
+    struct Line {
+        LogLevel level;
+        std::string message;
+    };
     explicit LogCapture(bool alsoConsole = false);
     ~LogCapture() override;
     LogCapture(const LogCapture&) = delete;
@@ -89,6 +111,7 @@ public:
     bool Contains(std::string_view message) const;
     void Clear() { lines.clear(); }
     std::vector<Line> lines;
+
 private:
     bool _hadConsole;
 };
@@ -103,6 +126,7 @@ public:
     FileLogSink& operator=(const FileLogSink&) = delete;
     bool ok() const { return _file != nullptr; }
     void Write(LogLevel level, std::string_view message) override;
+
 private:
     std::FILE* _file;
 };

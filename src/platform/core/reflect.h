@@ -20,8 +20,8 @@ struct OperationBinding;
 
 /// Type-erased view of a `Ref<T>` field: T is the object itself or a component type.
 struct RefField {
-    void* ref;                   // the Ref<T> object
-    const TypeInfo* component;   // nullptr when T is GameObject
+    void* ref;                  // the Ref<T> object
+    const TypeInfo* component;  // nullptr when T is GameObject
     /// Points the handle at `object` (and, for component handles, at `component` on it).
     void (*set)(void* ref, GameObject* object, Component* component);
     /// The object the handle names (alive or not) and whether it is alive.

@@ -13,7 +13,9 @@ namespace {
 // Size-class free lists for coroutine frames (64-byte classes up to 2 KiB).
 constexpr std::size_t kClass = 64;
 constexpr std::size_t kClasses = 32;
-struct FreeNode { FreeNode* next; };
+struct FreeNode {
+    FreeNode* next;
+};
 std::array<FreeNode*, kClasses>& FreeLists() {
     static std::array<FreeNode*, kClasses> lists{};
     return lists;
@@ -31,7 +33,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
         list = n->next;
         return n;
     }
-    return ::operator new(cls * kClass);
+    return ::operator new(cls* kClass);
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
@@ -68,9 +70,12 @@ namespace routine_detail {
 void WaitAwaiter::await_suspend(Routine::Handle h) const noexcept {
     auto& p = h.promise();
     p.wait.kind = kind;
-    if (kind == RoutineWait::Kind::GameTime) p.wait.until = p.scheduler->gameClock() + seconds;
-    else if (kind == RoutineWait::Kind::RealTime) p.wait.until = p.scheduler->realClock() + seconds;
-    else p.wait.until = 0.0;
+    if (kind == RoutineWait::Kind::GameTime)
+        p.wait.until = p.scheduler->gameClock() + seconds;
+    else if (kind == RoutineWait::Kind::RealTime)
+        p.wait.until = p.scheduler->realClock() + seconds;
+    else
+        p.wait.until = 0.0;
 }
 }  // namespace routine_detail
 
@@ -136,10 +141,14 @@ bool RoutineScheduler::IsRunning(RoutineId id) const {
 bool RoutineScheduler::Ready_(const Entry& e) const {
     const RoutineWait& w = e.handle.promise().wait;
     switch (w.kind) {
-        case RoutineWait::Kind::NextFrame: return true;
-        case RoutineWait::Kind::GameTime: return _game + kTimeEpsilon >= w.until;
-        case RoutineWait::Kind::RealTime: return _real + kTimeEpsilon >= w.until;
-        case RoutineWait::Kind::Routine: return !IsRunning(w.other);
+        case RoutineWait::Kind::NextFrame:
+            return true;
+        case RoutineWait::Kind::GameTime:
+            return _game + kTimeEpsilon >= w.until;
+        case RoutineWait::Kind::RealTime:
+            return _real + kTimeEpsilon >= w.until;
+        case RoutineWait::Kind::Routine:
+            return !IsRunning(w.other);
     }
     return true;
 }

@@ -3,10 +3,9 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
 
@@ -270,8 +269,7 @@ public:
             const std::string typeName = e["component"].is_string() ? e["component"].get<std::string>() : "";
             b.component = FindComponentType(typeName);
             if (!b.component) Fail(name, "unknown component type '" + typeName + "'");
-            if (!target || !target->GetComponent(*b.component))
-                Fail(name, "the target has no " + typeName);
+            if (!target || !target->GetComponent(*b.component)) Fail(name, "the target has no " + typeName);
             const std::string op = e["operation"].is_string() ? e["operation"].get<std::string>() : "";
             b.operation = b.component->FindOperation(op);
             if (!b.operation) Fail(name, typeName + " has no operation '" + op + "'");
@@ -281,10 +279,14 @@ public:
                 const Json& a = e["arg"];
                 using K = OperationArg::Kind;
                 b.arg.kind = b.operation->arg;
-                if (b.operation->arg == K::Float && a.is_number()) b.arg.f = a.get<float>();
-                else if (b.operation->arg == K::Bool && a.is_boolean()) b.arg.b = a.get<bool>();
-                else if (b.operation->arg == K::Int && a.is_number_integer()) b.arg.i = static_cast<std::int32_t>(Integer(name, a, INT32_MIN, INT32_MAX));
-                else Fail(name, "the argument of '" + op + "' has the wrong type");
+                if (b.operation->arg == K::Float && a.is_number())
+                    b.arg.f = a.get<float>();
+                else if (b.operation->arg == K::Bool && a.is_boolean())
+                    b.arg.b = a.get<bool>();
+                else if (b.operation->arg == K::Int && a.is_number_integer())
+                    b.arg.i = static_cast<std::int32_t>(Integer(name, a, INT32_MIN, INT32_MAX));
+                else
+                    Fail(name, "the argument of '" + op + "' has the wrong type");
             }
             calls.push_back(std::move(b));
         }
@@ -317,7 +319,8 @@ private:
         Bad(name, "expected a whole number", j);
     }
     std::vector<float> Numbers(std::string_view name, const Json& j, std::size_t min, std::size_t max) const {
-        if (!j.is_array() || j.size() < min || j.size() > max) Bad(name, "expected a list of " + std::to_string(min) + " to " + std::to_string(max) + " numbers", j);
+        if (!j.is_array() || j.size() < min || j.size() > max)
+            Bad(name, "expected a list of " + std::to_string(min) + " to " + std::to_string(max) + " numbers", j);
         std::vector<float> out;
         for (const Json& e : j) {
             if (!e.is_number()) Bad(name, "expected numbers", e);
@@ -343,7 +346,8 @@ private:
                 return &_world.Template(t);
             } catch (const SceneDataError& e) {
                 const std::string what = e.what();
-                if (what.find(": cannot be read") != std::string::npos && what.find("/templates/" + t + ".json") != std::string::npos)
+                if (what.find(": cannot be read") != std::string::npos &&
+                    what.find("/templates/" + t + ".json") != std::string::npos)
                     Fail(name, "no template named '" + t + "'");
                 throw;
             }
@@ -377,7 +381,8 @@ private:
 
 // ---------------------------------------------------------------- assets
 
-std::shared_ptr<const void> AssetStore::Get(World& world, const AssetTypeInfo& type, std::string_view name, std::string& error) {
+std::shared_ptr<const void> AssetStore::Get(World& world, const AssetTypeInfo& type, std::string_view name,
+                                            std::string& error) {
     auto key = std::make_pair(std::string(type.folder), std::string(name));
     auto it = _loaded.find(key);
     if (it != _loaded.end()) return it->second;
@@ -450,7 +455,8 @@ struct SceneReaderImpl : ObjectResolver {
     static constexpr std::size_t kMaxDepth = 100;
 
     ObjectPtr Build(const Json& j, const std::string& parentPath, std::size_t depth = 0) {
-        if (!j.is_object()) throw SceneDataError(path + ": under '" + parentPath + "': expected an object, found " + KindOf(j));
+        if (!j.is_object())
+            throw SceneDataError(path + ": under '" + parentPath + "': expected an object, found " + KindOf(j));
         std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
         const std::string objectPath = parentPath.empty() ? name : parentPath + "/" + name;
         Where where{&path, objectPath, "", ""};
@@ -461,7 +467,8 @@ struct SceneReaderImpl : ObjectResolver {
         }
         if (depth >= kMaxDepth) where.Fail("objects nest more than " + std::to_string(kMaxDepth) + " deep");
         ObjectPtr o = world.NewObject_(name);
-        static const std::set<std::string> known = {"name", "tag", "active", "layer", "position", "rotation", "scale", "components", "children"};
+        static const std::set<std::string> known = {"name",     "tag",   "active",     "layer",   "position",
+                                                    "rotation", "scale", "components", "children"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!known.count(it.key())) {
                 where.field = it.key();
@@ -506,7 +513,8 @@ struct SceneReaderImpl : ObjectResolver {
         if (const Json* cs = field("components")) {
             if (!cs->is_array()) fail("components", "expected a list");
             for (const Json& c : *cs) {
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) fail("components", "each component needs a \"type\"");
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                    fail("components", "each component needs a \"type\"");
                 const std::string typeName = c["type"].get<std::string>();
                 const TypeInfo* type = FindComponentType(typeName);
                 if (!type || !type->create) {
@@ -532,7 +540,8 @@ struct SceneReaderImpl : ObjectResolver {
     }
 };
 
-SceneReader::SceneReader(World& world, std::string path, Kind kind) : _impl(std::make_unique<SceneReaderImpl>(world, std::move(path), kind)) {
+SceneReader::SceneReader(World& world, std::string path, Kind kind)
+    : _impl(std::make_unique<SceneReaderImpl>(world, std::move(path), kind)) {
     _impl->doc = ParseJson(_impl->path);
     if (kind == Kind::Scene) {
         if (!_impl->doc.is_object() || !_impl->doc.contains("objects") || !_impl->doc["objects"].is_array())

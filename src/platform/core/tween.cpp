@@ -9,7 +9,8 @@ namespace zo {
 float Evaluate(Ease ease, float t) {
     const float u = Clamp01(t);
     switch (ease) {
-        case Ease::Linear: return u;
+        case Ease::Linear:
+            return u;
         case Ease::EaseOutElastic: {
             if (u <= 0.0f || u >= 1.0f) return u;
             const float period = 0.3f;

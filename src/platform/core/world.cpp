@@ -242,14 +242,18 @@ void World::OnComponentAdded_(GameObject& object, Component& component) {
 }
 
 void World::SetComponentEnabled_(Component& component, bool enabled) {
-    if (enabled) Enable_(component);
-    else Disable_(component);
+    if (enabled)
+        Enable_(component);
+    else
+        Disable_(component);
 }
 
 void World::OnActiveChanged_(GameObject& object, bool nowActive) {
     ForEachInHierarchy(object, [&](GameObject& o) {
-        if (nowActive && o._activeInHierarchy) Wake_(o);
-        else if (!nowActive) Sleep_(o);
+        if (nowActive && o._activeInHierarchy)
+            Wake_(o);
+        else if (!nowActive)
+            Sleep_(o);
     });
 }
 
@@ -312,7 +316,8 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 
 // ---------------------------------------------------------------- copies
 
-GameObject* World::CloneHierarchy_(const GameObject& original, std::vector<std::pair<const GameObject*, GameObject*>>& map) {
+GameObject* World::CloneHierarchy_(const GameObject& original,
+                                   std::vector<std::pair<const GameObject*, GameObject*>>& map) {
     GameObject* copy = NewObject_(original._name).release();
     copy->_templateOrigin = original._isTemplate ? const_cast<GameObject*>(&original) : nullptr;
     copy->_tag = original._tag;
@@ -369,7 +374,8 @@ bool World::ResetFromTemplate_(GameObject& copy, const GameObject& original,
     return true;
 }
 
-GameObject* World::TakeFromPool_(const GameObject& original, std::vector<std::pair<const GameObject*, GameObject*>>& map) {
+GameObject* World::TakeFromPool_(const GameObject& original,
+                                 std::vector<std::pair<const GameObject*, GameObject*>>& map) {
     auto it = _pools.find(&original);
     if (it == _pools.end() || it->second.empty()) return nullptr;
     GameObject* copy = it->second.back().release();
@@ -493,8 +499,10 @@ void World::FlushDestroyed_() {
             const Delayed d = _delayed[i];
             GameObject* o = ObjectTable::Resolve(d.id);
             if (!o) continue;
-            if (_time.time + 1e-6 >= d.at) Destroy(*o);
-            else _delayed[keep++] = d;
+            if (_time.time + 1e-6 >= d.at)
+                Destroy(*o);
+            else
+                _delayed[keep++] = d;
         }
         _delayed.resize(keep);
     }
@@ -554,7 +562,8 @@ void World::Recycle_(GameObject& object) {
     for (std::size_t i = 0; i < object._children.size();) {
         GameObject* child = object._children[i];
         bool belongs = sameComponents && child->_templateOrigin && child->_templateOrigin->_parent == origin;
-        for (std::size_t k = 0; belongs && k < i; ++k) belongs = object._children[k]->_templateOrigin != child->_templateOrigin;
+        for (std::size_t k = 0; belongs && k < i; ++k)
+            belongs = object._children[k]->_templateOrigin != child->_templateOrigin;
         if (belongs) {
             ++i;
             continue;
@@ -563,8 +572,10 @@ void World::Recycle_(GameObject& object) {
         child->_parent = nullptr;
         Recycle_(*child);
     }
-    if (sameComponents) _pools[origin].emplace_back(&object);
-    else HierarchyDeleter{}(&object);
+    if (sameComponents)
+        _pools[origin].emplace_back(&object);
+    else
+        HierarchyDeleter{}(&object);
 }
 
 // ---------------------------------------------------------------- finding
@@ -630,7 +641,8 @@ std::int32_t World::LayerIndex(std::string_view name) const {
 GameObject& World::Template(std::string_view name) {
     auto it = _templates.find(name);
     if (it != _templates.end()) return *it->second;
-    SceneReader reader(*this, _settings.assetsDir + "/templates/" + std::string(name) + ".json", SceneReader::Kind::Template);
+    SceneReader reader(*this, _settings.assetsDir + "/templates/" + std::string(name) + ".json",
+                       SceneReader::Kind::Template);
     ObjectPtr root = reader.BuildTemplate();
     GameObject& ref = *root;
     auto entry = _templates.emplace(std::string(name), std::move(root)).first;
@@ -675,8 +687,8 @@ void World::StepSceneLoad_() {
     AsyncLoad& load = *_async;
     if (!load.reader) {
         // First frame: read and parse the file.
-        load.reader = std::make_unique<SceneReader>(*this, _settings.assetsDir + "/scenes/" + load.op->sceneName + ".json",
-                                                    SceneReader::Kind::Scene);
+        load.reader = std::make_unique<SceneReader>(
+            *this, _settings.assetsDir + "/scenes/" + load.op->sceneName + ".json", SceneReader::Kind::Scene);
         load.op->progress = 0.1f;
         return;
     }
@@ -685,7 +697,8 @@ void World::StepSceneLoad_() {
         // Spread the building over a few frames, a share of the roots each.
         const std::size_t perFrame = std::max<std::size_t>(1, (total + 3) / 4);
         for (std::size_t n = 0; n < perFrame && load.built < total; ++n) load.reader->BuildRoot(load.built++);
-        load.op->progress = std::min(0.9f, 0.1f + 0.8f * static_cast<float>(load.built) / static_cast<float>(std::max<std::size_t>(1, total)));
+        load.op->progress = std::min(
+            0.9f, 0.1f + 0.8f * static_cast<float>(load.built) / static_cast<float>(std::max<std::size_t>(1, total)));
         return;
     }
     if (load.framesAtFull++ == 0) {

@@ -25,8 +25,8 @@
 
 #include "platform/core/asset.h"
 #include "platform/core/component.h"
-#include "platform/core/math.h"
 #include "platform/core/game_object.h"
+#include "platform/core/math.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
 #include "platform/core/time.h"
@@ -172,7 +172,9 @@ public:
     void LoadSceneNow(std::string_view name);
     const std::string& activeScene() const { return _activeScene; }
     /// Called with the scene's name whenever a scene has been asked for (for --until-scene).
-    void SetSceneRequestListener(std::function<void(std::string_view)> listener) { _onSceneRequest = std::move(listener); }
+    void SetSceneRequestListener(std::function<void(std::string_view)> listener) {
+        _onSceneRequest = std::move(listener);
+    }
 
     /// The main camera, if the scene has one.
     Camera* mainCamera() const;
@@ -209,7 +211,8 @@ private:
     void Disable_(Component& c);
     void Wake_(GameObject& o);
     void Sleep_(GameObject& o);
-    GameObject* CloneHierarchy_(const GameObject& original, std::vector<std::pair<const GameObject*, GameObject*>>& map);
+    GameObject* CloneHierarchy_(const GameObject& original,
+                                std::vector<std::pair<const GameObject*, GameObject*>>& map);
     GameObject* TakeFromPool_(const GameObject& original, std::vector<std::pair<const GameObject*, GameObject*>>& map);
     bool ResetFromTemplate_(GameObject& copy, const GameObject& original,
                             std::vector<std::pair<const GameObject*, GameObject*>>& map);
@@ -235,9 +238,9 @@ private:
     AssetStore _assets;
     ScreenInfo _screen;
 
-    std::vector<GameObject*> _roots;                        // live root objects; the world owns them
+    std::vector<GameObject*> _roots;  // live root objects; the world owns them
     std::size_t _liveObjects = 0;
-    std::vector<std::vector<Component*>> _byType;           // live components by exact type id
+    std::vector<std::vector<Component*>> _byType;  // live components by exact type id
     mutable std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> _derived;
     std::vector<const TypeInfo*> _knownTypes;
     struct TagHash {
@@ -248,7 +251,10 @@ private:
     std::vector<Component*> _updaters;
     std::vector<Component*> _starts;
     std::vector<ObjectId> _destroyQueue;
-    struct Delayed { ObjectId id; double at; };
+    struct Delayed {
+        ObjectId id;
+        double at;
+    };
     std::vector<Delayed> _delayed;
     std::vector<ObjectId> _destroyScratch;
     std::vector<GameObject*> _hierarchyScratch;

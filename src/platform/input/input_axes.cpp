@@ -86,9 +86,15 @@ float InputAxes::DeviceAxis(std::string_view name) const {
     for (const KeyBinding& b : kBindings) {
         if (b.axis != name) continue;
         for (std::string_view k : b.negative)
-            if (!k.empty() && GetKey(k)) { keys -= 1.0f; break; }
+            if (!k.empty() && GetKey(k)) {
+                keys -= 1.0f;
+                break;
+            }
         for (std::string_view k : b.positive)
-            if (!k.empty() && GetKey(k)) { keys += 1.0f; break; }
+            if (!k.empty() && GetKey(k)) {
+                keys += 1.0f;
+                break;
+            }
     }
     return ClampAxis(keys + Find_(_device, name));
 }

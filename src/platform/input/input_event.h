@@ -13,7 +13,7 @@ namespace zo {
 
 struct InputEvent {
     enum class Kind : std::uint8_t {
-        KeyDown,   ///< `name`: a known key name (see key_names.h)
+        KeyDown,  ///< `name`: a known key name (see key_names.h)
         KeyUp,
         Axis,      ///< the device axis `name` (gamepad or script) now reads `value` (-1..1)
         Touch,     ///< finger `fingerId` at `position` (play-field pixels) in `phase`

@@ -1,9 +1,9 @@
 #include "platform/input/input_recorder.h"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstring>
-
-#include <fmt/format.h>
 
 #include "platform/core/world.h"
 
@@ -15,11 +15,16 @@ std::string Number(float v) { return fmt::format("{}", v); }
 
 std::string_view PhaseName(TouchPhase p) {
     switch (p) {
-    case TouchPhase::Began: return "began";
-    case TouchPhase::Moved: return "moved";
-    case TouchPhase::Ended: return "ended";
-    case TouchPhase::Canceled: return "canceled";
-    case TouchPhase::Stationary: break;
+        case TouchPhase::Began:
+            return "began";
+        case TouchPhase::Moved:
+            return "moved";
+        case TouchPhase::Ended:
+            return "ended";
+        case TouchPhase::Canceled:
+            return "canceled";
+        case TouchPhase::Stationary:
+            break;
     }
     return "";
 }
@@ -28,16 +33,21 @@ std::string_view PhaseName(TouchPhase p) {
 std::string ScenarioLine(std::int64_t frame, const InputEvent& e) {
     const std::string at = "frame " + std::to_string(frame) + " ";
     switch (e.kind) {
-    case InputEvent::Kind::KeyDown: return at + "key down " + e.name;
-    case InputEvent::Kind::KeyUp: return at + "key up " + e.name;
-    case InputEvent::Kind::Axis: return at + "axis " + e.name + " " + Number(e.value);
-    case InputEvent::Kind::Touch:
-        if (e.phase == TouchPhase::Stationary) return {};
-        return at + "touch " + std::to_string(e.fingerId) + " " + std::string(PhaseName(e.phase)) + " " + Number(e.position.x) +
-               " " + Number(e.position.y);
-    case InputEvent::Kind::Click: return at + "click " + e.name;
-    case InputEvent::Kind::Hover:
-    case InputEvent::Kind::HoverEnd: return {};
+        case InputEvent::Kind::KeyDown:
+            return at + "key down " + e.name;
+        case InputEvent::Kind::KeyUp:
+            return at + "key up " + e.name;
+        case InputEvent::Kind::Axis:
+            return at + "axis " + e.name + " " + Number(e.value);
+        case InputEvent::Kind::Touch:
+            if (e.phase == TouchPhase::Stationary) return {};
+            return at + "touch " + std::to_string(e.fingerId) + " " + std::string(PhaseName(e.phase)) + " " +
+                   Number(e.position.x) + " " + Number(e.position.y);
+        case InputEvent::Kind::Click:
+            return at + "click " + e.name;
+        case InputEvent::Kind::Hover:
+        case InputEvent::Kind::HoverEnd:
+            return {};
     }
     return {};
 }
@@ -49,7 +59,8 @@ std::unique_ptr<InputRecorder> InputRecorder::Open(const std::string& path, std:
         return nullptr;
     }
     auto recorder = std::unique_ptr<InputRecorder>(new InputRecorder(file, path));
-    recorder->Write_("# Input recorded by zeltaorvo --record; replay with --headless --scenario FILE and the same --seed.");
+    recorder->Write_(
+        "# Input recorded by zeltaorvo --record; replay with --headless --scenario FILE and the same --seed.");
     return recorder;
 }
 

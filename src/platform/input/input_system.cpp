@@ -52,38 +52,42 @@ void InputSystem::Run(World& world) {
 
 void InputSystem::Apply_(World& world, const InputEvent& e) {
     switch (e.kind) {
-    case InputEvent::Kind::KeyDown:
-    case InputEvent::Kind::KeyUp:
-        _axes.SetKey(e.name, e.kind == InputEvent::Kind::KeyDown);
-        break;
-    case InputEvent::Kind::Axis:
-        _axes.SetDeviceAxis(e.name, e.value);
-        break;
-    case InputEvent::Kind::Touch:
-        _touches.Apply(e.fingerId, e.phase, e.position);
-        break;
-    case InputEvent::Kind::Click: {
-        std::string error;
-        if (!ClickObject(world, e.name, &error)) {
-            if (_onClickError) _onClickError("cannot click " + e.name + ": " + error);
-            else Log::Warning("Cannot click {0}: {1}", e.name, error);
+        case InputEvent::Kind::KeyDown:
+        case InputEvent::Kind::KeyUp:
+            _axes.SetKey(e.name, e.kind == InputEvent::Kind::KeyDown);
+            break;
+        case InputEvent::Kind::Axis:
+            _axes.SetDeviceAxis(e.name, e.value);
+            break;
+        case InputEvent::Kind::Touch:
+            _touches.Apply(e.fingerId, e.phase, e.position);
+            break;
+        case InputEvent::Kind::Click: {
+            std::string error;
+            if (!ClickObject(world, e.name, &error)) {
+                if (_onClickError)
+                    _onClickError("cannot click " + e.name + ": " + error);
+                else
+                    Log::Warning("Cannot click {0}: {1}", e.name, error);
+            }
+            break;
         }
-        break;
-    }
-    case InputEvent::Kind::Hover:
-        _hasHover = true;
-        _hover = e.position;
-        break;
-    case InputEvent::Kind::HoverEnd:
-        _hasHover = false;
-        break;
+        case InputEvent::Kind::Hover:
+            _hasHover = true;
+            _hover = e.position;
+            break;
+        case InputEvent::Kind::HoverEnd:
+            _hasHover = false;
+            break;
     }
 }
 
 void InputSystem::FeedJoystick_(World& world) {
     _axes.ClearJoystick();
-    world.ForEachOfType(OnScreenStick::StaticType(), [&](Component* c) { static_cast<OnScreenStick*>(c)->Feed(_axes); });
-    world.ForEachOfType(OnScreenButton::StaticType(), [&](Component* c) { static_cast<OnScreenButton*>(c)->Feed(_axes); });
+    world.ForEachOfType(OnScreenStick::StaticType(),
+                        [&](Component* c) { static_cast<OnScreenStick*>(c)->Feed(_axes); });
+    world.ForEachOfType(OnScreenButton::StaticType(),
+                        [&](Component* c) { static_cast<OnScreenButton*>(c)->Feed(_axes); });
 }
 
 Touch InputSystem::GetTouch(std::int32_t index) const {

@@ -110,8 +110,8 @@ private:
     TouchTracker _touches;
     InputAxes _axes;
     PointerRouter _router;
-    std::vector<InputEvent> _queued;   // pushed since the last frame
-    std::vector<InputEvent> _frame;    // this frame's events
+    std::vector<InputEvent> _queued;  // pushed since the last frame
+    std::vector<InputEvent> _frame;   // this frame's events
     InputSource* _source = nullptr;
     InputSink* _recorder = nullptr;
     std::unique_ptr<SdlInput> _devices;

@@ -1,9 +1,9 @@
 #include "platform/input/key_names.h"
 
+#include <SDL.h>
+
 #include <array>
 #include <cstdint>
-
-#include <SDL.h>
 
 namespace zo {
 
@@ -15,11 +15,21 @@ struct KeyEntry {
 };
 
 constexpr std::array<KeyEntry, 15> kSpecialKeys{{
-    {"Left", SDLK_LEFT},         {"Right", SDLK_RIGHT},       {"Up", SDLK_UP},
-    {"Down", SDLK_DOWN},         {"Space", SDLK_SPACE},       {"Return", SDLK_RETURN},
-    {"Escape", SDLK_ESCAPE},     {"Backspace", SDLK_BACKSPACE}, {"Tab", SDLK_TAB},
-    {"LeftShift", SDLK_LSHIFT},  {"RightShift", SDLK_RSHIFT}, {"LeftCtrl", SDLK_LCTRL},
-    {"RightCtrl", SDLK_RCTRL},   {"LeftAlt", SDLK_LALT},      {"RightAlt", SDLK_RALT},
+    {"Left", SDLK_LEFT},
+    {"Right", SDLK_RIGHT},
+    {"Up", SDLK_UP},
+    {"Down", SDLK_DOWN},
+    {"Space", SDLK_SPACE},
+    {"Return", SDLK_RETURN},
+    {"Escape", SDLK_ESCAPE},
+    {"Backspace", SDLK_BACKSPACE},
+    {"Tab", SDLK_TAB},
+    {"LeftShift", SDLK_LSHIFT},
+    {"RightShift", SDLK_RSHIFT},
+    {"LeftCtrl", SDLK_LCTRL},
+    {"RightCtrl", SDLK_RCTRL},
+    {"LeftAlt", SDLK_LALT},
+    {"RightAlt", SDLK_RALT},
 }};
 
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";

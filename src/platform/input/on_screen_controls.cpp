@@ -28,7 +28,8 @@ void OnScreenStick::Follow_(Vec2 screenPosition) {
     const float range = RangeUnits_(node->rect);
     const Vec2 ppu = node->PixelsPerUnit();
     if (!(range > 0.0f) || !(ppu.x > 0.0f) || !(ppu.y > 0.0f)) return;
-    const Vec2 centre = node->ToScreen({node->rect.x + node->rect.width * 0.5f, node->rect.y + node->rect.height * 0.5f});
+    const Vec2 centre =
+        node->ToScreen({node->rect.x + node->rect.width * 0.5f, node->rect.y + node->rect.height * 0.5f});
     // Screen y runs down; the stick's up is +.
     Vec2 v{(screenPosition.x - centre.x) / (range * ppu.x), (centre.y - screenPosition.y) / (range * ppu.y)};
     if (v.SqrLength() > 1.0f) v = v.Normalized();
@@ -73,7 +74,9 @@ void OnScreenButton::Reflect(FieldVisitor& v) {
 void OnScreenButton::Feed(InputAxes& axes) const { axes.AddJoystick(axisName, value()); }
 
 bool OnScreenButton::ScriptedClick(std::string* error) {
-    if (error) *error = "the button '" + gameObject().name() + "' is held with a touch (or an \"axis " + axisName + "\" event), not clicked";
+    if (error)
+        *error = "the button '" + gameObject().name() + "' is held with a touch (or an \"axis " + axisName +
+                 "\" event), not clicked";
     return false;
 }
 

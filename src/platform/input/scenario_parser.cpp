@@ -50,14 +50,16 @@ bool ToNumber(std::string_view s, double& out) {
 
 float Coordinate(std::string_view s, const char* which) {
     double v = 0.0;
-    if (!ToNumber(s, v) || std::fabs(v) > 1e6) throw BadLine{std::string("bad ") + which + " '" + std::string(s) + "' (expected a pixel position)"};
+    if (!ToNumber(s, v) || std::fabs(v) > 1e6)
+        throw BadLine{std::string("bad ") + which + " '" + std::string(s) + "' (expected a pixel position)"};
     return static_cast<float>(v);
 }
 
 bool SafePictureName(std::string_view name) {
     if (name.empty() || name.size() > 100 || name.front() == '.') return false;
     for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+              c == '.'))
             return false;
     return true;
 }
@@ -97,7 +99,8 @@ public:
             if (!time.empty() && time.back() == 's') time.remove_suffix(1);
             double seconds = 0.0;
             if (!ToNumber(time, seconds) || seconds < 0.0 || seconds > 1e9)
-                throw BadLine{"bad time '" + std::string(t.size() >= 2 ? t[1] : "") + "' (expected seconds such as 1.5s)"};
+                throw BadLine{"bad time '" + std::string(t.size() >= 2 ? t[1] : "") +
+                              "' (expected seconds such as 1.5s)"};
             e.frame = FrameOfTime(seconds);
             at = 2;
         } else {
@@ -152,7 +155,8 @@ private:
         } else if (kind == "screenshot") {
             if (t.size() < at + 2) throw BadLine{"expected 'screenshot NAME'"};
             if (!SafePictureName(t[at + 1]))
-                throw BadLine{"a screenshot name uses only letters, digits, '_', '-' and '.', and does not start with '.'"};
+                throw BadLine{
+                    "a screenshot name uses only letters, digits, '_', '-' and '.', and does not start with '.'"};
             NoMore(t, at + 2);
             e.kind = ScenarioEvent::Kind::Screenshot;
             e.name = t[at + 1];
@@ -160,7 +164,8 @@ private:
             NoMore(t, at + 1);
             e.kind = ScenarioEvent::Kind::Quit;
         } else {
-            throw BadLine{"unknown event '" + std::string(kind) + "' (expected key, axis, touch, click, screenshot or quit)"};
+            throw BadLine{"unknown event '" + std::string(kind) +
+                          "' (expected key, axis, touch, click, screenshot or quit)"};
         }
     }
 
@@ -170,7 +175,9 @@ private:
         if (!ToInt(t[at + 1], finger) || finger < 0 || finger > kMaxFinger)
             throw BadLine{"bad finger '" + std::string(t[at + 1]) + "' (expected a whole number 0 or more)"};
         const auto phase = PhaseNamed(t[at + 2]);
-        if (!phase) throw BadLine{"unknown touch phase '" + std::string(t[at + 2]) + "' (expected began, moved, ended or canceled)"};
+        if (!phase)
+            throw BadLine{"unknown touch phase '" + std::string(t[at + 2]) +
+                          "' (expected began, moved, ended or canceled)"};
         const Vec2 p{Coordinate(t[at + 3], "x"), Coordinate(t[at + 4], "y")};
         NoMore(t, at + 5);
         const auto id = static_cast<std::int32_t>(finger);
@@ -189,9 +196,7 @@ private:
 
 }  // namespace
 
-std::int64_t FrameOfTime(double seconds) {
-    return static_cast<std::int64_t>(std::ceil(seconds * 60.0 - 1e-6));
-}
+std::int64_t FrameOfTime(double seconds) { return static_cast<std::int64_t>(std::ceil(seconds * 60.0 - 1e-6)); }
 
 std::optional<Scenario> ParseScenario(std::string_view text, std::string_view fileName, std::string* error) {
     Reader reader;

@@ -68,10 +68,15 @@ void SdlInput::PollGamepad(std::vector<InputEvent>& out) {
     float now[3] = {0.0f, 0.0f, 0.0f};
     if (_pad) {
         // SDL's stick y grows downwards; the axis grows upwards.
-        const Vec2 stick = ApplyDeadZone({StickValue(_pad, SDL_CONTROLLER_AXIS_LEFTX), -StickValue(_pad, SDL_CONTROLLER_AXIS_LEFTY)});
-        auto button = [this](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(_pad, b) != 0 ? 1.0f : 0.0f; };
-        now[0] = Clamp(stick.x + button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) - button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), -1.0f, 1.0f);
-        now[1] = Clamp(stick.y + button(SDL_CONTROLLER_BUTTON_DPAD_UP) - button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), -1.0f, 1.0f);
+        const Vec2 stick =
+            ApplyDeadZone({StickValue(_pad, SDL_CONTROLLER_AXIS_LEFTX), -StickValue(_pad, SDL_CONTROLLER_AXIS_LEFTY)});
+        auto button = [this](SDL_GameControllerButton b) {
+            return SDL_GameControllerGetButton(_pad, b) != 0 ? 1.0f : 0.0f;
+        };
+        now[0] = Clamp(stick.x + button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) - button(SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+                       -1.0f, 1.0f);
+        now[1] = Clamp(stick.y + button(SDL_CONTROLLER_BUTTON_DPAD_UP) - button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), -1.0f,
+                       1.0f);
         now[2] = button(SDL_CONTROLLER_BUTTON_A);
     }
     // Start and B act as the Escape key: pause and continue in a game, back out of dialogs.
@@ -97,7 +102,8 @@ Vec2 SdlInput::MouseToPlayField_(std::int32_t x, std::int32_t y, bool* onField) 
     const Vec2 point{static_cast<float>(x), static_cast<float>(y)};
     if (!_display) {
         const ScreenInfo& s = _world.screen();
-        *onField = point.x >= 0.0f && point.y >= 0.0f && point.x < static_cast<float>(s.width) && point.y < static_cast<float>(s.height);
+        *onField = point.x >= 0.0f && point.y >= 0.0f && point.x < static_cast<float>(s.width) &&
+                   point.y < static_cast<float>(s.height);
         return point;
     }
     const Vec2 window = _display->EventToWindowPixel(point);
@@ -111,7 +117,8 @@ Vec2 SdlInput::FingerToPlayField_(float nx, float ny, bool* onField) const {
         *onField = nx >= 0.0f && ny >= 0.0f && nx < 1.0f && ny < 1.0f;
         return {nx * static_cast<float>(s.width), ny * static_cast<float>(s.height)};
     }
-    const Vec2 window{nx * static_cast<float>(_display->OutputWidth()), ny * static_cast<float>(_display->OutputHeight())};
+    const Vec2 window{nx * static_cast<float>(_display->OutputWidth()),
+                      ny * static_cast<float>(_display->OutputHeight())};
     *onField = _display->Layout().Contains(window);
     return _display->WindowToPlayField(window);
 }
@@ -135,82 +142,88 @@ void SdlInput::LoseFocus_(std::vector<InputEvent>& out) {
 
 void SdlInput::HandleEvent(const SDL_Event& event, std::vector<InputEvent>& out) {
     switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (event.key.repeat) return;
-        const auto name = KeyNameOfSdlKey(event.key.keysym.sym);
-        if (!name) return;
-        const bool down = event.type == SDL_KEYDOWN;
-        const auto it = std::find(_heldKeys.begin(), _heldKeys.end(), *name);
-        if (down == (it != _heldKeys.end())) return;  // no change
-        if (down) _heldKeys.push_back(*name);
-        else _heldKeys.erase(it);
-        out.push_back(InputEvent::Key(*name, down));
-        return;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
-        bool onField = false;
-        const Vec2 p = MouseToPlayField_(event.button.x, event.button.y, &onField);
-        if (event.type == SDL_MOUSEBUTTONDOWN) {
-            const bool fingerZeroTaken = std::any_of(_fingers.begin(), _fingers.end(), [](const Finger& f) { return f.id == 0; });
-            if (_mouseDown || !onField || fingerZeroTaken) return;  // a press on the bars does nothing
-            _mouseDown = true;
-            _mouseAt = p;
-            out.push_back(InputEvent::TouchAt(0, TouchPhase::Began, p));
-        } else if (_mouseDown) {
-            _mouseDown = false;
-            out.push_back(InputEvent::TouchAt(0, TouchPhase::Ended, p));
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (event.key.repeat) return;
+            const auto name = KeyNameOfSdlKey(event.key.keysym.sym);
+            if (!name) return;
+            const bool down = event.type == SDL_KEYDOWN;
+            const auto it = std::find(_heldKeys.begin(), _heldKeys.end(), *name);
+            if (down == (it != _heldKeys.end())) return;  // no change
+            if (down)
+                _heldKeys.push_back(*name);
+            else
+                _heldKeys.erase(it);
+            out.push_back(InputEvent::Key(*name, down));
+            return;
         }
-        return;
-    }
-    case SDL_MOUSEMOTION: {
-        if (event.motion.which == SDL_TOUCH_MOUSEID) return;
-        bool onField = false;
-        const Vec2 p = MouseToPlayField_(event.motion.x, event.motion.y, &onField);
-        out.push_back(onField ? InputEvent::HoverAt(p) : InputEvent::HoverGone());
-        if (_mouseDown) {
-            _mouseAt = p;
-            out.push_back(InputEvent::TouchAt(0, TouchPhase::Moved, p));
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
+            bool onField = false;
+            const Vec2 p = MouseToPlayField_(event.button.x, event.button.y, &onField);
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                const bool fingerZeroTaken =
+                    std::any_of(_fingers.begin(), _fingers.end(), [](const Finger& f) { return f.id == 0; });
+                if (_mouseDown || !onField || fingerZeroTaken) return;  // a press on the bars does nothing
+                _mouseDown = true;
+                _mouseAt = p;
+                out.push_back(InputEvent::TouchAt(0, TouchPhase::Began, p));
+            } else if (_mouseDown) {
+                _mouseDown = false;
+                out.push_back(InputEvent::TouchAt(0, TouchPhase::Ended, p));
+            }
+            return;
         }
-        return;
-    }
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
-        bool onField = false;
-        const Vec2 p = FingerToPlayField_(event.tfinger.x, event.tfinger.y, &onField);
-        const auto it = std::find_if(_fingers.begin(), _fingers.end(), [&](const Finger& f) { return f.sdl == event.tfinger.fingerId; });
-        if (event.type == SDL_FINGERDOWN) {
-            if (it != _fingers.end() || !onField) return;
-            const std::int32_t id = FreeFingerId_();
-            _fingers.push_back({event.tfinger.fingerId, id, p});
-            out.push_back(InputEvent::TouchAt(id, TouchPhase::Began, p));
-        } else if (it != _fingers.end()) {
-            const bool up = event.type == SDL_FINGERUP;
-            it->at = p;
-            out.push_back(InputEvent::TouchAt(it->id, up ? TouchPhase::Ended : TouchPhase::Moved, p));
-            if (up) _fingers.erase(it);
+        case SDL_MOUSEMOTION: {
+            if (event.motion.which == SDL_TOUCH_MOUSEID) return;
+            bool onField = false;
+            const Vec2 p = MouseToPlayField_(event.motion.x, event.motion.y, &onField);
+            out.push_back(onField ? InputEvent::HoverAt(p) : InputEvent::HoverGone());
+            if (_mouseDown) {
+                _mouseAt = p;
+                out.push_back(InputEvent::TouchAt(0, TouchPhase::Moved, p));
+            }
+            return;
         }
-        return;
-    }
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) LoseFocus_(out);
-        else if (event.window.event == SDL_WINDOWEVENT_LEAVE) out.push_back(InputEvent::HoverGone());
-        return;
-    case SDL_CONTROLLERDEVICEADDED:
-        OpenFirstGamepad_();
-        return;
-    case SDL_CONTROLLERDEVICEREMOVED:
-        if (_pad && event.cdevice.which == _padId) {
-            CloseGamepad_();
-            OpenFirstGamepad_();  // another one may still be plugged in
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
+            bool onField = false;
+            const Vec2 p = FingerToPlayField_(event.tfinger.x, event.tfinger.y, &onField);
+            const auto it = std::find_if(_fingers.begin(), _fingers.end(),
+                                         [&](const Finger& f) { return f.sdl == event.tfinger.fingerId; });
+            if (event.type == SDL_FINGERDOWN) {
+                if (it != _fingers.end() || !onField) return;
+                const std::int32_t id = FreeFingerId_();
+                _fingers.push_back({event.tfinger.fingerId, id, p});
+                out.push_back(InputEvent::TouchAt(id, TouchPhase::Began, p));
+            } else if (it != _fingers.end()) {
+                const bool up = event.type == SDL_FINGERUP;
+                it->at = p;
+                out.push_back(InputEvent::TouchAt(it->id, up ? TouchPhase::Ended : TouchPhase::Moved, p));
+                if (up) _fingers.erase(it);
+            }
+            return;
         }
-        return;
-    default:
-        return;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                LoseFocus_(out);
+            else if (event.window.event == SDL_WINDOWEVENT_LEAVE)
+                out.push_back(InputEvent::HoverGone());
+            return;
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenFirstGamepad_();
+            return;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (_pad && event.cdevice.which == _padId) {
+                CloseGamepad_();
+                OpenFirstGamepad_();  // another one may still be plugged in
+            }
+            return;
+        default:
+            return;
     }
 }
 

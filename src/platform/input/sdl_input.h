@@ -2,12 +2,12 @@
 /// The real devices of a windowed run, turned into input events: the keyboard, the mouse as
 /// finger 0, touch screens, and the first gamepad (left stick, d-pad and south button) through
 /// SDL's game controller API, hot-plugged.
+#include <SDL.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <SDL.h>
 
 #include "platform/core/math.h"
 #include "platform/input/input_event.h"
@@ -56,7 +56,7 @@ private:
     SDL_GameController* _pad = nullptr;
     SDL_JoystickID _padId = -1;
     float _sent[3] = {0.0f, 0.0f, 0.0f};  // Horizontal, Vertical, Jump as last reported
-    bool _backDown = false;                // Start or B held (reported as the Escape key)
+    bool _backDown = false;               // Start or B held (reported as the Escape key)
 
     bool _mouseDown = false;
     Vec2 _mouseAt{};  // where the held mouse was last

@@ -37,8 +37,8 @@ private:
     bool HasHeld_(std::int32_t fingerId) const;
 
     std::vector<Touch> _touches;
-    std::vector<Held> _held;      // waiting for the next frame
-    std::vector<Held> _replaying; // scratch for BeginFrame
+    std::vector<Held> _held;       // waiting for the next frame
+    std::vector<Held> _replaying;  // scratch for BeginFrame
 };
 
 }  // namespace zo

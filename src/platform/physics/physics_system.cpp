@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/core/rigidbody.h"
 #include "platform/core/scene_data.h"
@@ -31,7 +30,8 @@ PhysicsSystem::~PhysicsSystem() {
 
 PhysicsSystem* PhysicsSystem::Of(World& world) { return static_cast<PhysicsSystem*>(world.systems().physics); }
 
-void PhysicsSystem::SetLayers(const std::vector<std::string>& names, const std::vector<std::pair<std::string, std::string>>& meet) {
+void PhysicsSystem::SetLayers(const std::vector<std::string>& names,
+                              const std::vector<std::pair<std::string, std::string>>& meet) {
     auto& worldNames = _world.layerNames();
     worldNames = names;
     for (std::size_t i = 0; i < names.size(); ++i) _contacts.SetLayerName(static_cast<std::int32_t>(i), names[i]);
@@ -52,7 +52,8 @@ void PhysicsSystem::LoadLayers(const std::string& path) {
     if (!j.is_object() || !j.contains("layers") || !j["layers"].is_array() || j["layers"].size() > kMaxCollisionLayers)
         throw SceneDataError(path + ": field 'layers': expected a list of up to 32 names");
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "layers" && it.key() != "meet") throw SceneDataError(path + ": field '" + it.key() + "': unknown field");
+        if (it.key() != "layers" && it.key() != "meet")
+            throw SceneDataError(path + ": field '" + it.key() + "': unknown field");
     std::vector<std::string> names;
     for (const auto& n : j["layers"]) {
         if (!n.is_string()) throw SceneDataError(path + ": field 'layers': expected names");
@@ -63,7 +64,8 @@ void PhysicsSystem::LoadLayers(const std::string& path) {
     }
     std::vector<std::pair<std::string, std::string>> meet;
     if (j.contains("meet")) {
-        if (!j["meet"].is_array()) throw SceneDataError(path + ": field 'meet': expected a list of pairs of layer names");
+        if (!j["meet"].is_array())
+            throw SceneDataError(path + ": field 'meet': expected a list of pairs of layer names");
         for (const auto& p : j["meet"]) {
             if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_string())
                 throw SceneDataError(path + ": field 'meet': expected pairs of layer names");
@@ -107,7 +109,8 @@ void PhysicsSystem::Run(World& world) {
     }
     world.ForEachOfType(Collider2D::StaticType(), [&](Component* c) {
         auto* collider = static_cast<Collider2D*>(c);
-        if (!collider->colliderId_.IsNull()) _contacts.SetTransform(collider->colliderId_, TransformOf(collider->gameObject()));
+        if (!collider->colliderId_.IsNull())
+            _contacts.SetTransform(collider->colliderId_, TransformOf(collider->gameObject()));
     });
     _contacts.Step();
     for (const ContactBegin& contact : _contacts.BeganContacts()) {

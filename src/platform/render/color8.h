@@ -29,7 +29,8 @@ constexpr Rgba8 Modulate(Rgba8 a, Rgba8 b) {
 /// The colour part of the way from `a` to `b` (t in 0..1).
 inline Rgba8 Mix(Rgba8 a, Rgba8 b, float t) {
     auto mix = [t](std::uint8_t x, std::uint8_t y) {
-        return static_cast<std::uint8_t>(std::lround(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t));
+        return static_cast<std::uint8_t>(
+            std::lround(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t));
     };
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
 }

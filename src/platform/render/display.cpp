@@ -27,7 +27,8 @@ std::unique_ptr<Display> Display::Create(const DisplaySettings& settings, std::s
     if (settings.headless) {
         display->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!display->surface_) {
-            SetError(error, "cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " offscreen picture: " + SdlError());
+            SetError(error, "cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
+                                " offscreen picture: " + SdlError());
             return nullptr;
         }
         display->renderer_ = SDL_CreateSoftwareRenderer(display->surface_);
@@ -51,7 +52,8 @@ std::unique_ptr<Display> Display::Create(const DisplaySettings& settings, std::s
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        display->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        display->window_ =
+            SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!display->window_) {
             SetError(error, "cannot open a window: " + SdlError());
             return nullptr;
@@ -131,7 +133,8 @@ bool Display::HandleEvent(const SDL_Event& event) {
 void Display::BeginFrame(Rgba8 barColor, bool clearPlayField) {
     draw_->NewFrame();
     draw_->SetClip(std::nullopt);
-    const bool bars = layout_.viewport != Rect{0.0f, 0.0f, static_cast<float>(outputWidth_), static_cast<float>(outputHeight_)};
+    const bool bars =
+        layout_.viewport != Rect{0.0f, 0.0f, static_cast<float>(outputWidth_), static_cast<float>(outputHeight_)};
     if (bars || clearPlayField) {
         SDL_SetRenderDrawColor(renderer_, barColor.r, barColor.g, barColor.b, 255);
         SDL_RenderClear(renderer_);

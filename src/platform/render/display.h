@@ -6,12 +6,12 @@
 /// The play field keeps its portrait shape in a window of any shape; the rest of the window is a
 /// bar colour. Window pixels are the renderer's output pixels (on a high-DPI screen there can be
 /// more of them than window coordinates in SDL's events; EventToWindowPixel converts).
+#include <SDL.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <SDL.h>
 
 #include "platform/core/math.h"
 #include "platform/render/draw2d.h"

@@ -12,9 +12,9 @@ namespace {
 constexpr std::size_t kMaxBatchVertices = 1u << 16;
 constexpr std::int32_t kMaxCircleSegments = 128;
 constexpr std::int32_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
-constexpr std::size_t kMaxRamps = 32;        // about 18 MB of textures at most
+constexpr std::size_t kMaxRamps = 32;  // about 18 MB of textures at most
 constexpr std::int32_t kRampSteps = 16;
-constexpr std::int32_t kRampLevels = 5;      // dot sizes 4..64 pixels
+constexpr std::int32_t kRampLevels = 5;  // dot sizes 4..64 pixels
 
 SDL_Color ToSdl(Rgba8 c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -30,9 +30,12 @@ bool AllClear(std::span<const Rgba8> colors, Rgba8 tint) {
 
 SDL_BlendMode TextureMode(BlendMode blend) {
     switch (blend) {
-        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
-        case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
-        case BlendMode::Normal: break;
+        case BlendMode::Additive:
+            return SDL_BLENDMODE_ADD;
+        case BlendMode::Opaque:
+            return SDL_BLENDMODE_NONE;
+        case BlendMode::Normal:
+            break;
     }
     return SDL_BLENDMODE_BLEND;
 }
@@ -79,7 +82,8 @@ void Draw2D::CreateDotAtlas() {
     const std::int32_t rowHeight = sizes.back() + kPad;
     dotsWidth_ = width;
     dotsHeight_ = kPad + 2 * rowHeight;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(dotsWidth_) * static_cast<std::size_t>(dotsHeight_), 0x00FFFFFFu);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(dotsWidth_) * static_cast<std::size_t>(dotsHeight_),
+                                      0x00FFFFFFu);
     std::int32_t x = kPad;
     for (std::int32_t s : sizes) {
         const float radius = static_cast<float>(s) * 0.5f;
@@ -91,8 +95,8 @@ void Draw2D::CreateDotAtlas() {
                     const float d = std::sqrt(dx * dx + dy * dy);
                     const float alpha = row == 0 ? GlowAlpha(d / radius) : Clamp01(radius - d);
                     const auto a = static_cast<std::uint32_t>(std::lround(alpha * 255.0f));
-                    pixels[static_cast<std::size_t>(y0 + j) * static_cast<std::size_t>(dotsWidth_) + static_cast<std::size_t>(x + i)] =
-                        (a << 24) | 0x00FFFFFFu;
+                    pixels[static_cast<std::size_t>(y0 + j) * static_cast<std::size_t>(dotsWidth_) +
+                           static_cast<std::size_t>(x + i)] = (a << 24) | 0x00FFFFFFu;
                 }
             }
             const DotLevel level{static_cast<float>(x), static_cast<float>(y0), static_cast<float>(s)};
@@ -116,7 +120,8 @@ std::int32_t Draw2D::CircleSegments(float radiusPixels) {
     constexpr float kError = 0.33f;
     if (!(radiusPixels > kError * 2.0f)) return 8;
     const float n = kPi / std::acos(1.0f - kError / radiusPixels);
-    const auto segments = static_cast<std::int32_t>(std::ceil(std::min(n, static_cast<float>(kMaxCircleSegments)) / 4.0f)) * 4;
+    const auto segments =
+        static_cast<std::int32_t>(std::ceil(std::min(n, static_cast<float>(kMaxCircleSegments)) / 4.0f)) * 4;
     return std::clamp(segments, 8, kMaxCircleSegments);
 }
 
@@ -156,10 +161,12 @@ void Draw2D::PushIndices(std::int32_t base, std::span<const std::int32_t> indice
 
 void Draw2D::Flush() {
     if (!indices_.empty()) {
-        if (batchTexture_) SDL_SetTextureBlendMode(batchTexture_, batchMode_);
-        else SDL_SetRenderDrawBlendMode(renderer_, batchMode_);
-        SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                           static_cast<int>(indices_.size()));
+        if (batchTexture_)
+            SDL_SetTextureBlendMode(batchTexture_, batchMode_);
+        else
+            SDL_SetRenderDrawBlendMode(renderer_, batchMode_);
+        SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
         ++stats_.drawCalls;
         stats_.triangles += static_cast<std::int64_t>(indices_.size() / 3);
     }
@@ -221,7 +228,8 @@ void Draw2D::FillCircleGradient(Vec2 center, float radius, Rgba8 inner, Rgba8 ou
 
 void Draw2D::StrokeCircle(Vec2 center, float radius, float width, Rgba8 color, BlendMode blend) {
     if (color.a == 0 || !(width > 0.0f) || !(radius > 0.0f)) return;
-    const Rect bounds{center.x - radius - width, center.y - radius - width, 2.0f * (radius + width), 2.0f * (radius + width)};
+    const Rect bounds{center.x - radius - width, center.y - radius - width, 2.0f * (radius + width),
+                      2.0f * (radius + width)};
     if (!MayBeVisible(bounds)) return;
     const std::int32_t n = CircleSegments(radius + width * 0.5f);
     BuildUnitCircle(n);
@@ -271,23 +279,29 @@ void Draw2D::FillRoundedRect(Rect r, float radius, Rgba8 color, BlendMode blend)
     }
     // A quarter circle per corner, then a fan from the centre (the shape is convex).
     const std::int32_t quarter = std::max(CircleSegments(rad) / 4, 2);
-    const Vec2 corners[4] = {{r.x + r.width - rad, r.y + r.height - rad}, {r.x + rad, r.y + r.height - rad},
-                             {r.x + rad, r.y + rad}, {r.x + r.width - rad, r.y + rad}};
+    const Vec2 corners[4] = {{r.x + r.width - rad, r.y + r.height - rad},
+                             {r.x + rad, r.y + r.height - rad},
+                             {r.x + rad, r.y + rad},
+                             {r.x + r.width - rad, r.y + rad}};
     const std::int32_t rim = 4 * (quarter + 1);
     const std::int32_t base = Begin(nullptr, SolidMode(blend, color.a == 255), static_cast<std::size_t>(rim) + 1);
     PushVertex({r.x + r.width * 0.5f, r.y + r.height * 0.5f}, color);
     for (std::int32_t c = 0; c < 4; ++c) {
         for (std::int32_t k = 0; k <= quarter; ++k) {
-            const float angle = (static_cast<float>(c) + static_cast<float>(k) / static_cast<float>(quarter)) * kPi * 0.5f;
+            const float angle =
+                (static_cast<float>(c) + static_cast<float>(k) / static_cast<float>(quarter)) * kPi * 0.5f;
             PushVertex(corners[c] + Vec2{std::cos(angle), std::sin(angle)} * rad, color);
         }
     }
-    for (std::int32_t i = 0; i < rim; ++i) indices_.insert(indices_.end(), {base, base + 1 + i, base + 1 + (i + 1) % rim});
+    for (std::int32_t i = 0; i < rim; ++i)
+        indices_.insert(indices_.end(), {base, base + 1 + i, base + 1 + (i + 1) % rim});
 }
 
 void Draw2D::DrawTexture(SDL_Texture* texture, Rect dest, Rgba8 tint, BlendMode blend, Rect source) {
     if (!texture || tint.a == 0 || !MayBeVisible(dest)) return;
-    const Vec2 corners[4] = {{dest.x, dest.y}, {dest.x + dest.width, dest.y}, {dest.x + dest.width, dest.y + dest.height},
+    const Vec2 corners[4] = {{dest.x, dest.y},
+                             {dest.x + dest.width, dest.y},
+                             {dest.x + dest.width, dest.y + dest.height},
                              {dest.x, dest.y + dest.height}};
     DrawTextureQuad(texture, corners, tint, blend, source);
 }
@@ -304,7 +318,9 @@ void Draw2D::DrawTextureQuad(SDL_Texture* texture, const Vec2 (&corners)[4], Rgb
 }
 
 const DotRamp* Draw2D::Ramp(DotStyle style, Rgba8 from, Rgba8 to) {
-    auto pack = [](Rgba8 c) { return (std::uint64_t{c.r} << 24) | (std::uint64_t{c.g} << 16) | (std::uint64_t{c.b} << 8) | c.a; };
+    auto pack = [](Rgba8 c) {
+        return (std::uint64_t{c.r} << 24) | (std::uint64_t{c.g} << 16) | (std::uint64_t{c.b} << 8) | c.a;
+    };
     const std::uint64_t key = (pack(from) << 32 | pack(to)) ^ (style == DotStyle::Disc ? 0x8000000000000000ull : 0ull);
     ++rampClock_;
     if (auto it = ramps_.find(key); it != ramps_.end()) {
@@ -328,13 +344,15 @@ const DotRamp* Draw2D::Ramp(DotStyle style, Rgba8 from, Rgba8 to) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
     for (std::int32_t step = 0; step < kRampSteps; ++step) {
         const Rgba8 c = Mix(from, to, static_cast<float>(step) / static_cast<float>(kRampSteps - 1));
-        const std::uint32_t rgb = (std::uint32_t{c.r} * c.a / 255u) << 16 | (std::uint32_t{c.g} * c.a / 255u) << 8 | (std::uint32_t{c.b} * c.a / 255u);
+        const std::uint32_t rgb = (std::uint32_t{c.r} * c.a / 255u) << 16 | (std::uint32_t{c.g} * c.a / 255u) << 8 |
+                                  (std::uint32_t{c.b} * c.a / 255u);
         for (std::int32_t l = 0; l < kRampLevels; ++l) {
             const DotLevel& level = levels[static_cast<std::size_t>(l)];
             const auto size = static_cast<std::int32_t>(level.size);
             for (std::int32_t y = 0; y < size; ++y) {
                 for (std::int32_t x = 0; x < size; ++x) {
-                    const std::uint32_t a = dotAlpha_[static_cast<std::size_t>(static_cast<std::int32_t>(level.y) + y) * static_cast<std::size_t>(dotsWidth_) +
+                    const std::uint32_t a = dotAlpha_[static_cast<std::size_t>(static_cast<std::int32_t>(level.y) + y) *
+                                                          static_cast<std::size_t>(dotsWidth_) +
                                                       static_cast<std::size_t>(static_cast<std::int32_t>(level.x) + x)];
                     pixels[static_cast<std::size_t>(step * rowHeight + 1 + y) * static_cast<std::size_t>(width) +
                            static_cast<std::size_t>(static_cast<std::int32_t>(level.x) + x)] = (a << 24) | rgb;
@@ -342,13 +360,15 @@ const DotRamp* Draw2D::Ramp(DotStyle style, Rgba8 from, Rgba8 to) {
             }
         }
     }
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) return nullptr;
     SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     if (!(info.flags & SDL_RENDERER_SOFTWARE)) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    auto [it, inserted] = ramps_.emplace(key, RampEntry{DotRamp{texture, style, kRampSteps, width, height}, rampClock_});
+    auto [it, inserted] =
+        ramps_.emplace(key, RampEntry{DotRamp{texture, style, kRampSteps, width, height}, rampClock_});
     return &it->second.ramp;
 }
 
@@ -368,7 +388,8 @@ void Draw2D::DrawDot(Vec2 center, float diameter, const DotRamp& ramp, float t) 
     const auto step = static_cast<std::int32_t>(std::lround(Clamp01(t) * static_cast<float>(ramp.steps - 1)));
     const float rowHeight = static_cast<float>(ramp.height / ramp.steps);
     const float w = static_cast<float>(ramp.width), h = static_cast<float>(ramp.height);
-    const Rect source{level->x / w, (static_cast<float>(step) * rowHeight + 1.0f) / h, level->size / w, level->size / h};
+    const Rect source{level->x / w, (static_cast<float>(step) * rowHeight + 1.0f) / h, level->size / w,
+                      level->size / h};
     DrawTexture(ramp.texture, dest, {255, 255, 255, 255}, BlendMode::Additive, source);
 }
 
@@ -402,10 +423,12 @@ void Draw2D::FillMesh(const Affine2& toPixel, std::span<const Vec2> points, std:
 
 void Draw2D::FillEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, const Gradient& fill, Rgba8 tint,
                          BlendMode blend) {
-    const Rgba8 from = Modulate(fill.from, tint), to = fill.kind == Gradient::Kind::Solid ? from : Modulate(fill.to, tint);
+    const Rgba8 from = Modulate(fill.from, tint),
+                to = fill.kind == Gradient::Kind::Solid ? from : Modulate(fill.to, tint);
     if ((from.a == 0 && to.a == 0) || !(radii.x > 0.0f) || !(radii.y > 0.0f)) return;
     const Vec2 c = toPixel.Apply(center);
-    const float reach = std::max(toPixel.ApplyLinear({radii.x, 0.0f}).Length(), toPixel.ApplyLinear({0.0f, radii.y}).Length());
+    const float reach =
+        std::max(toPixel.ApplyLinear({radii.x, 0.0f}).Length(), toPixel.ApplyLinear({0.0f, radii.y}).Length());
     if (!MayBeVisible({c.x - reach, c.y - reach, 2.0f * reach, 2.0f * reach})) return;
     const std::int32_t n = CircleSegments(reach);
     BuildUnitCircle(n);
@@ -414,11 +437,13 @@ void Draw2D::FillEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, const 
     switch (fill.kind) {
         case Gradient::Kind::Solid:
             PushVertex(c, from);
-            for (Vec2 u : unitCircle_) PushVertex(toPixel.Apply({center.x + u.x * radii.x, center.y + u.y * radii.y}), from);
+            for (Vec2 u : unitCircle_)
+                PushVertex(toPixel.Apply({center.x + u.x * radii.x, center.y + u.y * radii.y}), from);
             break;
         case Gradient::Kind::Radial:
             PushVertex(c, from);
-            for (Vec2 u : unitCircle_) PushVertex(toPixel.Apply({center.x + u.x * radii.x, center.y + u.y * radii.y}), to);
+            for (Vec2 u : unitCircle_)
+                PushVertex(toPixel.Apply({center.x + u.x * radii.x, center.y + u.y * radii.y}), to);
             break;
         case Gradient::Kind::Linear: {
             // The rim's extent along the direction, so the two colours land on the ellipse's ends.
@@ -438,7 +463,8 @@ void Draw2D::FillEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, const 
 
 void Draw2D::StrokeEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, float width, Rgba8 color, BlendMode blend) {
     if (color.a == 0 || !(width > 0.0f) || !(radii.x > 0.0f) || !(radii.y > 0.0f)) return;
-    const float reach = std::max(toPixel.ApplyLinear({radii.x, 0.0f}).Length(), toPixel.ApplyLinear({0.0f, radii.y}).Length());
+    const float reach =
+        std::max(toPixel.ApplyLinear({radii.x, 0.0f}).Length(), toPixel.ApplyLinear({0.0f, radii.y}).Length());
     const Vec2 c = toPixel.Apply(center);
     const float outer = reach + width;
     if (!MayBeVisible({c.x - outer, c.y - outer, 2.0f * outer, 2.0f * outer})) return;

@@ -7,14 +7,14 @@
 /// shapes are drawn without blending, which the software renderer does much faster; the picture
 /// is the same. Buffers are reused from frame to frame, so drawing does not allocate once warmed
 /// up. Call Flush() before reading the target's pixels or presenting it.
+#include <SDL.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
-
-#include <SDL.h>
 
 #include "platform/core/math.h"
 #include "platform/render/color8.h"
@@ -124,7 +124,8 @@ public:
     void FillMesh(const Affine2& toPixel, std::span<const Vec2> points, std::span<const std::int32_t> indices,
                   std::span<const Rgba8> colors, Rgba8 tint, BlendMode blend);
     /// An ellipse of `radii` about `center` in local space, coloured by `fill` times `tint`.
-    void FillEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, const Gradient& fill, Rgba8 tint, BlendMode blend);
+    void FillEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, const Gradient& fill, Rgba8 tint,
+                     BlendMode blend);
     /// The outline of an ellipse in local space; `width` in pixels.
     void StrokeEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, float width, Rgba8 color, BlendMode blend);
     /// A thick line through local points; `width` in pixels.
@@ -161,12 +162,13 @@ private:
     void BuildUnitCircle(std::int32_t segments);
     void CreateDotAtlas();
 
-
     SDL_Renderer* renderer_;
     std::unique_ptr<SpriteCache> sprites_;
     SDL_Texture* dots_ = nullptr;
     std::int32_t dotsWidth_ = 0, dotsHeight_ = 0;
-    struct DotLevel { float x, y, size; };
+    struct DotLevel {
+        float x, y, size;
+    };
     std::vector<DotLevel> glowLevels_, discLevels_;
     std::vector<std::uint8_t> dotAlpha_;  // the dot textures' alpha, to make ramps from
     struct RampEntry {

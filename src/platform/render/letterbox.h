@@ -21,11 +21,13 @@ struct Letterbox {
     /// the bars map outside 0..viewport size.
     Vec2 WindowToPlayField(Vec2 windowPixel) const { return {windowPixel.x - viewport.x, windowPixel.y - viewport.y}; }
     /// A play-field pixel as a window pixel.
-    Vec2 PlayFieldToWindow(Vec2 playFieldPixel) const { return {playFieldPixel.x + viewport.x, playFieldPixel.y + viewport.y}; }
+    Vec2 PlayFieldToWindow(Vec2 playFieldPixel) const {
+        return {playFieldPixel.x + viewport.x, playFieldPixel.y + viewport.y};
+    }
     /// Whether a window pixel lies on the play field (not on a bar).
     bool Contains(Vec2 windowPixel) const {
-        return windowPixel.x >= viewport.x && windowPixel.x < viewport.x + viewport.width && windowPixel.y >= viewport.y &&
-               windowPixel.y < viewport.y + viewport.height;
+        return windowPixel.x >= viewport.x && windowPixel.x < viewport.x + viewport.width &&
+               windowPixel.y >= viewport.y && windowPixel.y < viewport.y + viewport.height;
     }
 };
 

@@ -85,7 +85,8 @@ void ParticleEmitter::Step(float dt, Vec2 emitterWorldPosition) {
     const float moved = Vec2::Distance(from, position_);
     timeCarry_ += settings_.rateOverTime * emitTime;
     distanceCarry_ += settings_.rateOverDistance * moved;
-    const auto count = static_cast<std::int32_t>(std::floor(timeCarry_)) + static_cast<std::int32_t>(std::floor(distanceCarry_));
+    const auto count =
+        static_cast<std::int32_t>(std::floor(timeCarry_)) + static_cast<std::int32_t>(std::floor(distanceCarry_));
     timeCarry_ -= std::floor(timeCarry_);
     distanceCarry_ -= std::floor(distanceCarry_);
     // Spread the step's particles along the path, so a fast emitter leaves an unbroken trail.
@@ -117,8 +118,10 @@ void ParticleEmitter::Draw(Draw2D& draw, const ViewTransform& view) const {
         const float t = p.age / p.lifetime;
         const float size = p.size * (1.0f + (settings_.endSize - 1.0f) * t);
         const Vec2 at = view.WorldToPixel(local ? position_ + p.position : p.position);
-        if (ramp) draw.DrawDot(at, size * view.pixelsPerUnit, *ramp, t);
-        else draw.DrawDot(at, size * view.pixelsPerUnit, Mix(start, end, t), settings_.look, settings_.blend);
+        if (ramp)
+            draw.DrawDot(at, size * view.pixelsPerUnit, *ramp, t);
+        else
+            draw.DrawDot(at, size * view.pixelsPerUnit, Mix(start, end, t), settings_.look, settings_.blend);
     }
 }
 

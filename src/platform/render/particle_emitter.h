@@ -28,24 +28,24 @@ enum class SimulationSpace : std::uint8_t { Local, World };
 
 /// The authored values of an emitter. Lengths in world units, times in seconds, angles in degrees.
 struct ParticleEmitterSettings {
-    float duration = 1.0f;          ///< length of one emission cycle
-    bool looping = false;           ///< start a new cycle (and burst) when one ends
+    float duration = 1.0f;  ///< length of one emission cycle
+    bool looping = false;   ///< start a new cycle (and burst) when one ends
     FloatRange startLifetime{0.4f, 0.8f};
     FloatRange startSpeed{1.0f, 3.0f};
     FloatRange startSize{0.08f, 0.16f};  ///< diameter
     Color startColor = Color::White();
     /// Multiplies the start colour at the end of a particle's life (alpha 0: fades out).
     Color endColor{1.0f, 1.0f, 1.0f, 0.0f};
-    float endSize = 0.2f;            ///< size at the end of life, as a fraction of the start size
-    float rateOverTime = 0.0f;       ///< particles per second while emitting
-    float rateOverDistance = 0.0f;   ///< particles per world unit the emitter moves while emitting
-    std::int32_t burstCount = 0;     ///< particles emitted at once when a cycle starts
-    std::int32_t maxParticles = 256; ///< pool capacity
-    Vec2 gravity{0.0f, 0.0f};        ///< acceleration, world units / s²
-    float drag = 0.0f;               ///< fraction of speed lost per second (0: none)
-    float shapeRadius = 0.0f;        ///< particles start within this distance of the emitter
-    float directionDegrees = 90.0f;  ///< centre of the start directions (90: up)
-    float spreadDegrees = 360.0f;    ///< width of the cone of start directions (360: all around)
+    float endSize = 0.2f;             ///< size at the end of life, as a fraction of the start size
+    float rateOverTime = 0.0f;        ///< particles per second while emitting
+    float rateOverDistance = 0.0f;    ///< particles per world unit the emitter moves while emitting
+    std::int32_t burstCount = 0;      ///< particles emitted at once when a cycle starts
+    std::int32_t maxParticles = 256;  ///< pool capacity
+    Vec2 gravity{0.0f, 0.0f};         ///< acceleration, world units / s²
+    float drag = 0.0f;                ///< fraction of speed lost per second (0: none)
+    float shapeRadius = 0.0f;         ///< particles start within this distance of the emitter
+    float directionDegrees = 90.0f;   ///< centre of the start directions (90: up)
+    float spreadDegrees = 360.0f;     ///< width of the cone of start directions (360: all around)
     SimulationSpace simulationSpace = SimulationSpace::World;
     BlendMode blend = BlendMode::Additive;
     DotStyle look = DotStyle::Glow;

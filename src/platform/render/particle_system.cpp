@@ -58,8 +58,10 @@ void ParticleSystem::Reflect(FieldVisitor& v) {
     _settings.startSpeed = {speed.x, speed.y};
     _settings.startSize = {size.x, size.y};
     // The emitter's pool is sized when it is made; a loaded capacity needs a new one.
-    if (_settings.maxParticles != _emitter.Capacity()) _emitter = ParticleEmitter(_settings, WorldRandom);
-    else _emitter.MutableSettings() = _settings;
+    if (_settings.maxParticles != _emitter.Capacity())
+        _emitter = ParticleEmitter(_settings, WorldRandom);
+    else
+        _emitter.MutableSettings() = _settings;
 }
 
 void ParticleSystem::Awake() {

@@ -27,7 +27,8 @@ png_image MakeRgbaHeader(const Image& image) {
 }  // namespace
 
 std::vector<std::uint8_t> EncodePng(const Image& image, std::string* error) {
-    if (image.Empty() || image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+    if (image.Empty() ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
         SetError(error, "cannot encode an empty or inconsistent image as PNG");
         return {};
     }

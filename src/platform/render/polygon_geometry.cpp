@@ -30,7 +30,8 @@ float AreaTolerance(std::span<const Vec2> polygon) {
 // Whether two segments cross at a point inside both (touching ends do not count).
 bool SegmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
     const float d1 = Orient(c, d, a), d2 = Orient(c, d, b), d3 = Orient(a, b, c), d4 = Orient(a, b, d);
-    return ((d1 > 0.0f && d2 < 0.0f) || (d1 < 0.0f && d2 > 0.0f)) && ((d3 > 0.0f && d4 < 0.0f) || (d3 < 0.0f && d4 > 0.0f));
+    return ((d1 > 0.0f && d2 < 0.0f) || (d1 < 0.0f && d2 > 0.0f)) &&
+           ((d3 > 0.0f && d4 < 0.0f) || (d3 < 0.0f && d4 > 0.0f));
 }
 
 bool CrossesItself(std::span<const Vec2> polygon) {
@@ -56,9 +57,11 @@ bool TilesOutline(std::span<const Vec2> polygon, const std::vector<std::int32_t>
     double outline = 0.0, covered = 0.0;
     for (std::size_t i = 1; i + 1 < polygon.size(); ++i) outline += twiceArea(polygon[0], polygon[i], polygon[i + 1]);
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3)
-        covered += std::fabs(twiceArea(polygon[static_cast<std::size_t>(indices[i])], polygon[static_cast<std::size_t>(indices[i + 1])],
+        covered += std::fabs(twiceArea(polygon[static_cast<std::size_t>(indices[i])],
+                                       polygon[static_cast<std::size_t>(indices[i + 1])],
                                        polygon[static_cast<std::size_t>(indices[i + 2])]));
-    return std::fabs(covered - std::fabs(outline)) <= 1e-3 * std::fabs(outline) + static_cast<double>(polygon.size()) * eps;
+    return std::fabs(covered - std::fabs(outline)) <=
+           1e-3 * std::fabs(outline) + static_cast<double>(polygon.size()) * eps;
 }
 
 }  // namespace
@@ -80,7 +83,8 @@ bool IsConvex(std::span<const Vec2> polygon) {
         const float turn = Orient(a, b, c);
         if (turn > eps) positive = true;
         if (turn < -eps) negative = true;
-        if ((b - a).SqrLength() > 0.0f && (c - b).SqrLength() > 0.0f) turning += std::atan2(Cross(b - a, c - b), Vec2::Dot(b - a, c - b));
+        if ((b - a).SqrLength() > 0.0f && (c - b).SqrLength() > 0.0f)
+            turning += std::atan2(Cross(b - a, c - b), Vec2::Dot(b - a, c - b));
     }
     // Turning one way is not enough: a star drawn point to point turns one way but winds twice.
     return positive != negative && std::fabs(turning) < 2.0f * kPi + 0.01f;
@@ -107,8 +111,10 @@ bool Triangulator::Run(std::span<const Vec2> polygon, std::vector<std::int32_t>&
 
     if (IsConvex(polygon)) {
         for (std::int32_t i = 1; i + 1 < n; ++i) {
-            if (std::fabs(Orient(at(0), at(static_cast<std::size_t>(i)), at(static_cast<std::size_t>(i + 1)))) <= eps) continue;
-            indices.insert(indices.end(), {ring_[0], ring_[static_cast<std::size_t>(i)], ring_[static_cast<std::size_t>(i + 1)]});
+            if (std::fabs(Orient(at(0), at(static_cast<std::size_t>(i)), at(static_cast<std::size_t>(i + 1)))) <= eps)
+                continue;
+            indices.insert(indices.end(),
+                           {ring_[0], ring_[static_cast<std::size_t>(i)], ring_[static_cast<std::size_t>(i + 1)]});
         }
         return done();
     }
@@ -171,7 +177,9 @@ void StrokeBuilder::Build(std::span<const Vec2> points, bool closed, float width
 
     // For every corner, the left/right vertex pair where the incoming segment ends and where the
     // outgoing one starts; they are one pair for a mitred corner.
-    struct Corner { std::int32_t inLeft, inRight, outLeft, outRight; };
+    struct Corner {
+        std::int32_t inLeft, inRight, outLeft, outRight;
+    };
     auto add = [&](Vec2 v) {
         vertices.push_back(v);
         return static_cast<std::int32_t>(vertices.size() - 1);
@@ -210,7 +218,8 @@ void StrokeBuilder::Build(std::span<const Vec2> points, bool closed, float width
     const std::int32_t segments = closed ? n : n - 1;
     for (std::int32_t s = 0; s < segments; ++s) {
         const Corner next = (closed && s == n - 1) ? first : corner(s + 1);
-        indices.insert(indices.end(), {previous.outLeft, next.inLeft, next.inRight, previous.outLeft, next.inRight, previous.outRight});
+        indices.insert(indices.end(), {previous.outLeft, next.inLeft, next.inRight, previous.outLeft, next.inRight,
+                                       previous.outRight});
         previous = next;
     }
 }

@@ -61,7 +61,8 @@ void RenderSystem::Run(World& world) {
         world.ForEachOfType(Renderer::StaticType(), [&](Component* comp) {
             if (!comp->enabled()) return;
             auto* r = static_cast<Renderer*>(comp);
-            const auto key = (static_cast<std::int64_t>(r->sortingOrder) << 32) | static_cast<std::int64_t>(_queue.size());
+            const auto key =
+                (static_cast<std::int64_t>(r->sortingOrder) << 32) | static_cast<std::int64_t>(_queue.size());
             _queue.emplace_back(key, r);
         });
         std::sort(_queue.begin(), _queue.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

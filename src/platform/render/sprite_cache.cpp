@@ -8,12 +8,12 @@
 namespace zo {
 namespace {
 
-constexpr float kAngleStep = 2.0f;              // degrees
-const float kScaleStep = std::log(1.02f);       // 2 % per step
-constexpr std::int32_t kMaxSide = 512;          // larger sprites are drawn directly
+constexpr float kAngleStep = 2.0f;                    // degrees
+const float kScaleStep = std::log(1.02f);             // 2 % per step
+constexpr std::int32_t kMaxSide = 512;                // larger sprites are drawn directly
 constexpr std::int64_t kFrameBakePixels = 1'500'000;  // supersampled pixels baked per frame
 constexpr std::int32_t kMargin = 2;
-constexpr std::size_t kScreensKept = 3;          // the memory budget: a screen's pixels this many times
+constexpr std::size_t kScreensKept = 3;  // the memory budget: a screen's pixels this many times
 constexpr std::size_t kLeastBudget = 4u << 20;
 
 std::int32_t QuantizeScale(float s) {
@@ -27,7 +27,8 @@ float ScaleOf(std::int32_t q) { return std::exp(static_cast<float>(q) * kScaleSt
 
 std::size_t SpriteCache::KeyHash::operator()(const Key& k) const {
     std::size_t h = std::hash<const void*>{}(k.shape);
-    for (std::int32_t v : {k.angle, k.scaleX, k.scaleY, k.mirrored ? 1 : 0}) h ^= static_cast<std::size_t>(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    for (std::int32_t v : {k.angle, k.scaleX, k.scaleY, k.mirrored ? 1 : 0})
+        h ^= static_cast<std::size_t>(v) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     return h;
 }
 
@@ -61,7 +62,8 @@ bool SpriteCache::EnsureBakeSurface(std::int32_t width, std::int32_t height) {
     if (bakeSurface_) SDL_FreeSurface(bakeSurface_);
     bakeRenderer_ = nullptr;
     bakeSurface_ = nullptr;
-    bakeSurface_ = SDL_CreateRGBSurfaceWithFormat(0, std::min(w, kMaxSide * 3), std::min(h, kMaxSide * 3), 32, SDL_PIXELFORMAT_ARGB8888);
+    bakeSurface_ = SDL_CreateRGBSurfaceWithFormat(0, std::min(w, kMaxSide * 3), std::min(h, kMaxSide * 3), 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
     if (!bakeSurface_) return false;
     bakeRenderer_ = SDL_CreateSoftwareRenderer(bakeSurface_);
     if (!bakeRenderer_) return false;
@@ -73,7 +75,8 @@ bool SpriteCache::Bake(const SpriteShape& shape, const Affine2& linear, Entry& e
     // The sprite's box, mapped: the texture holds it with a small margin, the pivot on a whole pixel.
     const Rect b = shape.Bounds();
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (Vec2 c : {Vec2{b.x, b.y}, Vec2{b.x + b.width, b.y}, Vec2{b.x, b.y + b.height}, Vec2{b.x + b.width, b.y + b.height}}) {
+    for (Vec2 c :
+         {Vec2{b.x, b.y}, Vec2{b.x + b.width, b.y}, Vec2{b.x, b.y + b.height}, Vec2{b.x + b.width, b.y + b.height}}) {
         const Vec2 p = linear.ApplyLinear(c);
         x0 = std::min(x0, p.x);
         y0 = std::min(y0, p.y);
@@ -100,8 +103,12 @@ bool SpriteCache::Bake(const SpriteShape& shape, const Affine2& linear, Entry& e
     const SDL_Rect area{0, 0, sw, sh};
     SDL_RenderFillRect(bakeRenderer_, &area);
     const auto kf = static_cast<float>(k);
-    const Affine2 toBake{linear.m00 * kf, linear.m01 * kf, linear.m10 * kf, linear.m11 * kf,
-                         static_cast<float>(entry.pivotX * k), static_cast<float>(entry.pivotY * k)};
+    const Affine2 toBake{linear.m00 * kf,
+                         linear.m01 * kf,
+                         linear.m10 * kf,
+                         linear.m11 * kf,
+                         static_cast<float>(entry.pivotX * k),
+                         static_cast<float>(entry.pivotY * k)};
     shape.DrawLayers(*bakeDraw_, toBake, {255, 255, 255, 255}, kf);
     bakeDraw_->Flush();
     SDL_RenderFlush(bakeRenderer_);
@@ -117,7 +124,8 @@ bool SpriteCache::Bake(const SpriteShape& shape, const Affine2& linear, Entry& e
         for (std::int32_t x = 0; x < entry.width; ++x) {
             std::uint32_t a = 0, r = 0, g = 0, bl = 0;
             for (std::int32_t j = 0; j < k; ++j) {
-                const auto* row = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y * k + j) * pitch);
+                const auto* row =
+                    reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y * k + j) * pitch);
                 for (std::int32_t i = 0; i < k; ++i) {
                     const std::uint32_t p = row[x * k + i];
                     a += p >> 24;
@@ -132,12 +140,15 @@ bool SpriteCache::Bake(const SpriteShape& shape, const Affine2& linear, Entry& e
             bl = (bl + samples / 2) / samples;
             const std::uint32_t cover = std::max({a, r, g, bl});
             if (cover == 0) continue;
-            auto straight = [cover](std::uint32_t c) { return std::min<std::uint32_t>(255u, (c * 255u + cover / 2) / cover); };
+            auto straight = [cover](std::uint32_t c) {
+                return std::min<std::uint32_t>(255u, (c * 255u + cover / 2) / cover);
+            };
             pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(entry.width) + static_cast<std::size_t>(x)] =
                 (cover << 24) | (straight(r) << 16) | (straight(g) << 8) | straight(bl);
         }
     }
-    entry.texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, entry.width, entry.height);
+    entry.texture =
+        SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, entry.width, entry.height);
     if (!entry.texture) return false;
     SDL_UpdateTexture(entry.texture, nullptr, pixels_.data(), entry.width * 4);
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
@@ -192,7 +203,8 @@ bool SpriteCache::Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& to
     const Entry& e = *it->second;
     const float x = std::round(toPixel.tx) - static_cast<float>(e.pivotX);
     const float y = std::round(toPixel.ty) - static_cast<float>(e.pivotY);
-    draw.DrawTexture(e.texture, {x, y, static_cast<float>(e.width), static_cast<float>(e.height)}, tint, BlendMode::Normal);
+    draw.DrawTexture(e.texture, {x, y, static_cast<float>(e.width), static_cast<float>(e.height)}, tint,
+                     BlendMode::Normal);
     return true;
 }
 

@@ -17,13 +17,13 @@
 /// 540 × 960 uses about 4 MB of bakes; rarer sizes and angles (a coin's spin, a grow-in, a wave
 /// reached for the first time) keep adding new ones, so an unfitted budget of tens of megabytes
 /// would fill for hours on a small screen.
+#include <SDL.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <unordered_map>
-
-#include <SDL.h>
 
 #include "platform/render/draw2d.h"
 

@@ -9,8 +9,10 @@ namespace zo {
 
 const AssetTypeInfo& SpriteAssetType() {
     static const AssetTypeInfo info = MakeAssetTypeInfo<SpriteShape>(
-        "Sprite", "sprites", [](World& world, std::string_view name, std::string& error) -> std::shared_ptr<const void> {
-            auto shape = SpriteShape::Load(world.settings().assetsDir + "/sprites/" + std::string(name) + ".json", &error);
+        "Sprite", "sprites",
+        [](World& world, std::string_view name, std::string& error) -> std::shared_ptr<const void> {
+            auto shape =
+                SpriteShape::Load(world.settings().assetsDir + "/sprites/" + std::string(name) + ".json", &error);
             if (!shape) return nullptr;
             return std::make_shared<const SpriteShape>(std::move(*shape));
         });
@@ -42,7 +44,8 @@ std::optional<Rect> SpriteRenderer::WorldBounds() const {
     const Vec2 corners[4] = {{b.x, b.y}, {b.x + b.width, b.y}, {b.x, b.y + b.height}, {b.x + b.width, b.y + b.height}};
     Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
     for (const Vec2& c : corners) {
-        const Vec2 w = Vec2{p.x, p.y} + (rotation == 0.0f ? Vec2{c.x * s.x, c.y * s.y} : Rotate({c.x * s.x, c.y * s.y}, rotation));
+        const Vec2 w =
+            Vec2{p.x, p.y} + (rotation == 0.0f ? Vec2{c.x * s.x, c.y * s.y} : Rotate({c.x * s.x, c.y * s.y}, rotation));
         lo = {std::min(lo.x, w.x), std::min(lo.y, w.y)};
         hi = {std::max(hi.x, w.x), std::max(hi.y, w.y)};
     }

@@ -28,19 +28,21 @@ void SpriteShape::DrawLayers(Draw2D& draw, const Affine2& toPixel, Rgba8 tint, f
     for (const SpriteLayer& layer : layers_) {
         switch (layer.kind) {
             case SpriteLayer::Kind::Polygon:
-                if (layer.hasFill) draw.FillMesh(toPixel, layer.points, layer.triangles, layer.pointColors, tint, layer.blend);
+                if (layer.hasFill)
+                    draw.FillMesh(toPixel, layer.points, layer.triangles, layer.pointColors, tint, layer.blend);
                 if (layer.hasOutline)
-                    draw.StrokePath(toPixel, layer.points, true, pixels(layer.outlineWidth), Modulate(layer.outline, tint), layer.blend);
+                    draw.StrokePath(toPixel, layer.points, true, pixels(layer.outlineWidth),
+                                    Modulate(layer.outline, tint), layer.blend);
                 break;
             case SpriteLayer::Kind::Ellipse:
                 if (layer.hasFill) draw.FillEllipse(toPixel, layer.center, layer.radii, layer.fill, tint, layer.blend);
                 if (layer.hasOutline)
-                    draw.StrokeEllipse(toPixel, layer.center, layer.radii, pixels(layer.outlineWidth), Modulate(layer.outline, tint),
-                                       layer.blend);
+                    draw.StrokeEllipse(toPixel, layer.center, layer.radii, pixels(layer.outlineWidth),
+                                       Modulate(layer.outline, tint), layer.blend);
                 break;
             case SpriteLayer::Kind::Line:
-                draw.StrokePath(toPixel, layer.points, layer.closed, pixels(layer.outlineWidth), Modulate(layer.outline, tint),
-                                layer.blend);
+                draw.StrokePath(toPixel, layer.points, layer.closed, pixels(layer.outlineWidth),
+                                Modulate(layer.outline, tint), layer.blend);
                 break;
             case SpriteLayer::Kind::Glow:
                 draw.DrawDot(toPixel.Apply(layer.center), 2.0f * layer.radii.x * scale, Modulate(layer.glowColor, tint),

@@ -2,10 +2,9 @@
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/render/sprite_shape.h"
 
@@ -51,8 +50,10 @@ Rgba8 ColorValue(const Json& j, const std::string& where) {
             bool ok = true;
             for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
                 const int hi = HexDigit(text[i + 1]), lo = HexDigit(text[i + 2]);
-                if (hi < 0 || lo < 0) ok = false;
-                else channels[i / 2] = static_cast<std::uint8_t>(hi * 16 + lo);
+                if (hi < 0 || lo < 0)
+                    ok = false;
+                else
+                    channels[i / 2] = static_cast<std::uint8_t>(hi * 16 + lo);
             }
             if (ok) return {channels[0], channels[1], channels[2], channels[3]};
         }
@@ -63,7 +64,8 @@ Rgba8 ColorValue(const Json& j, const std::string& where) {
     float c[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     for (std::size_t i = 0; i < j.size(); ++i) {
         c[i] = Number(j[i], where + "[" + std::to_string(i) + "]");
-        if (c[i] < 0.0f || c[i] > 1.0f) throw FieldError(where + "[" + std::to_string(i) + "]", "expected a channel 0..1");
+        if (c[i] < 0.0f || c[i] > 1.0f)
+            throw FieldError(where + "[" + std::to_string(i) + "]", "expected a channel 0..1");
     }
     return ToRgba8({c[0], c[1], c[2], c[3]});
 }
@@ -87,12 +89,16 @@ Gradient FillValue(const Json& j, const std::string& where, bool allowRadial) {
     if (j.contains("inner") || j.contains("outer")) {
         if (!allowRadial) throw FieldError(where, "a radial fill {\"inner\", \"outer\"} needs a circle or an ellipse");
         CheckFields(j, where, {"inner", "outer"});
-        return {Gradient::Kind::Radial, ColorValue(Required(j, where, "inner"), where + ".inner"),
-                ColorValue(Required(j, where, "outer"), where + ".outer"), {0.0f, 1.0f}};
+        return {Gradient::Kind::Radial,
+                ColorValue(Required(j, where, "inner"), where + ".inner"),
+                ColorValue(Required(j, where, "outer"), where + ".outer"),
+                {0.0f, 1.0f}};
     }
     CheckFields(j, where, {"from", "to", "direction"});
-    Gradient g{Gradient::Kind::Linear, ColorValue(Required(j, where, "from"), where + ".from"),
-               ColorValue(Required(j, where, "to"), where + ".to"), {0.0f, 1.0f}};
+    Gradient g{Gradient::Kind::Linear,
+               ColorValue(Required(j, where, "from"), where + ".from"),
+               ColorValue(Required(j, where, "to"), where + ".to"),
+               {0.0f, 1.0f}};
     if (j.contains("direction")) {
         const Vec2 d = Point(j["direction"], where + ".direction");
         if (d.SqrLength() < 1e-12f) throw FieldError(where + ".direction", "expected a direction that is not [0, 0]");
@@ -114,7 +120,8 @@ std::vector<Vec2> Points(const Json& shape, const std::string& where, std::size_
     if (!list.is_array() || list.size() < minimum)
         throw FieldError(where + ".points", "expected a list of at least " + std::to_string(minimum) + " points");
     std::vector<Vec2> points;
-    for (std::size_t i = 0; i < list.size(); ++i) points.push_back(Point(list[i], where + ".points[" + std::to_string(i) + "]"));
+    for (std::size_t i = 0; i < list.size(); ++i)
+        points.push_back(Point(list[i], where + ".points[" + std::to_string(i) + "]"));
     return points;
 }
 
@@ -147,7 +154,9 @@ SpriteLayer PolygonLayer(const Json& shape, const std::string& where) {
             hi = i == 0 ? t : std::max(hi, t);
         }
         for (Vec2 p : layer.points) {
-            const float t = g.kind == Gradient::Kind::Solid || hi - lo < 1e-9f ? 0.0f : (Vec2::Dot(p, g.direction) - lo) / (hi - lo);
+            const float t = g.kind == Gradient::Kind::Solid || hi - lo < 1e-9f
+                                ? 0.0f
+                                : (Vec2::Dot(p, g.direction) - lo) / (hi - lo);
             layer.pointColors.push_back(Mix(g.from, g.to, t));
         }
     }
@@ -156,8 +165,10 @@ SpriteLayer PolygonLayer(const Json& shape, const std::string& where) {
 }
 
 SpriteLayer EllipseLayer(const Json& shape, const std::string& where, bool circle) {
-    if (circle) CheckFields(shape, where, {"type", "center", "radius", "fill", "outline", "width", "blend"});
-    else CheckFields(shape, where, {"type", "center", "radii", "fill", "outline", "width", "blend"});
+    if (circle)
+        CheckFields(shape, where, {"type", "center", "radius", "fill", "outline", "width", "blend"});
+    else
+        CheckFields(shape, where, {"type", "center", "radii", "fill", "outline", "width", "blend"});
     SpriteLayer layer;
     layer.kind = SpriteLayer::Kind::Ellipse;
     layer.blend = BlendValue(shape, where, BlendMode::Normal);
@@ -206,9 +217,12 @@ SpriteLayer GlowLayer(const Json& shape, const std::string& where) {
     layer.radii = {r, r};
     layer.glowColor = ColorValue(Required(shape, where, "color"), where + ".color");
     if (shape.contains("style")) {
-        if (shape["style"] == "glow") layer.glowStyle = DotStyle::Glow;
-        else if (shape["style"] == "disc") layer.glowStyle = DotStyle::Disc;
-        else throw FieldError(where + ".style", "expected \"glow\" or \"disc\"");
+        if (shape["style"] == "glow")
+            layer.glowStyle = DotStyle::Glow;
+        else if (shape["style"] == "disc")
+            layer.glowStyle = DotStyle::Disc;
+        else
+            throw FieldError(where + ".style", "expected \"glow\" or \"disc\"");
     }
     return layer;
 }
@@ -233,7 +247,8 @@ Rect LayerBounds(const SpriteLayer& layer) {
 
 }  // namespace
 
-std::optional<SpriteShape> SpriteShape::Parse(std::string_view jsonText, std::string_view fileName, std::string* error) {
+std::optional<SpriteShape> SpriteShape::Parse(std::string_view jsonText, std::string_view fileName,
+                                              std::string* error) {
     const std::string file(fileName);
     try {
         Json root;
@@ -250,7 +265,8 @@ std::optional<SpriteShape> SpriteShape::Parse(std::string_view jsonText, std::st
         if (!root.is_object()) throw FieldError(file, "expected an object {\"shapes\": [...]}");
         CheckFields(root, file, {"shapes"});
         const Json& shapes = Required(root, file, "shapes");
-        if (!shapes.is_array() || shapes.empty()) throw FieldError(file + ".shapes", "expected a list of at least one shape");
+        if (!shapes.is_array() || shapes.empty())
+            throw FieldError(file + ".shapes", "expected a list of at least one shape");
 
         SpriteShape sprite;
         for (std::size_t i = 0; i < shapes.size(); ++i) {
@@ -260,12 +276,19 @@ std::optional<SpriteShape> SpriteShape::Parse(std::string_view jsonText, std::st
             const auto type = shape.find("type");
             if (type == shape.end()) throw FieldError(where + ".type", "missing");
             SpriteLayer layer;
-            if (*type == "polygon") layer = PolygonLayer(shape, where);
-            else if (*type == "circle") layer = EllipseLayer(shape, where, true);
-            else if (*type == "ellipse") layer = EllipseLayer(shape, where, false);
-            else if (*type == "line") layer = LineLayer(shape, where);
-            else if (*type == "glow") layer = GlowLayer(shape, where);
-            else throw FieldError(where + ".type", "expected \"polygon\", \"circle\", \"ellipse\", \"line\" or \"glow\"");
+            if (*type == "polygon")
+                layer = PolygonLayer(shape, where);
+            else if (*type == "circle")
+                layer = EllipseLayer(shape, where, true);
+            else if (*type == "ellipse")
+                layer = EllipseLayer(shape, where, false);
+            else if (*type == "line")
+                layer = LineLayer(shape, where);
+            else if (*type == "glow")
+                layer = GlowLayer(shape, where);
+            else
+                throw FieldError(where + ".type",
+                                 "expected \"polygon\", \"circle\", \"ellipse\", \"line\" or \"glow\"");
             const Rect b = LayerBounds(layer);
             if (i == 0) {
                 sprite.bounds_ = b;
@@ -278,7 +301,8 @@ std::optional<SpriteShape> SpriteShape::Parse(std::string_view jsonText, std::st
             sprite.layers_.push_back(std::move(layer));
         }
         const Rect& b = sprite.bounds_;
-        for (Vec2 corner : {Vec2{b.x, b.y}, Vec2{b.x + b.width, b.y}, Vec2{b.x, b.y + b.height}, Vec2{b.x + b.width, b.y + b.height}})
+        for (Vec2 corner :
+             {Vec2{b.x, b.y}, Vec2{b.x + b.width, b.y}, Vec2{b.x, b.y + b.height}, Vec2{b.x + b.width, b.y + b.height}})
             sprite.reach_ = std::max(sprite.reach_, corner.Length());
         return sprite;
     } catch (const FieldError& e) {

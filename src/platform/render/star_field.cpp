@@ -26,7 +26,8 @@ private:
 };
 
 float Hash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+    std::uint32_t h =
+        static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
     h ^= h >> 13;
     h *= 0x5BD1E995u;
     h ^= h >> 15;
@@ -50,7 +51,8 @@ float Fbm(float u, float v, float aspect, std::int32_t baseCells, std::uint32_t 
     float sum = 0.0f, amplitude = 0.5f, total = 0.0f;
     std::int32_t cells = baseCells;
     for (std::int32_t octave = 0; octave < 5; ++octave) {
-        sum += amplitude * Noise(u * aspect * static_cast<float>(cells), v * static_cast<float>(cells), cells, seed + static_cast<std::uint32_t>(octave));
+        sum += amplitude * Noise(u * aspect * static_cast<float>(cells), v * static_cast<float>(cells), cells,
+                                 seed + static_cast<std::uint32_t>(octave));
         total += amplitude;
         amplitude *= 0.5f;
         cells *= 2;
@@ -75,9 +77,10 @@ StarField::StarField(const StarFieldSettings& settings) : settings_(settings) {
         layerSpeed_.push_back(settings_.nearSpeed / std::pow(2.0f, static_cast<float>(layers - 1 - k)));
     const Rgba8 tints[4] = {{255, 255, 255, 255}, {200, 220, 255, 255}, {255, 236, 205, 255}, {215, 205, 255, 255}};
     for (std::int32_t k = 0; k < layers; ++k) {
-        const auto count = static_cast<std::int32_t>(std::lround(static_cast<float>(settings_.starCount) *
-                                                                 std::pow(0.5f, static_cast<float>(k)) / shareTotal));
-        const float depth = layers == 1 ? 1.0f : static_cast<float>(k) / static_cast<float>(layers - 1);  // 0 far, 1 near
+        const auto count = static_cast<std::int32_t>(
+            std::lround(static_cast<float>(settings_.starCount) * std::pow(0.5f, static_cast<float>(k)) / shareTotal));
+        const float depth =
+            layers == 1 ? 1.0f : static_cast<float>(k) / static_cast<float>(layers - 1);  // 0 far, 1 near
         for (std::int32_t i = 0; i < count; ++i) {
             Star s{};
             s.u = random.Value();
@@ -190,8 +193,8 @@ void StarField::Draw(Draw2D& draw, Rect viewport) {
         const float cut = static_cast<float>(shift) / static_cast<float>(backdropHeight_);
         const float split = viewport.y + cut * viewport.height;
         if (shift > 0)
-            draw.DrawTexture(backdrop_, {viewport.x, viewport.y, viewport.width, split - viewport.y}, {255, 255, 255, 255},
-                             BlendMode::Opaque, {0.0f, 1.0f - cut, 1.0f, cut});
+            draw.DrawTexture(backdrop_, {viewport.x, viewport.y, viewport.width, split - viewport.y},
+                             {255, 255, 255, 255}, BlendMode::Opaque, {0.0f, 1.0f - cut, 1.0f, cut});
         draw.DrawTexture(backdrop_, {viewport.x, split, viewport.width, viewport.y + viewport.height - split},
                          {255, 255, 255, 255}, BlendMode::Opaque, {0.0f, 0.0f, 1.0f, 1.0f - cut});
     } else {
@@ -212,7 +215,9 @@ void StarField::Draw(Draw2D& draw, Rect viewport) {
         // Never below a pixel, or a small field loses its stars to rounding.
         if (cores[tint]) draw.DrawDot(at, std::max(s.size * scale, 1.0f), *cores[tint], light);
         if (s.layer == nearest && nearest > 0) {
-            if (!halos[tint]) halos[tint] = draw.Ramp(DotStyle::Glow, Rgba8{s.color.r, s.color.g, s.color.b, 0}, Rgba8{s.color.r, s.color.g, s.color.b, 90});
+            if (!halos[tint])
+                halos[tint] = draw.Ramp(DotStyle::Glow, Rgba8{s.color.r, s.color.g, s.color.b, 0},
+                                        Rgba8{s.color.r, s.color.g, s.color.b, 90});
             if (halos[tint]) draw.DrawDot(at, s.size * scale * 4.5f, *halos[tint], light);
         }
     }

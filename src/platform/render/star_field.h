@@ -2,10 +2,10 @@
 /// The scrolling backdrop of the play field: a dark gradient with faint nebulae, and layers of
 /// stars drifting down at different speeds (near stars faster, brighter and haloed), twinkling.
 /// Everything follows from the seed, so a run draws the same sky every time.
+#include <SDL.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <SDL.h>
 
 #include "platform/core/math.h"
 #include "platform/render/draw2d.h"
@@ -14,15 +14,15 @@ namespace zo {
 
 struct StarFieldSettings {
     std::uint64_t seed = 1;
-    std::int32_t starCount = 150;      ///< over all layers; far layers get more
-    std::int32_t layerCount = 3;       ///< at least 1
-    float nearSpeed = 0.045f;          ///< the nearest layer's drift, in play-field heights per second
-    float backdropSpeed = 0.004f;      ///< the nebula backdrop's drift, likewise
+    std::int32_t starCount = 150;  ///< over all layers; far layers get more
+    std::int32_t layerCount = 3;   ///< at least 1
+    float nearSpeed = 0.045f;      ///< the nearest layer's drift, in play-field heights per second
+    float backdropSpeed = 0.004f;  ///< the nebula backdrop's drift, likewise
     Color skyTop{0.035f, 0.045f, 0.12f, 1.0f};
     Color skyBottom{0.012f, 0.01f, 0.04f, 1.0f};
     Color nebulaA{0.42f, 0.14f, 0.50f, 1.0f};
     Color nebulaB{0.06f, 0.30f, 0.48f, 1.0f};
-    float nebulaStrength = 0.55f;      ///< 0: plain gradient
+    float nebulaStrength = 0.55f;  ///< 0: plain gradient
 };
 
 class StarField {

@@ -15,7 +15,9 @@ std::size_t TextRenderer::KeyHash::operator()(const KeyView& k) const {
     mix(static_cast<std::size_t>(k.outline));
     mix(static_cast<std::size_t>(k.wrap));
     mix(static_cast<std::size_t>(k.weight) * 3u + static_cast<std::size_t>(k.align));
-    auto packed = [](Rgba8 c) { return (std::size_t{c.r} << 24) | (std::size_t{c.g} << 16) | (std::size_t{c.b} << 8) | c.a; };
+    auto packed = [](Rgba8 c) {
+        return (std::size_t{c.r} << 24) | (std::size_t{c.g} << 16) | (std::size_t{c.b} << 8) | c.a;
+    };
     mix(packed(k.color));
     mix(packed(k.outlineColor));
     return h;
@@ -61,7 +63,13 @@ TextRenderer::KeyView TextRenderer::MakeKey(std::string_view text, const TextSty
     const auto wrap = static_cast<std::int32_t>(std::lround(std::clamp(style.wrapWidth, 0.0f, 16384.0f)));
     const bool multiLine = wrap > 0 || text.find('\n') != std::string_view::npos;
     // Alignment changes the texture only when lines are laid out inside it.
-    return {text, size, outline, wrap, style.weight, multiLine ? style.align : TextAlign::Left, ToRgba8(style.color),
+    return {text,
+            size,
+            outline,
+            wrap,
+            style.weight,
+            multiLine ? style.align : TextAlign::Left,
+            ToRgba8(style.color),
             outline > 0 ? ToRgba8(style.outlineColor) : Rgba8{0, 0, 0, 0}};
 }
 
@@ -96,8 +104,9 @@ const TextRenderer::Entry* TextRenderer::Lookup(const KeyView& key) {
         lru_.splice(lru_.begin(), lru_, it->second);
         return &*it->second;
     }
-    Entry entry{Key{std::string(key.text), key.size, key.outline, key.wrap, key.weight, key.align, key.color, key.outlineColor},
-                nullptr, nullptr, 0, 0};
+    Entry entry{
+        Key{std::string(key.text), key.size, key.outline, key.wrap, key.weight, key.align, key.color, key.outlineColor},
+        nullptr, nullptr, 0, 0};
     entry.fill = Rasterise(key, 0, key.color, &entry.width, &entry.height);
     if (!entry.fill) return nullptr;
     entry.bytes = 4u * static_cast<std::size_t>(entry.width) * static_cast<std::size_t>(entry.height);
@@ -133,10 +142,14 @@ Rect TextRenderer::Draw(std::string_view text, Vec2 anchor, const TextStyle& sty
     if (!entry) return {anchor.x, anchor.y, 0.0f, 0.0f};
     const auto w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
     float x = anchor.x, y = anchor.y;
-    if (style.align == TextAlign::Center) x -= w * 0.5f;
-    else if (style.align == TextAlign::Right) x -= w;
-    if (style.verticalAlign == TextVerticalAlign::Middle) y -= h * 0.5f;
-    else if (style.verticalAlign == TextVerticalAlign::Bottom) y -= h;
+    if (style.align == TextAlign::Center)
+        x -= w * 0.5f;
+    else if (style.align == TextAlign::Right)
+        x -= w;
+    if (style.verticalAlign == TextVerticalAlign::Middle)
+        y -= h * 0.5f;
+    else if (style.verticalAlign == TextVerticalAlign::Bottom)
+        y -= h;
     // Whole pixels keep glyphs one texel to one pixel: crisp, and a plain copy for the software renderer.
     x = std::round(x);
     y = std::round(y);

@@ -9,6 +9,8 @@
 /// old scores would otherwise hold ten megabytes for nothing. Textures carry
 /// their colour, so drawing them is a plain copy (a tinted copy costs the software renderer about
 /// five times as much).
+#include <SDL.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -16,8 +18,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-#include <SDL.h>
 
 #include "platform/core/math.h"
 #include "platform/render/draw2d.h"
@@ -34,7 +34,7 @@ enum class TextVerticalAlign : std::uint8_t { Top, Middle, Bottom };
 struct TextStyle {
     float size = 24.0f;  ///< pixel height of the font's em (rounded to whole pixels, 1..512)
     FontWeight weight = FontWeight::Regular;
-    TextAlign align = TextAlign::Left;                   ///< where the anchor is, left to right
+    TextAlign align = TextAlign::Left;                         ///< where the anchor is, left to right
     TextVerticalAlign verticalAlign = TextVerticalAlign::Top;  ///< where the anchor is, top to bottom
     Color color = Color::White();
     std::int32_t outline = 0;  ///< pixels of outline around the glyphs (0: none)
@@ -113,14 +113,17 @@ private:
                    x.weight == y.weight && x.align == y.align && x.color == y.color && x.outlineColor == y.outlineColor;
         }
     };
-    static KeyView View(const Key& k) { return {k.text, k.size, k.outline, k.wrap, k.weight, k.align, k.color, k.outlineColor}; }
+    static KeyView View(const Key& k) {
+        return {k.text, k.size, k.outline, k.wrap, k.weight, k.align, k.color, k.outlineColor};
+    }
     static KeyView View(const KeyView& k) { return k; }
 
     TextRenderer(Draw2D& draw, TTF_Font* regular, TTF_Font* bold, std::size_t capacity, std::size_t byteBudget);
     static KeyView MakeKey(std::string_view text, const TextStyle& style);
     // The cached entry for `key`, made if needed; null if the text cannot be rendered.
     const Entry* Lookup(const KeyView& key);
-    SDL_Texture* Rasterise(const KeyView& key, std::int32_t outline, Rgba8 color, std::int32_t* width, std::int32_t* height);
+    SDL_Texture* Rasterise(const KeyView& key, std::int32_t outline, Rgba8 color, std::int32_t* width,
+                           std::int32_t* height);
 
     Draw2D& draw_;
     TTF_Font* regular_;

@@ -19,8 +19,8 @@ struct Affine2 {
 /// `viewport`, and one world unit covers `pixelsPerUnit` pixels.
 struct ViewTransform {
     Rect viewport{0.0f, 0.0f, 540.0f, 960.0f};  ///< play field in target pixels (top-left origin)
-    Vec2 worldCenter{0.0f, 0.0f};              ///< world point at the viewport's centre
-    float pixelsPerUnit = 96.0f;               ///< must be > 0
+    Vec2 worldCenter{0.0f, 0.0f};               ///< world point at the viewport's centre
+    float pixelsPerUnit = 96.0f;                ///< must be > 0
 
     /// The view of a camera that shows `orthographicSize` world units above and below its centre.
     static ViewTransform Orthographic(Rect viewport, Vec2 worldCenter, float orthographicSize) {

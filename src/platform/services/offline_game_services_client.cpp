@@ -37,7 +37,8 @@ void OfflineGameServicesClient::ShowLeaderboardUI() { Debug_("GameServices: no l
 
 void OfflineGameServicesClient::ShowAchievementsUI() { Debug_("GameServices: no achievements view offline"); }
 
-void OfflineGameServicesClient::ReportScore(std::int64_t score, std::string_view leaderboardId, ReportHandler onResult) {
+void OfflineGameServicesClient::ReportScore(std::int64_t score, std::string_view leaderboardId,
+                                            ReportHandler onResult) {
     Debug_("GameServices: score {0} for {1} not reported, not signed in", score, leaderboardId);
     _results.Post([onResult = std::move(onResult)] {
         if (onResult) onResult(false);

@@ -7,9 +7,10 @@
 namespace zo {
 
 std::string SavedGameMetadata::ToString() const {
-    return log_detail::Format("SavedGame: Filename = {0}, Description = {1}, TotalTimePlayed = {2} ms, CoverImage = {3} bytes, IsOpen = {4}",
-                              {Filename, Description, log_detail::Text(TotalTimePlayedMs),
-                               log_detail::Text(CoverImageLength), log_detail::Text(IsOpen)});
+    return log_detail::Format(
+        "SavedGame: Filename = {0}, Description = {1}, TotalTimePlayed = {2} ms, CoverImage = {3} bytes, IsOpen = {4}",
+        {Filename, Description, log_detail::Text(TotalTimePlayedMs), log_detail::Text(CoverImageLength),
+         log_detail::Text(IsOpen)});
 }
 
 SavedGameMetadataUpdate& SavedGameMetadataUpdate::WithUpdatedPngCoverImage(std::vector<std::uint8_t> png) {

@@ -30,8 +30,8 @@ public:
 
     /// Opens (creating when needed) the data directory and the database in it. On failure returns
     /// nothing and, when `error` is given, sets it to one line naming the path and the cause.
-    static std::optional<KeyValueStore> Open(const std::filesystem::path& dataDirectory,
-                                             std::string* error = nullptr, KeyValueStoreOptions options = {});
+    static std::optional<KeyValueStore> Open(const std::filesystem::path& dataDirectory, std::string* error = nullptr,
+                                             KeyValueStoreOptions options = {});
 
     /// A moved-from store may only be destroyed or assigned to.
     KeyValueStore(KeyValueStore&& other) noexcept;

@@ -1,7 +1,7 @@
 #include "platform/widgets/canvas_drawer.h"
 
-#include <utility>
 #include <memory>
+#include <utility>
 
 #include "platform/core/world.h"
 #include "platform/render/draw2d.h"
@@ -33,7 +33,8 @@ void CanvasDrawer::Draw(World& world, Draw2D& draw, TextRenderer* text, Rect pla
                         for (const auto& c : object.components())
                             if (c->enabled() && c->Is<Selectable>()) static_cast<Selectable&>(*c).UpdateVisuals();
                         for (const auto& c : object.components())
-                            if (c->enabled() && c->Is<Graphic>()) static_cast<const Graphic&>(*c).DrawWidget(context, node);
+                            if (c->enabled() && c->Is<Graphic>())
+                                static_cast<const Graphic&>(*c).DrawWidget(context, node);
                     });
     }
 }

@@ -33,22 +33,22 @@ void PointerRouter::Process(World& world, std::span<const Touch> touches, std::o
                                      [&](const Press& p) { return p.fingerId == touch.fingerId; });
         const std::size_t index = static_cast<std::size_t>(it - _presses.begin());
         switch (touch.phase) {
-        case TouchPhase::Began:
-            if (it != _presses.end()) Release_(index, nullptr, nullptr);  // a press whose end was lost
-            Begin_(world, touch);
-            break;
-        case TouchPhase::Moved:
-            if (it != _presses.end())
-                if (Selectable* s = it->target.get()) s->OnDrag(EventOf(touch, it->pressPosition));
-            break;
-        case TouchPhase::Stationary:
-            break;
-        case TouchPhase::Ended:
-            if (it != _presses.end()) Release_(index, &touch, &world);
-            break;
-        case TouchPhase::Canceled:
-            if (it != _presses.end()) Release_(index, &touch, nullptr);
-            break;
+            case TouchPhase::Began:
+                if (it != _presses.end()) Release_(index, nullptr, nullptr);  // a press whose end was lost
+                Begin_(world, touch);
+                break;
+            case TouchPhase::Moved:
+                if (it != _presses.end())
+                    if (Selectable* s = it->target.get()) s->OnDrag(EventOf(touch, it->pressPosition));
+                break;
+            case TouchPhase::Stationary:
+                break;
+            case TouchPhase::Ended:
+                if (it != _presses.end()) Release_(index, &touch, &world);
+                break;
+            case TouchPhase::Canceled:
+                if (it != _presses.end()) Release_(index, &touch, nullptr);
+                break;
         }
     }
     for (std::size_t i = _presses.size(); i-- > 0;)

@@ -78,8 +78,10 @@ void Slider::UpdateVisuals() {
     if (RectTransform* fill = fillRect.get()) {
         fill->anchorMin = {0.0f, 0.0f};
         fill->anchorMax = {1.0f, 1.0f};
-        if (Reversed_()) axis(fill->anchorMin) = at;
-        else axis(fill->anchorMax) = at;
+        if (Reversed_())
+            axis(fill->anchorMin) = at;
+        else
+            axis(fill->anchorMax) = at;
     }
     if (RectTransform* handle = handleRect.get()) {
         handle->anchorMin = {0.0f, 0.0f};
@@ -107,8 +109,10 @@ void Slider::OnDrag(const PointerEventData& e) {
 void Slider::SetFromPointer_(Vec2 position) {
     // The area the handle (or the fill) moves in.
     const GameObject* area = &gameObject();
-    if (RectTransform* h = handleRect.get(); h && h->gameObject().parent()) area = h->gameObject().parent();
-    else if (RectTransform* f = fillRect.get(); f && f->gameObject().parent()) area = f->gameObject().parent();
+    if (RectTransform* h = handleRect.get(); h && h->gameObject().parent())
+        area = h->gameObject().parent();
+    else if (RectTransform* f = fillRect.get(); f && f->gameObject().parent())
+        area = f->gameObject().parent();
     const auto node = LayoutOf(*area, world().screen());
     if (!node) return;
     const Rect r = node->ScreenRect();

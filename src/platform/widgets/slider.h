@@ -20,7 +20,8 @@ namespace zo {
 class RectTransform;
 
 enum class SliderDirection : std::int32_t { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
-inline constexpr std::string_view kSliderDirectionNames[] = {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"};
+inline constexpr std::string_view kSliderDirectionNames[] = {"LeftToRight", "RightToLeft", "BottomToTop",
+                                                             "TopToBottom"};
 
 class Slider : public Selectable {
     ZO_COMPONENT(Slider, Selectable)

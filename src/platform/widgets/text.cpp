@@ -35,7 +35,9 @@ void Text::DrawWidget(WidgetDrawContext& context, const LayoutNode& node) const 
     style.size = pixels;
     style.weight = bold ? FontWeight::Bold : FontWeight::Regular;
     style.align = column == 0 ? TextAlign::Left : column == 1 ? TextAlign::Center : TextAlign::Right;
-    style.verticalAlign = row == 0 ? TextVerticalAlign::Top : row == 1 ? TextVerticalAlign::Middle : TextVerticalAlign::Bottom;
+    style.verticalAlign = row == 0   ? TextVerticalAlign::Top
+                          : row == 1 ? TextVerticalAlign::Middle
+                                     : TextVerticalAlign::Bottom;
     style.color = drawn;
     if (outlineWidth > 0.0f) {
         style.outline = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(outlineWidth * unit)));

@@ -80,7 +80,8 @@ void UiImage::DrawWidget(WidgetDrawContext& context, const LayoutNode& node) con
         if (preserveAspect) sx = sy = std::min(sx, sy);
         // Sprite units have y up: the sprite's centre goes to the rectangle's centre.
         const Vec2 c{full.x + full.width * 0.5f, full.y + full.height * 0.5f};
-        const Affine2 toPixel{sx, 0.0f, 0.0f, -sy, c.x - sx * (b.x + b.width * 0.5f), c.y + sy * (b.y + b.height * 0.5f)};
+        const Affine2 toPixel{
+            sx, 0.0f, 0.0f, -sy, c.x - sx * (b.x + b.width * 0.5f), c.y + sy * (b.y + b.height * 0.5f)};
         const bool clipped = amount < 1.0f;
         if (clipped) draw.SetClip(Intersect(part, context.playField));
         sprite->Draw(draw, toPixel, fill);
@@ -91,31 +92,31 @@ void UiImage::DrawWidget(WidgetDrawContext& context, const LayoutNode& node) con
     const float outline = outlineWidth > 0.0f ? std::max(1.0f, outlineWidth * unit) : 0.0f;
     const Rgba8 edge = ToRgba8(outlineColor.WithAlpha(outlineColor.a * DrawnColor().a));
     switch (shape) {
-    case ImageShape::Rectangle:
-        draw.FillRect(part, fill);
-        if (outline > 0.0f) draw.StrokeRect(part, outline, edge);
-        break;
-    case ImageShape::RoundedRectangle: {
-        const float radius = cornerRadius * unit;
-        FillRoundedRectRows(draw, part, radius, fill, context.scratch);
-        if (outline > 0.0f && edge.a > 0) {
-            RoundedRectPath(part, radius, outline * 0.5f, context.scratch.points);
-            draw.StrokePolyline(context.scratch.points, true, outline, edge);
+        case ImageShape::Rectangle:
+            draw.FillRect(part, fill);
+            if (outline > 0.0f) draw.StrokeRect(part, outline, edge);
+            break;
+        case ImageShape::RoundedRectangle: {
+            const float radius = cornerRadius * unit;
+            FillRoundedRectRows(draw, part, radius, fill, context.scratch);
+            if (outline > 0.0f && edge.a > 0) {
+                RoundedRectPath(part, radius, outline * 0.5f, context.scratch.points);
+                draw.StrokePolyline(context.scratch.points, true, outline, edge);
+            }
+            break;
         }
-        break;
-    }
-    case ImageShape::Ellipse: {
-        const bool clipped = amount < 1.0f;
-        if (clipped) draw.SetClip(Intersect(part, context.playField));
-        const Vec2 c{full.x + full.width * 0.5f, full.y + full.height * 0.5f};
-        const Vec2 radii{full.width * 0.5f, full.height * 0.5f};
-        FillEllipseRows(draw, full, fill, context.scratch);
-        if (outline > 0.0f && edge.a > 0)
-            draw.StrokeEllipse(Affine2{}, c, {radii.x - outline * 0.5f, radii.y - outline * 0.5f}, outline, edge,
-                               BlendMode::Normal);
-        if (clipped) draw.SetClip(context.playField);
-        break;
-    }
+        case ImageShape::Ellipse: {
+            const bool clipped = amount < 1.0f;
+            if (clipped) draw.SetClip(Intersect(part, context.playField));
+            const Vec2 c{full.x + full.width * 0.5f, full.y + full.height * 0.5f};
+            const Vec2 radii{full.width * 0.5f, full.height * 0.5f};
+            FillEllipseRows(draw, full, fill, context.scratch);
+            if (outline > 0.0f && edge.a > 0)
+                draw.StrokeEllipse(Affine2{}, c, {radii.x - outline * 0.5f, radii.y - outline * 0.5f}, outline, edge,
+                                   BlendMode::Normal);
+            if (clipped) draw.SetClip(context.playField);
+            break;
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // Clips as values, loudness measurement, and WAV files read back by SDL's own reader.
-#include <gtest/gtest.h>
+#include "platform/audio/audio_clip.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/audio/audio_clip.h"
 #include "platform/audio/wav_file.h"
 #include "platform/core/log.h"
 
@@ -28,7 +28,8 @@ TEST(AudioClip, RejectsMalformedSamples) {
 
 TEST(Loudness, MeasuresRmsAndPeak) {
     std::vector<float> sine(4800);
-    for (std::size_t i = 0; i < sine.size(); ++i) sine[i] = 0.5f * std::sin(6.2831853f * 100.0f * static_cast<float>(i) / 48000.0f);
+    for (std::size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * std::sin(6.2831853f * 100.0f * static_cast<float>(i) / 48000.0f);
     const Loudness level = MeasureLoudness(sine);
     EXPECT_NEAR(level.rms, 0.5f / std::sqrt(2.0f), 1e-4f);
     EXPECT_NEAR(level.peak, 0.5f, 1e-4f);

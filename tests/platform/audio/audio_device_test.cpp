@@ -3,6 +3,8 @@
 // Loudness is measured with the "disk" driver writing to /dev/null without pauses: SDL_mixer
 // mixes as fast as the machine can, through exactly the path a sound card would get. Tests of
 // what is playing when use the "dummy" driver, which mixes in real time like a sound card.
+#include "platform/audio/audio_device.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +12,6 @@
 #include <memory>
 #include <thread>
 
-#include "platform/audio/audio_device.h"
 #include "platform/audio/audio_voice.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/log.h"
@@ -91,7 +92,8 @@ TEST(AudioDevice, OneShotLoudnessIsTheVoiceVolumeTimesItsScale) {
         float volume, scale, ratio;
     };
     // Effects volume 0.5 as both the voice's volume and the scale: a quarter of the loudness.
-    for (const Case c : {Case{1.0f, 0.5f, 0.5f}, Case{0.5f, 1.0f, 0.5f}, Case{0.5f, 0.5f, 0.25f}, Case{0.8f, 0.8f, 0.64f}}) {
+    for (const Case c :
+         {Case{1.0f, 0.5f, 0.5f}, Case{0.5f, 1.0f, 0.5f}, Case{0.5f, 0.5f, 0.25f}, Case{0.8f, 0.8f, 0.64f}}) {
         SCOPED_TRACE(testing::Message() << "volume " << c.volume << " scale " << c.scale);
         const Loudness level = measure(c.volume, c.scale);
         EXPECT_NEAR(level.rms / full.rms, c.ratio, 0.01f);
@@ -118,7 +120,8 @@ TEST(AudioDevice, ConvertsClipsOfOtherRatesToTheDevice) {
     std::int64_t lastSound = 0;
     for (std::int64_t frame = 0; frame < mixed->Frames(); ++frame) {
         const float left = mixed->samples[static_cast<std::size_t>(2 * frame)];
-        EXPECT_EQ(left, mixed->samples[static_cast<std::size_t>(2 * frame + 1)]) << "a mono clip sounds the same on both sides";
+        EXPECT_EQ(left, mixed->samples[static_cast<std::size_t>(2 * frame + 1)])
+            << "a mono clip sounds the same on both sides";
         if (left != 0.0f) lastSound = frame;
     }
     EXPECT_NEAR(static_cast<double>(lastSound), 4800.0, 100.0);  // 0.1 s at 48 kHz
@@ -260,7 +263,7 @@ TEST(AudioDevice, PauseHoldsEverySoundButThoseThatIgnoreIt) {
     device.SetPaused(false);
     ASSERT_TRUE(device.WaitForMixedFrames(48000, kTimeout));  // past the interface sound
     EXPECT_NEAR(CaptureNow(device).Measure().peak, 0.6f, 0.02f) << "the music and the held clip both sound, "
-                                                                  "not the clip paused on its voice";
+                                                                   "not the clip paused on its voice";
     pausedToo.UnPause();
     EXPECT_TRUE(pausedToo.IsPlaying());
 }

@@ -1,8 +1,9 @@
 // The game's synthesised clips: every one present, audible, bounded and of the right length;
 // effects that start at once and end on silence; music that loops without a seam.
-#include <gtest/gtest.h>
+#include "platform/audio/clip_library.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/clip_library.h"
 #include "platform/audio/wav_file.h"
 
 namespace zo {
@@ -41,10 +41,18 @@ struct ClipShape {
 // Shots and clicks are short so they can repeat fast; explosions ring longer; music loops
 // last 8 to 16 seconds.
 constexpr ClipShape kShapes[] = {
-    {"laser", 0.08f, 0.3f, 1},           {"enemy_laser", 0.1f, 0.4f, 1},      {"hurt", 0.1f, 0.5f, 1},
-    {"explosion_small", 0.4f, 1.2f, 1},  {"explosion_large", 1.0f, 2.5f, 1}, {"coin", 0.2f, 0.8f, 1},
-    {"heal", 0.3f, 1.2f, 1},             {"gun_upgrade", 0.3f, 1.2f, 1},     {"shield", 0.3f, 1.2f, 1},
-    {"click", 0.02f, 0.12f, 1},          {"music_main", 8.0f, 16.0f, 2},     {"music_game", 8.0f, 16.0f, 2},
+    {"laser", 0.08f, 0.3f, 1},
+    {"enemy_laser", 0.1f, 0.4f, 1},
+    {"hurt", 0.1f, 0.5f, 1},
+    {"explosion_small", 0.4f, 1.2f, 1},
+    {"explosion_large", 1.0f, 2.5f, 1},
+    {"coin", 0.2f, 0.8f, 1},
+    {"heal", 0.3f, 1.2f, 1},
+    {"gun_upgrade", 0.3f, 1.2f, 1},
+    {"shield", 0.3f, 1.2f, 1},
+    {"click", 0.02f, 0.12f, 1},
+    {"music_main", 8.0f, 16.0f, 2},
+    {"music_game", 8.0f, 16.0f, 2},
 };
 
 TEST_F(ClipLibraryTest, HasEveryClipOfTheGameByName) {
@@ -66,7 +74,8 @@ TEST_F(ClipLibraryTest, EveryClipIsAudibleBoundedAndOfTheRightLength) {
         EXPECT_EQ(clip.Channels(), shape.channels);
         EXPECT_GE(clip.Length(), shape.minSeconds);
         EXPECT_LE(clip.Length(), shape.maxSeconds);
-        EXPECT_TRUE(std::all_of(clip.Samples().begin(), clip.Samples().end(), [](float s) { return std::isfinite(s); }));
+        EXPECT_TRUE(
+            std::all_of(clip.Samples().begin(), clip.Samples().end(), [](float s) { return std::isfinite(s); }));
         const Loudness level = MeasureLoudness(clip.Samples());
         EXPECT_LE(level.peak, 1.0f);
         EXPECT_GE(level.peak, 0.2f);
@@ -119,7 +128,8 @@ TEST_F(ClipLibraryTest, SynthesisIsDeterministic) {
         const auto again = SynthesizeClip(name);
         ASSERT_NE(again, nullptr);
         const auto samples = Clip(name).Samples();
-        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), again->Samples().begin(), again->Samples().end())) << name;
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), again->Samples().begin(), again->Samples().end()))
+            << name;
     }
 }
 

@@ -93,8 +93,12 @@ float Gain(Filter filter, float hz) {
 }
 
 TEST(SynthFilter, PassAndStopTheRightBands) {
-    auto low = [](float hz) { return Gain([f = OnePoleLowPass(1000.0f, kRate)](float x) mutable { return f.Process(x); }, hz); };
-    auto high = [](float hz) { return Gain([f = OnePoleHighPass(1000.0f, kRate)](float x) mutable { return f.Process(x); }, hz); };
+    auto low = [](float hz) {
+        return Gain([f = OnePoleLowPass(1000.0f, kRate)](float x) mutable { return f.Process(x); }, hz);
+    };
+    auto high = [](float hz) {
+        return Gain([f = OnePoleHighPass(1000.0f, kRate)](float x) mutable { return f.Process(x); }, hz);
+    };
     auto svfLow = [](float hz) {
         return Gain([f = StateVariableFilter(1000.0f, 0.707f, kRate)](float x) mutable { return f.LowPass(x); }, hz);
     };

@@ -1,6 +1,7 @@
+#include "platform/core/routine.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/core/routine.h"
 #include "support/test_components.h"
 
 namespace zo {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/core/log.h"
 #include "support/temp_dir.h"
 #include "support/test_components.h"
-
-#include <fstream>
 
 namespace zo {
 namespace {
@@ -40,7 +40,8 @@ TEST_F(Templates, CopyIsNamedCloneWithChildrenComponentsAndValues) {
 
 TEST_F(Templates, CreationRunsInsideTheCopyCallStartLater) {
     GameObject& copy = world.Instantiate(world.Template("ship"));
-    EXPECT_EQ(Recorder::Journal(), (std::vector<std::string>{"ship:Awake", "ship:OnEnable", "gun:Awake", "gun:OnEnable"}));
+    EXPECT_EQ(Recorder::Journal(),
+              (std::vector<std::string>{"ship:Awake", "ship:OnEnable", "gun:Awake", "gun:OnEnable"}));
     copy.GetComponent<Recorder>()->Count = 99;  // before Start: the caller's change stands
     world.Step();
     EXPECT_EQ(copy.GetComponent<Recorder>()->Count, 99);
@@ -96,7 +97,10 @@ TEST_F(Templates, SceneReferencesResolve) {
 // Each kind of broken file stops loading with one line that names the file, object, component, field.
 TEST(SceneData, BrokenFilesNameWhereTheFaultIs) {
     test::RegisterTestComponents();
-    struct Case { const char* scene; const char* expected; };
+    struct Case {
+        const char* scene;
+        const char* expected;
+    };
     std::string tooDeep = R"({"objects": [)";
     for (int i = 0; i < 101; ++i) tooDeep += R"({"name": "a", "children": [)";
     for (int i = 0; i < 101; ++i) tooDeep += "]}";
@@ -105,16 +109,25 @@ TEST(SceneData, BrokenFilesNameWhereTheFaultIs) {
         {R"({"objects": [ {"name": "a",}]})", "line 1: not valid JSON"},
         {tooDeep.c_str(), "objects nest more than 100 deep"},
         {R"({"objects": [{"name": "a", "position": [1e400, 0]}]})", "not valid JSON"},
-        {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})", "object 'a', component 'Nope': unknown component type"},
-        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Lable": "x"}]}]})", "object 'a', component 'Recorder', field 'Lable': unknown field"},
-        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Count": "3"}]}]})", "object 'a', component 'Recorder', field 'Count': expected a whole number, found a text"},
-        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Count": 1e12}]}]})", "field 'Count': expected a whole number, found a number"},
-        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Other": {"object": "b/c"}}]}]})", "object 'a', component 'Recorder', field 'Other': no object at 'b/c'"},
-        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Other": {"template": "missing"}}]}]})", "field 'Other': no template named 'missing'"},
-        {R"({"objects": [{"name": "a", "children": [{"name": "b", "components": [{"type": "Recorder", "OtherRecorder": {"object": "a"}}]}]}]})", "object 'a/b', component 'Recorder', field 'OtherRecorder': 'a' has no Recorder"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})",
+         "object 'a', component 'Nope': unknown component type"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Lable": "x"}]}]})",
+         "object 'a', component 'Recorder', field 'Lable': unknown field"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Count": "3"}]}]})",
+         "object 'a', component 'Recorder', field 'Count': expected a whole number, found a text"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Count": 1e12}]}]})",
+         "field 'Count': expected a whole number, found a number"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Other": {"object": "b/c"}}]}]})",
+         "object 'a', component 'Recorder', field 'Other': no object at 'b/c'"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Other": {"template": "missing"}}]}]})",
+         "field 'Other': no template named 'missing'"},
+        {R"({"objects": [{"name": "a", "children": [{"name": "b", "components": [{"type": "Recorder", "OtherRecorder": {"object": "a"}}]}]}]})",
+         "object 'a/b', component 'Recorder', field 'OtherRecorder': 'a' has no Recorder"},
         {R"({"objects": [{"name": "a", "positon": [1, 2]}]})", "object 'a', field 'positon': unknown field"},
-        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "OtherRecorder": null, "Count": 1, "Label": "x", "Other": null}], "scale": [1e39, 1]}]})", "object 'a', field 'scale'"},
-        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Lab\nel": "x"}]}]})", "field 'Lab el': unknown field"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "OtherRecorder": null, "Count": 1, "Label": "x", "Other": null}], "scale": [1e39, 1]}]})",
+         "object 'a', field 'scale'"},
+        {R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "Lab\nel": "x"}]}]})",
+         "field 'Lab el': unknown field"},
     };
     for (const auto& c : cases) {
         test::TempDir dir("scenes");

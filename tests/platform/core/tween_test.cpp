@@ -1,13 +1,18 @@
+#include "platform/core/tween.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/core/tween.h"
 #include "support/test_components.h"
 
 namespace zo {
 namespace {
 
 TEST(Tweens, EasedValuesAtSamplePoints) {
-    struct Case { Ease ease; float t; float expected; };
+    struct Case {
+        Ease ease;
+        float t;
+        float expected;
+    };
     const Case cases[] = {
         {Ease::Linear, 0.25f, 0.25f},
         {Ease::Spring, 0.0f, 0.0f},
@@ -19,7 +24,8 @@ TEST(Tweens, EasedValuesAtSamplePoints) {
         {Ease::EaseInOutElastic, 0.5f, 0.5f},
         {Ease::EaseInOutElastic, 1.0f, 1.0f},
     };
-    for (const auto& c : cases) EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-4f) << static_cast<int>(c.ease) << " at " << c.t;
+    for (const auto& c : cases)
+        EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-4f) << static_cast<int>(c.ease) << " at " << c.t;
     EXPECT_GT(Evaluate(Ease::Spring, 0.6f), 1.0f) << "spring overshoots";
     EXPECT_GT(Evaluate(Ease::EaseOutElastic, 0.2f), 1.0f) << "elastic overshoots";
 }
@@ -51,7 +57,8 @@ TEST(Tweens, DestroyedTargetGetsNoCompletion) {
     GameObject& a = w.CreateObject("a");
     bool done = false;
     float last = -1.0f;
-    w.tweens().Value(a, 0.0f, 1.0f, {0.2f, Ease::Spring, false}, [&](float v) { last = v; }, [&] { done = true; });
+    w.tweens().Value(
+        a, 0.0f, 1.0f, {0.2f, Ease::Spring, false}, [&](float v) { last = v; }, [&] { done = true; });
     w.Step();
     w.Step();
     EXPECT_GT(last, 0.0f);

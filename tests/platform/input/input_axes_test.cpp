@@ -1,9 +1,9 @@
 // Named axes: keys, device values and the on-screen joystick added up and clamped.
+#include "platform/input/input_axes.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "platform/input/input_axes.h"
 
 namespace zo {
 namespace {

@@ -1,12 +1,13 @@
 // The input facility in a running engine: scripted touches and keys, the on-screen joystick, the
 // pointer-over-interface test, clicks, and a recorded run replayed into the same input.
+#include "platform/input/input_system.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "platform/input/input_recorder.h"
-#include "platform/input/input_system.h"
 #include "platform/input/on_screen_controls.h"
 #include "platform/input/scenario.h"
 #include "platform/widgets/button.h"
@@ -62,14 +63,15 @@ protected:
 
 TEST_F(InputFacility, ScriptedTouchesHaveTheirPhasesFrameByFrame) {
     std::string error;
-    auto s = ParseScenario("frame 2 touch 0 began 100 500\n"
-                           "frame 3 touch 1 began 400 500\n"
-                           "frame 4 touch 0 moved 110 480\n"
-                           "frame 6 touch 0 ended 110 480\n"
-                           "frame 6 touch 1 canceled 400 500\n"
-                           "frame 8 touch 0 began 5 5\n"
-                           "frame 8 touch 0 ended 5 5\n",
-                           "t.txt", &error);
+    auto s = ParseScenario(
+        "frame 2 touch 0 began 100 500\n"
+        "frame 3 touch 1 began 400 500\n"
+        "frame 4 touch 0 moved 110 480\n"
+        "frame 6 touch 0 ended 110 480\n"
+        "frame 6 touch 1 canceled 400 500\n"
+        "frame 8 touch 0 began 5 5\n"
+        "frame 8 touch 0 ended 5 5\n",
+        "t.txt", &error);
     ASSERT_TRUE(s) << error;
     ScenarioPlayer player(std::move(*s));
     input.SetSource(&player);

@@ -1,7 +1,7 @@
 // Scenario files: the format, its errors, and the player's timing and scaling.
-#include <gtest/gtest.h>
-
 #include "platform/input/scenario.h"
+
+#include <gtest/gtest.h>
 
 namespace zo {
 namespace {
@@ -73,14 +73,18 @@ TEST(Scenario, ABadLineGivesOneLineNamingIt) {
         {"frame 5 axis Jump 2", "s.txt:1: an axis value is a number from -1 to 1"},
         {"frame 5 touch 0 began 10", "s.txt:1: expected 'touch FINGER began|moved|ended|canceled X Y'"},
         {"frame 5 touch x began 10 10", "s.txt:1: bad finger 'x' (expected a whole number 0 or more)"},
-        {"frame 5 touch 0 tapped 10 10", "s.txt:1: unknown touch phase 'tapped' (expected began, moved, ended or canceled)"},
+        {"frame 5 touch 0 tapped 10 10",
+         "s.txt:1: unknown touch phase 'tapped' (expected began, moved, ended or canceled)"},
         {"frame 5 touch 0 began 10 inf", "s.txt:1: bad y 'inf' (expected a pixel position)"},
         {"frame 5 touch 0 moved 10 10", "s.txt:1: finger 0 is not down"},
         {"frame 5 touch 2 began 1 1\nframe 6 touch 2 began 1 1", "s.txt:2: finger 2 is already down"},
-        {"frame 5 touch 2 began 1 1\nframe 6 touch 2 ended 1 1\nframe 7 touch 2 ended 1 1", "s.txt:3: finger 2 is not down"},
+        {"frame 5 touch 2 began 1 1\nframe 6 touch 2 ended 1 1\nframe 7 touch 2 ended 1 1",
+         "s.txt:3: finger 2 is not down"},
         {"frame 5 click", "s.txt:1: expected 'click NAME'"},
-        {"frame 5 screenshot ../../etc/x", "s.txt:1: a screenshot name uses only letters, digits, '_', '-' and '.', and does not start with '.'"},
-        {"frame 5 screenshot .hidden", "s.txt:1: a screenshot name uses only letters, digits, '_', '-' and '.', and does not start with '.'"},
+        {"frame 5 screenshot ../../etc/x",
+         "s.txt:1: a screenshot name uses only letters, digits, '_', '-' and '.', and does not start with '.'"},
+        {"frame 5 screenshot .hidden",
+         "s.txt:1: a screenshot name uses only letters, digits, '_', '-' and '.', and does not start with '.'"},
         {"frame 5 quit now", "s.txt:1: unexpected 'now' at the end of the line"},
         {"screen 0 960", "s.txt:1: expected 'screen WIDTH HEIGHT' in whole pixels"},
         {"frame 10 quit\n# fine\nframe 9 quit", "s.txt:3: events must be in time order: frame 9 comes after frame 10"},
@@ -100,14 +104,16 @@ TEST(Scenario, AMissingFileIsReported) {
 
 TEST(ScenarioPlayer, FeedsInputOnItsFrameAndActsAfterTheFrame) {
     std::string error;
-    auto s = ParseScenario("frame 0 key down Space\nframe 3 key up Space\nframe 3 screenshot a\nframe 3 screenshot b\n"
-                           "frame 4 quit\nframe 9 key down Left\n",
-                           "p.txt", &error);
+    auto s = ParseScenario(
+        "frame 0 key down Space\nframe 3 key up Space\nframe 3 screenshot a\nframe 3 screenshot b\n"
+        "frame 4 quit\nframe 9 key down Left\n",
+        "p.txt", &error);
     ASSERT_TRUE(s) << error;
     ScenarioPlayer player(std::move(*s));
     ScreenInfo screen;
     std::vector<std::string> log;
-    const ScenarioPlayer::Actions actions{[&](const std::string& n) { log.push_back("shot " + n); }, [&] { log.push_back("quit"); }};
+    const ScenarioPlayer::Actions actions{[&](const std::string& n) { log.push_back("shot " + n); },
+                                          [&] { log.push_back("quit"); }};
     for (std::int64_t frame = 1; frame <= 10; ++frame) {
         std::vector<InputEvent> events;
         player.EventsForFrame(frame, screen, events);
@@ -122,7 +128,8 @@ TEST(ScenarioPlayer, FeedsInputOnItsFrameAndActsAfterTheFrame) {
 
 TEST(ScenarioPlayer, ScalesPositionsToThePlayingScreen) {
     std::string error;
-    auto s = ParseScenario("frame 1 touch 0 began 540 960\nscreen 1080 1920\nframe 2 touch 0 moved 540 960\n", "p.txt", &error);
+    auto s = ParseScenario("frame 1 touch 0 began 540 960\nscreen 1080 1920\nframe 2 touch 0 moved 540 960\n", "p.txt",
+                           &error);
     ASSERT_TRUE(s) << error;
     ScenarioPlayer player(std::move(*s));
     ScreenInfo screen;  // 540 x 960

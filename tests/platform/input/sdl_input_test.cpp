@@ -1,10 +1,11 @@
 // Real device events turned into input events: keys, the mouse as finger 0, touch screens, focus
 // loss, and the gamepad stick's dead zone.
+#include "platform/input/sdl_input.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
 #include "platform/input/key_names.h"
-#include "platform/input/sdl_input.h"
 
 namespace zo {
 namespace {
@@ -49,16 +50,22 @@ SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
 
 std::string Describe(const InputEvent& e) {
     switch (e.kind) {
-    case K::KeyDown: return "down " + e.name;
-    case K::KeyUp: return "up " + e.name;
-    case K::Touch: {
-        const char* phases[] = {"began", "moved", "stationary", "ended", "canceled"};
-        return "touch " + std::to_string(e.fingerId) + " " + phases[static_cast<int>(e.phase)] + " " +
-               std::to_string(static_cast<int>(e.position.x)) + "," + std::to_string(static_cast<int>(e.position.y));
-    }
-    case K::Hover: return "hover";
-    case K::HoverEnd: return "hover end";
-    default: return "other";
+        case K::KeyDown:
+            return "down " + e.name;
+        case K::KeyUp:
+            return "up " + e.name;
+        case K::Touch: {
+            const char* phases[] = {"began", "moved", "stationary", "ended", "canceled"};
+            return "touch " + std::to_string(e.fingerId) + " " + phases[static_cast<int>(e.phase)] + " " +
+                   std::to_string(static_cast<int>(e.position.x)) + "," +
+                   std::to_string(static_cast<int>(e.position.y));
+        }
+        case K::Hover:
+            return "hover";
+        case K::HoverEnd:
+            return "hover end";
+        default:
+            return "other";
     }
 }
 
@@ -78,22 +85,23 @@ protected:
 using Lines = std::vector<std::string>;
 
 TEST_F(SdlEvents, KeysChangeOnceAndRepeatsAreIgnored) {
-    EXPECT_EQ(Feed({KeyEvent(SDLK_LEFT, true), KeyEvent(SDLK_LEFT, true, true), KeyEvent(SDLK_a, true), KeyEvent(SDLK_F5, true),
-                    KeyEvent(SDLK_LEFT, false), KeyEvent(SDLK_LEFT, false)}),
+    EXPECT_EQ(Feed({KeyEvent(SDLK_LEFT, true), KeyEvent(SDLK_LEFT, true, true), KeyEvent(SDLK_a, true),
+                    KeyEvent(SDLK_F5, true), KeyEvent(SDLK_LEFT, false), KeyEvent(SDLK_LEFT, false)}),
               (Lines{"down Left", "down A", "up Left"}));
 }
 
 TEST_F(SdlEvents, TheMouseIsFingerZeroOnThePlayFieldOnly) {
     EXPECT_EQ(Feed({MouseButton(true, 600, 100)}), Lines{}) << "off the play field";
-    EXPECT_EQ(Feed({MouseButton(true, 100, 200), MouseMotion(120, 210), MouseButton(false, 120, 210), MouseMotion(130, 220)}),
-              (Lines{"touch 0 began 100,200", "hover", "touch 0 moved 120,210", "touch 0 ended 120,210", "hover"}));
+    EXPECT_EQ(
+        Feed({MouseButton(true, 100, 200), MouseMotion(120, 210), MouseButton(false, 120, 210), MouseMotion(130, 220)}),
+        (Lines{"touch 0 began 100,200", "hover", "touch 0 moved 120,210", "touch 0 ended 120,210", "hover"}));
     EXPECT_EQ(Feed({MouseButton(true, 100, 200, SDL_TOUCH_MOUSEID)}), Lines{}) << "mouse events SDL makes from touches";
 }
 
 TEST_F(SdlEvents, FingersTakeTheLowestFreeIds) {
-    EXPECT_EQ(Feed({Finger(SDL_FINGERDOWN, 901, 0.5f, 0.5f), MouseButton(true, 10, 10), Finger(SDL_FINGERDOWN, 902, 0.25f, 0.25f),
-                    Finger(SDL_FINGERMOTION, 902, 0.5f, 0.25f), Finger(SDL_FINGERUP, 901, 0.5f, 0.5f),
-                    Finger(SDL_FINGERDOWN, 903, 0.0f, 0.0f)}),
+    EXPECT_EQ(Feed({Finger(SDL_FINGERDOWN, 901, 0.5f, 0.5f), MouseButton(true, 10, 10),
+                    Finger(SDL_FINGERDOWN, 902, 0.25f, 0.25f), Finger(SDL_FINGERMOTION, 902, 0.5f, 0.25f),
+                    Finger(SDL_FINGERUP, 901, 0.5f, 0.5f), Finger(SDL_FINGERDOWN, 903, 0.0f, 0.0f)}),
               (Lines{"touch 0 began 270,480", "touch 1 began 135,240", "touch 1 moved 270,240", "touch 0 ended 270,480",
                      "touch 0 began 0,0"}))
         << "the mouse cannot take finger 0 while a finger holds it";
@@ -114,8 +122,12 @@ TEST(DeadZone, SmallDeflectionsAreNothingAndTheRestRisesToFull) {
         Vec2 expected;
     };
     const Case cases[] = {
-        {{0.0f, 0.0f}, {0.0f, 0.0f}},   {{0.15f, 0.1f}, {0.0f, 0.0f}}, {{0.2f, 0.0f}, {0.0f, 0.0f}},
-        {{0.6f, 0.0f}, {0.5f, 0.0f}},   {{1.0f, 0.0f}, {1.0f, 0.0f}},  {{0.0f, -1.0f}, {0.0f, -1.0f}},
+        {{0.0f, 0.0f}, {0.0f, 0.0f}},
+        {{0.15f, 0.1f}, {0.0f, 0.0f}},
+        {{0.2f, 0.0f}, {0.0f, 0.0f}},
+        {{0.6f, 0.0f}, {0.5f, 0.0f}},
+        {{1.0f, 0.0f}, {1.0f, 0.0f}},
+        {{0.0f, -1.0f}, {0.0f, -1.0f}},
         {{1.0f, 1.0f}, {0.70710677f, 0.70710677f}},
     };
     for (const Case& c : cases) {
@@ -130,7 +142,8 @@ TEST(KeyNames, SdlKeysAndScenarioNamesAgree) {
     EXPECT_EQ(KeyNameOfSdlKey(SDLK_w), std::optional<std::string_view>("W"));
     EXPECT_EQ(KeyNameOfSdlKey(SDLK_7), std::optional<std::string_view>("7"));
     EXPECT_FALSE(KeyNameOfSdlKey(SDLK_F11));
-    for (std::string_view name : KnownKeyNames()) EXPECT_EQ(CanonicalKeyName(name), std::optional<std::string_view>(name));
+    for (std::string_view name : KnownKeyNames())
+        EXPECT_EQ(CanonicalKeyName(name), std::optional<std::string_view>(name));
     EXPECT_EQ(CanonicalKeyName("space"), std::optional<std::string_view>("Space"));
     EXPECT_FALSE(CanonicalKeyName("Spac"));
 }

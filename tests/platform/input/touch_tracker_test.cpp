@@ -1,7 +1,7 @@
 // Touch phases frame by frame from touch events.
-#include <gtest/gtest.h>
-
 #include "platform/input/touch_tracker.h"
+
+#include <gtest/gtest.h>
 
 namespace zo {
 namespace {

@@ -1,15 +1,16 @@
 // Trigger delivery through the engine: bodies move, colliders follow their objects, and a contact
 // reaches the components of both objects once.
+#include "platform/physics/physics_system.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/core/rigidbody.h"
-#include "platform/physics/collider2d.h"
-#include "platform/physics/physics_system.h"
 #include "platform/core/scene_data.h"
+#include "platform/physics/collider2d.h"
 #include "support/temp_dir.h"
 #include "support/test_components.h"
-
-#include <fstream>
 
 namespace zo {
 namespace {
@@ -101,7 +102,8 @@ TEST_F(Contacts, DisabledOrDestroyedCollidersStopTouching) {
 
 TEST(LayerFile, NamesTheLayersAndTheirMeetings) {
     test::TempDir dir("layers");
-    std::ofstream(dir / "layers.json") << R"({"layers": ["Default", "Ship", "Bullet"], "meet": [["Ship", "Bullet"], ["Ship", "Ship"]]})";
+    std::ofstream(dir / "layers.json")
+        << R"({"layers": ["Default", "Ship", "Bullet"], "meet": [["Ship", "Bullet"], ["Ship", "Ship"]]})";
     World world;
     PhysicsSystem physics(world);
     physics.LoadLayers((dir / "layers.json").string());
@@ -120,7 +122,8 @@ TEST(LayerFile, ABrokenFileIsRefusedNamingTheField) {
     const Case cases[] = {
         {R"({"layers": [)", "not valid JSON"},
         {R"({"layers": ["A"], "meet": [[1e999, "A"]]})", "not valid JSON"},
-        {R"({"layers": ["Default", ""], "meet": [["", "Default"]]})", "field 'layers': expected distinct, non-empty names"},
+        {R"({"layers": ["Default", ""], "meet": [["", "Default"]]})",
+         "field 'layers': expected distinct, non-empty names"},
         {R"({"layers": ["Default", "A", "A"]})", "field 'layers': expected distinct, non-empty names"},
         {R"({"layers": ["Default"], "meet": [["Default", "B"]]})", "field 'meet': unknown layer 'B'"},
         {R"({"layers": ["A", "B"], "meet": {"x": ["A", "B"]}})", "field 'meet': expected a list of pairs"},

@@ -29,13 +29,13 @@ TEST(Display, HeadlessFrameShowsFilledShapesWhereTheyWereDrawn) {
     const Image image = display->Capture();
     ASSERT_EQ(image.width, 200);
 
-    EXPECT_EQ(image.At(10, 100), (Rgba8{0, 0, 0, 255}));      // bar
-    EXPECT_EQ(image.At(50, 60), (Rgba8{0, 0, 80, 255}));      // field background
-    EXPECT_EQ(image.At(100, 40), (Rgba8{255, 0, 0, 255}));    // disc centre
-    EXPECT_EQ(image.At(100, 65), (Rgba8{0, 0, 80, 255}));     // just outside the disc
-    EXPECT_EQ(image.At(70, 150), (Rgba8{0, 255, 0, 255}));    // the L's upright
-    EXPECT_EQ(image.At(120, 150), (Rgba8{0, 0, 80, 255}));    // the L's notch
-    EXPECT_EQ(image.At(100, 190), (Rgba8{255, 255, 0, 255})); // the line
+    EXPECT_EQ(image.At(10, 100), (Rgba8{0, 0, 0, 255}));       // bar
+    EXPECT_EQ(image.At(50, 60), (Rgba8{0, 0, 80, 255}));       // field background
+    EXPECT_EQ(image.At(100, 40), (Rgba8{255, 0, 0, 255}));     // disc centre
+    EXPECT_EQ(image.At(100, 65), (Rgba8{0, 0, 80, 255}));      // just outside the disc
+    EXPECT_EQ(image.At(70, 150), (Rgba8{0, 255, 0, 255}));     // the L's upright
+    EXPECT_EQ(image.At(120, 150), (Rgba8{0, 0, 80, 255}));     // the L's notch
+    EXPECT_EQ(image.At(100, 190), (Rgba8{255, 255, 0, 255}));  // the line
     const Rgba8 glow = image.At(112, 40);
     EXPECT_EQ(glow.r, 255);
     EXPECT_NEAR(glow.b, 128, 2);
@@ -54,8 +54,10 @@ TEST(Display, TexturedDotsAndSpritesHonourTintAndPosition) {
     draw.FillRect(display->PlayFieldViewport(), {10, 10, 10, 255});
     draw.DrawDot({100, 100}, 40, {255, 128, 0, 255}, DotStyle::Disc, BlendMode::Normal);
     std::string error;
-    const auto square = SpriteShape::Parse(R"({"shapes": [{"type": "polygon", "points": [[-1, -1], [1, -1], [1, 1], [-1, 1]],
-        "fill": "#ffffff", "outline": "#000000", "width": 0.1}]})", "square.json", &error);
+    const auto square =
+        SpriteShape::Parse(R"({"shapes": [{"type": "polygon", "points": [[-1, -1], [1, -1], [1, 1], [-1, 1]],
+        "fill": "#ffffff", "outline": "#000000", "width": 0.1}]})",
+                           "square.json", &error);
     ASSERT_TRUE(square) << error;
     const ViewTransform view = ViewTransform::Orthographic(display->PlayFieldViewport(), {0, 0}, 5.0f);
     square->Draw(draw, view, {1.0f, 1.0f}, 45.0f, {0.5f, 0.5f}, {0.0f, 1.0f, 1.0f, 1.0f});
@@ -96,7 +98,8 @@ Image DrawSample(Display& display) {
     draw.FillRect(field, {0, 0, 60, 255});
     draw.FillCircle({field.x + 50, field.y + 60}, 30, {255, 200, 0, 255});
     draw.DrawDot({field.x + 100, field.y + 150}, 40, {0, 255, 128, 255});
-    draw.StrokePolyline(std::vector<Vec2>{{field.x + 10, field.y + 200}, {field.x + 150, field.y + 260}}, false, 5, {255, 255, 255, 200});
+    draw.StrokePolyline(std::vector<Vec2>{{field.x + 10, field.y + 200}, {field.x + 150, field.y + 260}}, false, 5,
+                        {255, 255, 255, 200});
     return display.Capture();
 }
 

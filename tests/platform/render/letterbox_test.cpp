@@ -8,14 +8,17 @@ namespace zo {
 namespace {
 
 TEST(Letterbox, FitsThePortraitFieldIntoAnyWindow) {
-    struct Case { std::int32_t w, h; Rect expected; };
+    struct Case {
+        std::int32_t w, h;
+        Rect expected;
+    };
     const Case cases[] = {
-        {540, 960, {0, 0, 540, 960}},          // exact shape: no bars
-        {1080, 1920, {0, 0, 1080, 1920}},      // same shape, larger
-        {1920, 1080, {656, 0, 608, 1080}},     // wide: bars left and right (607.5 rounds to 608)
-        {400, 1000, {0, 144, 400, 711}},       // tall: bars above and below
-        {961, 960, {210, 0, 540, 960}},        // odd leftover splits with the extra pixel right
-        {1, 1, {0, 0, 1, 1}},                  // degenerate but never empty
+        {540, 960, {0, 0, 540, 960}},       // exact shape: no bars
+        {1080, 1920, {0, 0, 1080, 1920}},   // same shape, larger
+        {1920, 1080, {656, 0, 608, 1080}},  // wide: bars left and right (607.5 rounds to 608)
+        {400, 1000, {0, 144, 400, 711}},    // tall: bars above and below
+        {961, 960, {210, 0, 540, 960}},     // odd leftover splits with the extra pixel right
+        {1, 1, {0, 0, 1, 1}},               // degenerate but never empty
     };
     for (const Case& c : cases) {
         const Letterbox box = Letterbox::Fit(c.w, c.h);
@@ -31,7 +34,7 @@ TEST(Letterbox, ConvertsBetweenWindowAndPlayFieldPixels) {
     EXPECT_EQ(box.WindowToPlayField({700.5f, 20.0f}), Vec2(44.5f, 20.0f));
     EXPECT_EQ(box.PlayFieldToWindow(box.WindowToPlayField({1000.0f, 500.0f})), Vec2(1000.0f, 500.0f));
     EXPECT_TRUE(box.Contains({656.0f, 0.0f}));
-    EXPECT_FALSE(box.Contains({655.0f, 500.0f}));  // left bar
+    EXPECT_FALSE(box.Contains({655.0f, 500.0f}));   // left bar
     EXPECT_FALSE(box.Contains({1264.0f, 500.0f}));  // right bar starts just past the field
 }
 

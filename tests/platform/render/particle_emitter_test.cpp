@@ -27,8 +27,8 @@ TEST(ParticleEmitter, BurstEmitsItsCountOnceAtTheEmitter) {
     for (const Particle& p : e.Particles()) EXPECT_LT(Vec2::Distance(p.position, {3.0f, -2.0f}), 0.01f);
     for (int i = 0; i < 14; ++i) e.Step(kDt, {3.0f, -2.0f});
     EXPECT_EQ(e.ParticleCount(), 40);  // no second burst
-    EXPECT_FALSE(e.IsEmitting());       // the 0.2 s cycle is over
-    EXPECT_TRUE(e.IsAlive());           // ... but its particles live on
+    EXPECT_FALSE(e.IsEmitting());      // the 0.2 s cycle is over
+    EXPECT_TRUE(e.IsAlive());          // ... but its particles live on
 
     // A burst larger than the pool is cut to the pool.
     ParticleEmitter small(Burst(500), test::SeededRandom(1));
@@ -114,8 +114,10 @@ TEST(ParticleEmitter, SameSeedGivesTheSameParticles) {
     ASSERT_EQ(a.ParticleCount(), b.ParticleCount());
     bool allSame = true, anyDifferent = false;
     for (std::int32_t i = 0; i < a.ParticleCount(); ++i) {
-        allSame = allSame && a.Particles()[static_cast<std::size_t>(i)].position == b.Particles()[static_cast<std::size_t>(i)].position;
-        anyDifferent = anyDifferent || a.Particles()[static_cast<std::size_t>(i)].position != c.Particles()[static_cast<std::size_t>(i)].position;
+        allSame = allSame && a.Particles()[static_cast<std::size_t>(i)].position ==
+                                 b.Particles()[static_cast<std::size_t>(i)].position;
+        anyDifferent = anyDifferent || a.Particles()[static_cast<std::size_t>(i)].position !=
+                                           c.Particles()[static_cast<std::size_t>(i)].position;
     }
     EXPECT_TRUE(allSame);
     EXPECT_TRUE(anyDifferent);

@@ -12,8 +12,9 @@ Image Pattern(std::int32_t w, std::int32_t h) {
     Image image(w, h);
     for (std::int32_t y = 0; y < h; ++y)
         for (std::int32_t x = 0; x < w; ++x)
-            image.Set(x, y, {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 13),
-                             static_cast<std::uint8_t>((x + y) * 3), static_cast<std::uint8_t>(255 - x * 5)});
+            image.Set(x, y,
+                      {static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 13),
+                       static_cast<std::uint8_t>((x + y) * 3), static_cast<std::uint8_t>(255 - x * 5)});
     return image;
 }
 

@@ -15,7 +15,8 @@ void ExpectExactCover(std::span<const Vec2> polygon, const std::vector<std::int3
     ASSERT_EQ(indices.size() % 3, 0u);
     float total = 0.0f;
     for (std::size_t i = 0; i < indices.size(); i += 3) {
-        const Vec2 a = polygon[static_cast<std::size_t>(indices[i])], b = polygon[static_cast<std::size_t>(indices[i + 1])],
+        const Vec2 a = polygon[static_cast<std::size_t>(indices[i])],
+                   b = polygon[static_cast<std::size_t>(indices[i + 1])],
                    c = polygon[static_cast<std::size_t>(indices[i + 2])];
         const float area = TriangleArea(a, b, c);
         EXPECT_GT(area, 0.0f) << "triangle " << i / 3 << " is inverted or flat";
@@ -45,7 +46,8 @@ TEST(Triangulator, CoversConcavePolygonsOfEitherWinding) {
     ExpectExactCover(arrow, indices);
 
     // A comb: deep notches whose corners sit inside candidate ears.
-    const std::vector<Vec2> comb = {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+    const std::vector<Vec2> comb = {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1},
+                                    {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
     ASSERT_TRUE(t.Run(comb, indices));
     ExpectExactCover(comb, indices);
 }

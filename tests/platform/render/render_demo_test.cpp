@@ -102,7 +102,8 @@ TEST(RenderDemo, DrawsASceneWithSpritesParticlesTextAndStars) {
     trailB.Draw(draw, view);
     bullet->Draw(draw, view, shotA);
     bullet->Draw(draw, view, shotB);
-    for (int i = 0; i < 3; ++i) enemy->Draw(draw, view, {-1.6f + 1.6f * static_cast<float>(i), 2.9f}, 0.0f, {0.9f, 0.9f});
+    for (int i = 0; i < 3; ++i)
+        enemy->Draw(draw, view, {-1.6f + 1.6f * static_cast<float>(i), 2.9f}, 0.0f, {0.9f, 0.9f});
     enemyBullet->Draw(draw, view, {-1.2f, 1.4f});
     enemyBullet->Draw(draw, view, {0.2f, 0.9f});
     coin->Draw(draw, view, {-1.5f, -0.3f});
@@ -124,8 +125,10 @@ TEST(RenderDemo, DrawsASceneWithSpritesParticlesTextAndStars) {
     wave.size = 22.0f;
     wave.color = {0.7f, 0.9f, 1.0f, 1.0f};
     text->Draw("WAVE 7", {field.x + field.width * 0.5f, field.y + 20.0f}, wave);
-    coin->Draw(draw, view.ObjectToPixel(view.PixelToWorld({field.x + field.width - 92.0f, field.y + 32.0f}), 0.0f, {0.8f, 0.8f}),
-               {255, 255, 255, 255});
+    coin->Draw(
+        draw,
+        view.ObjectToPixel(view.PixelToWorld({field.x + field.width - 92.0f, field.y + 32.0f}), 0.0f, {0.8f, 0.8f}),
+        {255, 255, 255, 255});
     TextStyle coins = score;
     coins.align = TextAlign::Right;
     coins.size = 26.0f;
@@ -133,7 +136,8 @@ TEST(RenderDemo, DrawsASceneWithSpritesParticlesTextAndStars) {
     text->Draw("315", {field.x + field.width - 16.0f, field.y + 17.0f}, coins);
     const Rect bar{field.x + 16.0f, field.y + field.height - 36.0f, 200.0f, 16.0f};
     draw.FillRoundedRect(bar, 8.0f, {20, 24, 40, 220});
-    draw.FillRoundedRect({bar.x + 2.0f, bar.y + 2.0f, (bar.width - 4.0f) * 0.7f, bar.height - 4.0f}, 6.0f, {70, 220, 120, 255});
+    draw.FillRoundedRect({bar.x + 2.0f, bar.y + 2.0f, (bar.width - 4.0f) * 0.7f, bar.height - 4.0f}, 6.0f,
+                         {70, 220, 120, 255});
 
     const Image image = display->Capture();
     if (const char* out = std::getenv("ZO_RENDER_DEMO_PNG")) {

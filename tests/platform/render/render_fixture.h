@@ -22,9 +22,7 @@ inline std::unique_ptr<Display> MakeHeadless(std::int32_t width = 540, std::int3
     return display;
 }
 
-inline int Distance(Rgba8 a, Rgba8 b) {
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
+inline int Distance(Rgba8 a, Rgba8 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
 /// Uniform [0, 1] numbers from a seeded generator, as the engine's random source would give.
 inline std::function<float()> SeededRandom(std::uint32_t seed) {

@@ -15,7 +15,8 @@ SpriteShape Arrow() {
         {"type": "polygon", "points": [[-1, -0.4], [0.6, -0.4], [0.6, 0.4], [-1, 0.4]], "fill": "#ffffff", "outline": "#000000", "width": 0.08},
         {"type": "circle", "center": [0.8, 0], "radius": 0.25, "fill": "#ff0000"},
         {"type": "glow", "center": [0.8, 0], "radius": 0.5, "color": [1, 0.5, 0, 0.6]}
-    ]})", "arrow.json", &error);
+    ]})",
+                                     "arrow.json", &error);
     EXPECT_TRUE(sprite) << error;
     return *sprite;
 }
@@ -44,7 +45,9 @@ protected:
 TEST_F(SpriteCacheTest, BakedSpriteLooksLikeTheDirectOne) {
     const SpriteShape arrow = Arrow();
     const Image cached = Frame([&](Draw2D& d) { arrow.Draw(d, view, {0.0f, 0.0f}); });
-    const Image direct = Frame([&](Draw2D& d) { arrow.DrawLayers(d, view.ObjectToPixel({0.0f, 0.0f}, 0.0f, {1.0f, 1.0f}), {255, 255, 255, 255}); });
+    const Image direct = Frame([&](Draw2D& d) {
+        arrow.DrawLayers(d, view.ObjectToPixel({0.0f, 0.0f}, 0.0f, {1.0f, 1.0f}), {255, 255, 255, 255});
+    });
     ASSERT_EQ(display->Draw().Sprites()->Bakes(), 1);
     // Inside the body, the tip and the background far away: the same colours.
     for (Vec2 at : {Vec2{-0.5f, 0.0f}, Vec2{0.2f, 0.2f}, Vec2{0.85f, 0.0f}, Vec2{-2.0f, 2.0f}})
@@ -61,8 +64,8 @@ TEST_F(SpriteCacheTest, ReusesBakesWithinAStepAndMirrorsCorrectly) {
     SpriteCache& cache = *display->Draw().Sprites();
     Frame([&](Draw2D& d) {
         arrow.Draw(d, view, {-1.0f, 2.0f});
-        arrow.Draw(d, view, {1.5f, -2.0f});        // moved: same bake
-        arrow.Draw(d, view, {0.0f, 0.0f}, 0.6f);   // within the 2-degree step
+        arrow.Draw(d, view, {1.5f, -2.0f});       // moved: same bake
+        arrow.Draw(d, view, {0.0f, 0.0f}, 0.6f);  // within the 2-degree step
     });
     EXPECT_EQ(cache.Bakes(), 1);
     const Image turned = Frame([&](Draw2D& d) { arrow.Draw(d, view, {0.0f, 0.0f}, 90.0f); });

@@ -16,7 +16,8 @@ TEST(SpriteShape, ParsesLayersColoursAndGradients) {
         {"type": "circle", "center": [0, 0.1], "radius": 0.2, "fill": {"inner": "#ffffff", "outer": "#0000ff"}},
         {"type": "line", "points": [[0, 0], [0, 1]], "color": [0, 1, 0, 0.5], "closed": false},
         {"type": "glow", "radius": 0.5, "color": "#ffcc00", "style": "disc"}
-    ]})", "arrow.json", &error);
+    ]})",
+                                           "arrow.json", &error);
     ASSERT_TRUE(sprite) << error;
     const auto& layers = sprite->Layers();
     ASSERT_EQ(layers.size(), 4u);
@@ -35,7 +36,10 @@ TEST(SpriteShape, ParsesLayersColoursAndGradients) {
 }
 
 TEST(SpriteShape, BrokenFilesNameTheFileAndTheField) {
-    struct Case { const char* text; const char* message; };
+    struct Case {
+        const char* text;
+        const char* message;
+    };
     const Case cases[] = {
         {"{\"shapes\": [", "bad.json: not valid JSON"},
         {"{\"shapes\": [{\"type\": \"circle\", \"radius\": 1e400}]}", "bad.json: not valid JSON"},
@@ -44,17 +48,29 @@ TEST(SpriteShape, BrokenFilesNameTheFileAndTheField) {
         {"{\"shapes\": []}", "bad.json.shapes: expected a list of at least one shape"},
         {"{\"shapes\": [{\"points\": []}]}", "bad.json: shapes[0].type: missing"},
         {"{\"shapes\": [{\"type\": \"star\"}]}", "bad.json: shapes[0].type: expected \"polygon\""},
-        {"{\"shapes\": [{\"type\": \"circle\", \"radius\": -1, \"fill\": \"#fff000\"}]}", "bad.json: shapes[0].radius: expected a number > 0"},
-        {"{\"shapes\": [{\"type\": \"circle\", \"radius\": 1}]}", "bad.json: shapes[0]: needs a \"fill\" or an \"outline\""},
-        {"{\"shapes\": [{\"type\": \"circle\", \"radius\": 1, \"fill\": [1, 2, 0]}]}", "bad.json: shapes[0].fill[1]: expected a channel 0..1"},
-        {"{\"shapes\": [{\"type\": \"circle\", \"radius\": 1, \"fill\": \"#12345\"}]}", "bad.json: shapes[0].fill: expected a colour"},
-        {"{\"shapes\": [{\"type\": \"glow\", \"radius\": 1, \"colour\": [1, 1, 1]}]}", "bad.json: shapes[0].colour: unknown field"},
-        {"{\"shapes\": [{\"type\": \"glow\", \"radius\": 1, \"color\": [1, 1, 1], \"blend\": \"screen\"}]}", "bad.json: shapes[0].blend: expected \"normal\" or \"add\""},
-        {"{\"shapes\": [{\"type\": \"polygon\", \"points\": [[0, 0], [1, 1]], \"fill\": \"#ffffff\"}]}", "bad.json: shapes[0].points: expected a list of at least 3 points"},
-        {"{\"shapes\": [{\"type\": \"polygon\", \"points\": [[0, 0], [1], [1, 1]], \"fill\": \"#ffffff\"}]}", "bad.json: shapes[0].points[1]: expected a point [x, y]"},
-        {"{\"shapes\": [{\"type\": \"polygon\", \"points\": [[0, 0], [2, 2], [2, 0], [0, 2]], \"fill\": \"#ffffff\"}]}", "bad.json: shapes[0].points: the outline crosses itself"},
-        {"{\"shapes\": [{\"type\": \"polygon\", \"points\": [[0, 0], [1, 0], [0, 1]], \"fill\": {\"inner\": \"#fff\"}}]}", "bad.json: shapes[0].fill: a radial fill"},
-        {"{\"shapes\": [{\"type\": \"line\", \"points\": [[0, 0], [1, 0]], \"color\": \"#ffffff\", \"closed\": 1}]}", "bad.json: shapes[0].closed: expected true or false"},
+        {"{\"shapes\": [{\"type\": \"circle\", \"radius\": -1, \"fill\": \"#fff000\"}]}",
+         "bad.json: shapes[0].radius: expected a number > 0"},
+        {"{\"shapes\": [{\"type\": \"circle\", \"radius\": 1}]}",
+         "bad.json: shapes[0]: needs a \"fill\" or an \"outline\""},
+        {"{\"shapes\": [{\"type\": \"circle\", \"radius\": 1, \"fill\": [1, 2, 0]}]}",
+         "bad.json: shapes[0].fill[1]: expected a channel 0..1"},
+        {"{\"shapes\": [{\"type\": \"circle\", \"radius\": 1, \"fill\": \"#12345\"}]}",
+         "bad.json: shapes[0].fill: expected a colour"},
+        {"{\"shapes\": [{\"type\": \"glow\", \"radius\": 1, \"colour\": [1, 1, 1]}]}",
+         "bad.json: shapes[0].colour: unknown field"},
+        {"{\"shapes\": [{\"type\": \"glow\", \"radius\": 1, \"color\": [1, 1, 1], \"blend\": \"screen\"}]}",
+         "bad.json: shapes[0].blend: expected \"normal\" or \"add\""},
+        {"{\"shapes\": [{\"type\": \"polygon\", \"points\": [[0, 0], [1, 1]], \"fill\": \"#ffffff\"}]}",
+         "bad.json: shapes[0].points: expected a list of at least 3 points"},
+        {"{\"shapes\": [{\"type\": \"polygon\", \"points\": [[0, 0], [1], [1, 1]], \"fill\": \"#ffffff\"}]}",
+         "bad.json: shapes[0].points[1]: expected a point [x, y]"},
+        {"{\"shapes\": [{\"type\": \"polygon\", \"points\": [[0, 0], [2, 2], [2, 0], [0, 2]], \"fill\": \"#ffffff\"}]}",
+         "bad.json: shapes[0].points: the outline crosses itself"},
+        {"{\"shapes\": [{\"type\": \"polygon\", \"points\": [[0, 0], [1, 0], [0, 1]], \"fill\": {\"inner\": "
+         "\"#fff\"}}]}",
+         "bad.json: shapes[0].fill: a radial fill"},
+        {"{\"shapes\": [{\"type\": \"line\", \"points\": [[0, 0], [1, 0]], \"color\": \"#ffffff\", \"closed\": 1}]}",
+         "bad.json: shapes[0].closed: expected true or false"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -35,7 +35,9 @@ Rect InkBox(const Image& image) {
                 x1 = std::max(x1, x);
                 y1 = std::max(y1, y);
             }
-    return x1 < 0 ? Rect{} : Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1), static_cast<float>(y1 - y0 + 1)};
+    return x1 < 0 ? Rect{}
+                  : Rect{static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1),
+                         static_cast<float>(y1 - y0 + 1)};
 }
 
 TEST_F(TextTest, DrawsAlignedAboutTheAnchorInItsColour) {
@@ -52,7 +54,7 @@ TEST_F(TextTest, DrawsAlignedAboutTheAnchorInItsColour) {
     ASSERT_GT(ink.width, 40.0f);
     EXPECT_NEAR(ink.x + ink.width * 0.5f, anchor.x, 2.0f);   // centred left to right
     EXPECT_NEAR(box.y + box.height * 0.5f, anchor.y, 1.0f);  // the box centred top to bottom
-    EXPECT_GT(ink.height, 25.0f);                             // capital H at 40 px is about 29 px tall
+    EXPECT_GT(ink.height, 25.0f);                            // capital H at 40 px is about 29 px tall
     EXPECT_LT(ink.height, 35.0f);
     const Rgba8 stem = image.At(static_cast<int>(ink.x) + 1, static_cast<int>(ink.y + ink.height * 0.5f));
     EXPECT_EQ(stem.g, 0);

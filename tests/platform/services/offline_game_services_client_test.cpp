@@ -46,7 +46,8 @@ TEST(OfflineGameServicesClient, EveryRequestFailsAsSignedOut) {
         read = s;
         EXPECT_TRUE(data.empty());
     });
-    client.CommitUpdate(openedGame, {}, {1, 2, 3}, [&](SavedGameRequestStatus s, const SavedGameMetadata&) { committed = s; });
+    client.CommitUpdate(openedGame, {}, {1, 2, 3},
+                        [&](SavedGameRequestStatus s, const SavedGameMetadata&) { committed = s; });
     EXPECT_EQ(client.PendingResults(), 6u);
 
     client.DeliverResults();
@@ -70,8 +71,9 @@ TEST(OfflineGameServicesClient, DebugLinesOnlyWhenAskedFor) {
 
 TEST(SavedGameMetadata, UpdateChangesOnlyWhatItWasGiven) {
     SavedGameMetadata game{"ZELTAORVO_SAVE_FILE", "old", 5000, 0, true};
-    EXPECT_EQ(game.ToString(), "SavedGame: Filename = ZELTAORVO_SAVE_FILE, Description = old, TotalTimePlayed = 5000 ms, "
-                               "CoverImage = 0 bytes, IsOpen = True");
+    EXPECT_EQ(game.ToString(),
+              "SavedGame: Filename = ZELTAORVO_SAVE_FILE, Description = old, TotalTimePlayed = 5000 ms, "
+              "CoverImage = 0 bytes, IsOpen = True");
 
     const SavedGameMetadataUpdate empty;
     EXPECT_TRUE(empty.IsEmpty());

@@ -26,7 +26,8 @@ std::string KeyName(int key) { return "key" + std::to_string(key); }
 // write would show as a value of the wrong length or content.
 std::string ValueFor(int key, std::int64_t serial) {
     std::string value = KeyName(key) + "#" + std::to_string(serial) + ":";
-    value.append(static_cast<std::size_t>(3000 + (serial * 7919) % 20000), static_cast<char>('a' + (serial + key) % 26));
+    value.append(static_cast<std::size_t>(3000 + (serial * 7919) % 20000),
+                 static_cast<char>('a' + (serial + key) % 26));
     return value + ":end";
 }
 
@@ -83,7 +84,8 @@ TEST(KeyValueStoreDurability, KillDuringWritesLeavesOldOrNewValues) {
 
         std::int64_t acked = 0;
         std::int64_t value = 0;
-        while (acked < killAfter && read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value)) acked = value;
+        while (acked < killAfter && read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value))
+            acked = value;
         usleep(killDelayUs);
         kill(child, SIGKILL);
         int status = 0;
@@ -94,7 +96,8 @@ TEST(KeyValueStoreDurability, KillDuringWritesLeavesOldOrNewValues) {
         ASSERT_GE(acked, killAfter);
 
         // Acknowledged writes are committed; the one write after them may or may not be.
-        for (std::int64_t n = 0; n < acked; ++n) state[static_cast<int>(n % kKeys)] = ValueFor(static_cast<int>(n % kKeys), base + n);
+        for (std::int64_t n = 0; n < acked; ++n)
+            state[static_cast<int>(n % kKeys)] = ValueFor(static_cast<int>(n % kKeys), base + n);
         const int inFlightKey = static_cast<int>(acked % kKeys);
         const std::string inFlightValue = ValueFor(inFlightKey, base + acked);
 

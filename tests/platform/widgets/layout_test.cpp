@@ -1,8 +1,9 @@
 // Layout rectangles: anchors, pivots, offsets, the canvas scale, local scale about the pivot, and
 // panels fitted to the safe area.
+#include "platform/widgets/layout.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/widgets/layout.h"
 #include "platform/core/safe_area_insets.h"
 #include "support/widget_fixture.h"
 
@@ -23,15 +24,31 @@ TEST(PlaceRect, AnchorsPivotAndOffsetsGiveExactRectangles) {
     const Rect parent{10.0f, 20.0f, 400.0f, 800.0f};
     const PlaceCase cases[] = {
         {"centred box", {}, {160.0f, 370.0f, 100.0f, 100.0f}, {210.0f, 420.0f}},
-        {"top-left corner, pivot top-left", {{0, 1}, {0, 1}, {0, 1}, {20, -30}, {200, 100}}, {30.0f, 690.0f, 200.0f, 100.0f}, {30.0f, 790.0f}},
-        {"bottom-right, pivot bottom-right", {{1, 0}, {1, 0}, {1, 0}, {-8, 8}, {50, 40}}, {352.0f, 28.0f, 50.0f, 40.0f}, {402.0f, 28.0f}},
+        {"top-left corner, pivot top-left",
+         {{0, 1}, {0, 1}, {0, 1}, {20, -30}, {200, 100}},
+         {30.0f, 690.0f, 200.0f, 100.0f},
+         {30.0f, 790.0f}},
+        {"bottom-right, pivot bottom-right",
+         {{1, 0}, {1, 0}, {1, 0}, {-8, 8}, {50, 40}},
+         {352.0f, 28.0f, 50.0f, 40.0f},
+         {402.0f, 28.0f}},
         {"full stretch", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, parent, {210.0f, 420.0f}},
-        {"stretch with 16 unit margins", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-32, -32}}, {26.0f, 36.0f, 368.0f, 768.0f}, {210.0f, 420.0f}},
-        {"top bar stretched across", {{0, 1}, {1, 1}, {0.5f, 1.0f}, {0, -10}, {0, 60}}, {10.0f, 750.0f, 400.0f, 60.0f}, {210.0f, 810.0f}},
-        {"right half, pivot off-centre", {{0.5f, 0}, {1, 1}, {0.25f, 0.75f}, {4, 0}, {0, 0}}, {214.0f, 20.0f, 200.0f, 800.0f}, {264.0f, 620.0f}},
+        {"stretch with 16 unit margins",
+         {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-32, -32}},
+         {26.0f, 36.0f, 368.0f, 768.0f},
+         {210.0f, 420.0f}},
+        {"top bar stretched across",
+         {{0, 1}, {1, 1}, {0.5f, 1.0f}, {0, -10}, {0, 60}},
+         {10.0f, 750.0f, 400.0f, 60.0f},
+         {210.0f, 810.0f}},
+        {"right half, pivot off-centre",
+         {{0.5f, 0}, {1, 1}, {0.25f, 0.75f}, {4, 0}, {0, 0}},
+         {214.0f, 20.0f, 200.0f, 800.0f},
+         {264.0f, 620.0f}},
     };
     for (const PlaceCase& c : cases) {
-        const RectPlacement r = PlaceRect(parent, c.p.anchorMin, c.p.anchorMax, c.p.pivot, c.p.anchoredPosition, c.p.sizeDelta);
+        const RectPlacement r =
+            PlaceRect(parent, c.p.anchorMin, c.p.anchorMax, c.p.pivot, c.p.anchoredPosition, c.p.sizeDelta);
         EXPECT_EQ(r.rect, c.expected) << c.what;
         EXPECT_EQ(r.pivotPosition, c.pivotAt) << c.what;
     }
@@ -96,7 +113,8 @@ TEST_F(CanvasLayout, MatchBlendsWidthAndHeightOnOtherShapes) {
 TEST_F(CanvasLayout, LocalScaleScalesContentAboutThePivot) {
     // A dialog: a centred panel and its "content" child, which the dialog grows from nothing.
     GameObject& dialog = AddRect(world, canvas, "dialog", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
-    GameObject& content = AddRect(world, dialog, "content", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {400, 200}});
+    GameObject& content =
+        AddRect(world, dialog, "content", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {400, 200}});
     GameObject& button = AddRect(world, content, "button", {{1, 0}, {1, 0}, {1, 0}, {-10, 10}, {100, 40}});
     EXPECT_EQ(ScreenRectOf(content), (Rect{70.0f, 280.0f, 400.0f, 200.0f}));
     EXPECT_EQ(ScreenRectOf(button), (Rect{360.0f, 430.0f, 100.0f, 40.0f}));
@@ -144,8 +162,12 @@ TEST_F(CanvasLayout, APanelAnchoredToTheSafeAreaCoversExactlyIt) {
     world.screen().safeArea = safe;
     // What the SafeArea component does: anchors = the safe area as fractions of the screen.
     const float w = 1080.0f, h = 2200.0f;
-    GameObject& panel = AddRect(world, canvas, "panel", {{safe.x / w, safe.y / h}, {(safe.x + safe.width) / w, (safe.y + safe.height) / h},
-                                                          {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    GameObject& panel = AddRect(world, canvas, "panel",
+                                {{safe.x / w, safe.y / h},
+                                 {(safe.x + safe.width) / w, (safe.y + safe.height) / h},
+                                 {0.5f, 0.5f},
+                                 {0, 0},
+                                 {0, 0}});
     const auto* t = panel.GetComponent<RectTransform>();
     EXPECT_NEAR(t->anchorMin.y, 0.04545f, 1e-5f);
     EXPECT_NEAR(t->anchorMax.y, 0.95455f, 1e-5f);

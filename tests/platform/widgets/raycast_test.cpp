@@ -1,8 +1,9 @@
 // Which widget a touch lands on, and whether a point is over the interface.
+#include "platform/widgets/raycast.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/widgets/button.h"
-#include "platform/widgets/raycast.h"
 #include "platform/widgets/text.h"
 #include "support/widget_fixture.h"
 
@@ -41,7 +42,7 @@ TEST_F(Raycast, TheTopmostCatchingWidgetWins) {
 }
 
 TEST_F(Raycast, EdgesBelongToOneWidgetOnly) {
-    GameObject& left = AddBox(world, canvas, "left", {100, 480}, {100, 100});  // x 50..150
+    GameObject& left = AddBox(world, canvas, "left", {100, 480}, {100, 100});    // x 50..150
     GameObject& right = AddBox(world, canvas, "right", {200, 480}, {100, 100});  // x 150..250
     left.AddComponent<UiImage>();
     right.AddComponent<UiImage>();

@@ -62,7 +62,8 @@ TEST(WidgetScene, LoadsEveryWidgetFromSceneData) {
     EXPECT_EQ(world.Find("label")->GetComponent<Text>()->alignment, TextAnchor::MiddleCenter);
     auto* slider = world.Find("volume")->GetComponent<Slider>();
     EXPECT_EQ(slider->value(), 0.5f);
-    EXPECT_EQ(world.Find("fill")->GetComponent<RectTransform>()->anchorMax.x, 0.5f) << "the fill follows the loaded value";
+    EXPECT_EQ(world.Find("fill")->GetComponent<RectTransform>()->anchorMax.x, 0.5f)
+        << "the fill follows the loaded value";
     auto* toggle = world.Find("joystick_mode")->GetComponent<Toggle>();
     EXPECT_FALSE(toggle->isOn());
     EXPECT_EQ(world.Find("check")->GetComponent<UiImage>()->alpha_, 0.0f);

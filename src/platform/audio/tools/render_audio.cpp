@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
     for (const auto& clip : library.All()) {
         const auto path = folder / (clip->Name() + ".wav");
         const zo::Loudness level = zo::MeasureLoudness(clip->Samples());
-        std::printf("  %-16s %6.3f s  %d ch  peak %.3f  rms %.3f\n", clip->Name().c_str(), static_cast<double>(clip->Length()),
-                    clip->Channels(), static_cast<double>(level.peak), static_cast<double>(level.rms));
+        std::printf("  %-16s %6.3f s  %d ch  peak %.3f  rms %.3f\n", clip->Name().c_str(),
+                    static_cast<double>(clip->Length()), clip->Channels(), static_cast<double>(level.peak),
+                    static_cast<double>(level.rms));
         if (!zo::WriteWav(path.string(), *clip)) ++failures;
     }
     return failures == 0 ? 0 : 1;
