@@ -39,8 +39,8 @@ inline void AddSensorBullets(b2World& world, const BulletArrays& b, float radius
 
 class Box2DSensorWorld {
 public:
-    explicit Box2DSensorWorld(const ContactScene& scene) : field_(scene.field), dt_(scene.dt) {
-        world_.SetContactListener(&listener_);
+    explicit Box2DSensorWorld(const ContactScene& scene) : _field(scene.field), _dt(scene.dt) {
+        _world.SetContactListener(&_listener);
         for (const ShipBox& ship : scene.ships) {
             b2BodyDef def;
             def.type = b2_staticBody;
@@ -52,26 +52,26 @@ public:
             fixture.shape = &box;
             fixture.filter.categoryBits = kShipBit;
             fixture.filter.maskBits = kBulletBit;
-            world_.CreateBody(&def)->CreateFixture(&fixture);
+            _world.CreateBody(&def)->CreateFixture(&fixture);
         }
-        AddSensorBullets(world_, scene.bullets, scene.bulletRadius, kBulletBit, kShipBit, bullets_);
+        AddSensorBullets(_world, scene.bullets, scene.bulletRadius, kBulletBit, kShipBit, _bullets);
     }
     Box2DSensorWorld(const Box2DSensorWorld&) = delete;
     Box2DSensorWorld& operator=(const Box2DSensorWorld&) = delete;
 
     void Step() {
-        world_.Step(dt_, 8, 3);
-        for (b2Body* body : bullets_) {
+        _world.Step(_dt, 8, 3);
+        for (b2Body* body : _bullets) {
             const b2Vec2 p = body->GetPosition();
             b2Vec2 v = body->GetLinearVelocity();
             const b2Vec2 before = v;
-            BounceOffField(field_, p.x, p.y, v.x, v.y);
+            BounceOffField(_field, p.x, p.y, v.x, v.y);
             if (v.x != before.x || v.y != before.y) body->SetLinearVelocity(v);
         }
     }
 
     /// Bullet-ship contacts begun so far.
-    std::int64_t Hits() const { return listener_.hits; }
+    std::int64_t Hits() const { return _listener.hits; }
 
 private:
     static constexpr std::uint16_t kShipBit = 0x0001;
@@ -82,11 +82,11 @@ private:
         void BeginContact(b2Contact*) override { ++hits; }
     };
 
-    ContactField field_;
-    float dt_;
-    b2World world_{b2Vec2(0.0f, 0.0f)};
-    HitCounter listener_;
-    std::vector<b2Body*> bullets_;
+    ContactField _field;
+    float _dt;
+    b2World _world{b2Vec2(0.0f, 0.0f)};
+    HitCounter _listener;
+    std::vector<b2Body*> _bullets;
 };
 
 }  // namespace zo::bench

@@ -32,10 +32,10 @@ constexpr std::int64_t kMeasuredSteps = 240;
 /// The scene in a ContactWorld: ships on one layer, bullets on a layer that meets only ships.
 class ContactWorldRun {
 public:
-    explicit ContactWorldRun(const ContactScene& scene) : field_(scene.field), dt_(scene.dt), bullets_(scene.bullets) {
-        world_.SetLayerName(kShipLayer, "Ship");
-        world_.SetLayerName(kBulletLayer, "Bullet");
-        world_.SetLayersMeet(kShipLayer, kBulletLayer, true);
+    explicit ContactWorldRun(const ContactScene& scene) : _field(scene.field), _dt(scene.dt), _bullets(scene.bullets) {
+        _world.SetLayerName(kShipLayer, "Ship");
+        _world.SetLayerName(kBulletLayer, "Bullet");
+        _world.SetLayersMeet(kShipLayer, kBulletLayer, true);
         std::uint64_t user = 1;
         for (const ShipBox& ship : scene.ships) {
             ColliderDef def;
@@ -43,40 +43,40 @@ public:
             def.layer = kShipLayer;
             def.transform.position = ship.center;
             def.owner = def.userValue = user++;
-            world_.AddCollider(def);
+            _world.AddCollider(def);
         }
-        for (std::size_t i = 0; i < bullets_.Size(); ++i) {
+        for (std::size_t i = 0; i < _bullets.Size(); ++i) {
             ColliderDef def;
             def.shape = CircleShape{{}, scene.bulletRadius};
             def.layer = kBulletLayer;
-            def.transform.position = {bullets_.x[i], bullets_.y[i]};
+            def.transform.position = {_bullets.x[i], _bullets.y[i]};
             def.owner = def.userValue = user++;
-            ids_.push_back(world_.AddCollider(def));
+            _ids.push_back(_world.AddCollider(def));
         }
     }
 
     void Step() {
-        world_.Step();
-        hits_ += static_cast<std::int64_t>(world_.BeganContacts().size());
-        for (std::size_t i = 0; i < ids_.size(); ++i) {
-            float& x = bullets_.x[i];
-            float& y = bullets_.y[i];
-            x += bullets_.vx[i] * dt_;
-            y += bullets_.vy[i] * dt_;
-            BounceOffField(field_, x, y, bullets_.vx[i], bullets_.vy[i]);
-            world_.SetTransform(ids_[i], {{x, y}});
+        _world.Step();
+        _hits += static_cast<std::int64_t>(_world.BeganContacts().size());
+        for (std::size_t i = 0; i < _ids.size(); ++i) {
+            float& x = _bullets.x[i];
+            float& y = _bullets.y[i];
+            x += _bullets.vx[i] * _dt;
+            y += _bullets.vy[i] * _dt;
+            BounceOffField(_field, x, y, _bullets.vx[i], _bullets.vy[i]);
+            _world.SetTransform(_ids[i], {{x, y}});
         }
     }
 
-    std::int64_t Hits() const { return hits_; }
+    std::int64_t Hits() const { return _hits; }
 
 private:
-    ContactField field_;
-    float dt_;
-    BulletArrays bullets_;
-    ContactWorld world_;
-    std::vector<ColliderId> ids_;
-    std::int64_t hits_ = 0;
+    ContactField _field;
+    float _dt;
+    BulletArrays _bullets;
+    ContactWorld _world;
+    std::vector<ColliderId> _ids;
+    std::int64_t _hits = 0;
 };
 
 /// CPU time of this thread in milliseconds: steadier than the wall clock on a busy machine.

@@ -18,90 +18,90 @@ namespace zo::bench {
 class GridContactFloor {
 public:
     explicit GridContactFloor(const ContactScene& scene)
-        : field_(scene.field), dt_(scene.dt), radius_(scene.bulletRadius), bullets_(scene.bullets) {
+        : _field(scene.field), _dt(scene.dt), _radius(scene.bulletRadius), _bullets(scene.bullets) {
         for (const ShipBox& ship : scene.ships) {
-            shipMinX_.push_back(ship.center.x - ship.halfSize.x);
-            shipMinY_.push_back(ship.center.y - ship.halfSize.y);
-            shipMaxX_.push_back(ship.center.x + ship.halfSize.x);
-            shipMaxY_.push_back(ship.center.y + ship.halfSize.y);
+            _shipMinX.push_back(ship.center.x - ship.halfSize.x);
+            _shipMinY.push_back(ship.center.y - ship.halfSize.y);
+            _shipMaxX.push_back(ship.center.x + ship.halfSize.x);
+            _shipMaxY.push_back(ship.center.y + ship.halfSize.y);
         }
         assert(scene.ships.size() <= 64 && "one bit per ship in a 64-bit mask");
-        touching_.assign(bullets_.Size(), 0);
-        columns_ = static_cast<std::int32_t>(std::ceil((field_.maxX - field_.minX) / kCellSize));
-        rows_ = static_cast<std::int32_t>(std::ceil((field_.maxY - field_.minY) / kCellSize));
-        cellStart_.assign(static_cast<std::size_t>(columns_ * rows_) + 1, 0);
+        _touching.assign(_bullets.Size(), 0);
+        _columns = static_cast<std::int32_t>(std::ceil((_field.maxX - _field.minX) / kCellSize));
+        _rows = static_cast<std::int32_t>(std::ceil((_field.maxY - _field.minY) / kCellSize));
+        _cellStart.assign(static_cast<std::size_t>(_columns * _rows) + 1, 0);
     }
 
     void Step() {
         BuildGrid();
         // Within the collision code's overlap tolerance, as the other implementations.
-        const float reach = radius_ + kOverlapSlack, reach2 = reach * reach;
-        float* x = bullets_.x.data();
-        float* y = bullets_.y.data();
-        float* vx = bullets_.vx.data();
-        float* vy = bullets_.vy.data();
-        const std::size_t n = bullets_.Size();
+        const float reach = _radius + kOverlapSlack, reach2 = reach * reach;
+        float* x = _bullets.x.data();
+        float* y = _bullets.y.data();
+        float* vx = _bullets.vx.data();
+        float* vy = _bullets.vy.data();
+        const std::size_t n = _bullets.Size();
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t cell = CellOf(x[i], y[i]);
             std::uint64_t now = 0;
-            for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-                const std::uint32_t s = cellShips_[k];
-                const float dx = std::max(std::max(shipMinX_[s] - x[i], x[i] - shipMaxX_[s]), 0.0f);
-                const float dy = std::max(std::max(shipMinY_[s] - y[i], y[i] - shipMaxY_[s]), 0.0f);
+            for (std::uint32_t k = _cellStart[cell]; k < _cellStart[cell + 1]; ++k) {
+                const std::uint32_t s = _cellShips[k];
+                const float dx = std::max(std::max(_shipMinX[s] - x[i], x[i] - _shipMaxX[s]), 0.0f);
+                const float dy = std::max(std::max(_shipMinY[s] - y[i], y[i] - _shipMaxY[s]), 0.0f);
                 if (dx * dx + dy * dy < reach2) now |= std::uint64_t{1} << s;
             }
-            hits_ += std::popcount(now & ~touching_[i]);
-            touching_[i] = now;
-            x[i] += vx[i] * dt_;
-            y[i] += vy[i] * dt_;
-            BounceOffField(field_, x[i], y[i], vx[i], vy[i]);
+            _hits += std::popcount(now & ~_touching[i]);
+            _touching[i] = now;
+            x[i] += vx[i] * _dt;
+            y[i] += vy[i] * _dt;
+            BounceOffField(_field, x[i], y[i], vx[i], vy[i]);
         }
     }
 
     /// Bullet-ship contacts begun so far.
-    std::int64_t Hits() const { return hits_; }
+    std::int64_t Hits() const { return _hits; }
 
 private:
     static constexpr float kCellSize = 1.0f;
     static constexpr float kOverlapSlack = 10.0f * FLT_EPSILON;
 
     std::size_t CellOf(float x, float y) const {
-        const auto column = std::clamp(static_cast<std::int32_t>((x - field_.minX) / kCellSize), 0, columns_ - 1);
-        const auto row = std::clamp(static_cast<std::int32_t>((y - field_.minY) / kCellSize), 0, rows_ - 1);
-        return static_cast<std::size_t>(row * columns_ + column);
+        const auto column = std::clamp(static_cast<std::int32_t>((x - _field.minX) / kCellSize), 0, _columns - 1);
+        const auto row = std::clamp(static_cast<std::int32_t>((y - _field.minY) / kCellSize), 0, _rows - 1);
+        return static_cast<std::size_t>(row * _columns + column);
     }
 
     // Lists each ship in every cell its box, grown by a bullet's reach, covers (counting sort).
     void BuildGrid() {
-        std::fill(cellStart_.begin(), cellStart_.end(), 0u);
-        const float reach = radius_ + kOverlapSlack;
+        std::fill(_cellStart.begin(), _cellStart.end(), 0u);
+        const float reach = _radius + kOverlapSlack;
         auto forEachCell = [&](std::size_t s, auto&& visit) {
-            const std::size_t low = CellOf(shipMinX_[s] - reach, shipMinY_[s] - reach);
-            const std::size_t high = CellOf(shipMaxX_[s] + reach, shipMaxY_[s] + reach);
-            const std::size_t columns = static_cast<std::size_t>(columns_);
+            const std::size_t low = CellOf(_shipMinX[s] - reach, _shipMinY[s] - reach);
+            const std::size_t high = CellOf(_shipMaxX[s] + reach, _shipMaxY[s] + reach);
+            const std::size_t columns = static_cast<std::size_t>(_columns);
             for (std::size_t row = low / columns; row <= high / columns; ++row) {
                 for (std::size_t column = low % columns; column <= high % columns; ++column)
                     visit(row * columns + column);
             }
         };
-        for (std::size_t s = 0; s < shipMinX_.size(); ++s) forEachCell(s, [&](std::size_t c) { ++cellStart_[c + 1]; });
-        for (std::size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
-        cellShips_.resize(cellStart_.back());
-        cursor_.assign(cellStart_.begin(), cellStart_.end() - 1);
-        for (std::size_t s = 0; s < shipMinX_.size(); ++s) {
-            forEachCell(s, [&](std::size_t c) { cellShips_[cursor_[c]++] = static_cast<std::uint32_t>(s); });
+        for (std::size_t s = 0; s < _shipMinX.size(); ++s) forEachCell(s, [&](std::size_t c) { ++_cellStart[c + 1]; });
+        for (std::size_t c = 1; c < _cellStart.size(); ++c) _cellStart[c] += _cellStart[c - 1];
+        _cellShips.resize(_cellStart.back());
+        _cursor.assign(_cellStart.begin(), _cellStart.end() - 1);
+        for (std::size_t s = 0; s < _shipMinX.size(); ++s) {
+            forEachCell(s, [&](std::size_t c) { _cellShips[_cursor[c]++] = static_cast<std::uint32_t>(s); });
         }
     }
 
-    ContactField field_;
-    float dt_;
-    float radius_;
-    BulletArrays bullets_;
-    std::vector<std::uint64_t> touching_;  // bit s: touching ship s at the last test
-    std::vector<float> shipMinX_, shipMinY_, shipMaxX_, shipMaxY_;
-    std::int32_t columns_ = 0, rows_ = 0;
-    std::vector<std::uint32_t> cellStart_, cellShips_, cursor_;
-    std::int64_t hits_ = 0;
+    ContactField _field;
+    float _dt;
+    float _radius;
+    BulletArrays _bullets;
+    std::vector<std::uint64_t> _touching;  // bit s: touching ship s at the last test
+    std::vector<float> _shipMinX, _shipMinY, _shipMaxX, _shipMaxY;
+    std::int32_t _columns = 0, _rows = 0;
+    std::vector<std::uint32_t> _cellStart, _cellShips, _cursor;
+    std::int64_t _hits = 0;
 };
 
 }  // namespace zo::bench

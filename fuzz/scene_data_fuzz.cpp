@@ -76,8 +76,8 @@ public:
         v.Field("Place", Place);
         v.Field("Tint", Tint);
         v.EnumField("State", State, kModes);
-        v.Ref_("Other", Other);
-        v.Ref_("Peer", Peer);
+        v.Field("Other", Other);
+        v.Field("Peer", Peer);
         v.References("Others", Others);
         AssetFieldOf(v, "Asset", Asset);
         AssetListOf(v, "Assets", Assets);

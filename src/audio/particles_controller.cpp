@@ -10,7 +10,7 @@ namespace {
 constexpr float kExplosionLifetime = 1.0f;
 }  // namespace
 
-void ParticlesController::Reflect(FieldVisitor& v) { v.Ref_("ExplosionParticles", ExplosionParticles); }
+void ParticlesController::Reflect(FieldVisitor& v) { v.Field("ExplosionParticles", ExplosionParticles); }
 
 void ParticlesController::Awake() { Instance = Ref<ParticlesController>(this); }
 

@@ -7,10 +7,10 @@ namespace zo {
 
 void SoundManager::Reflect(FieldVisitor& v) {
     v.Field("MusicVolume", MusicVolume);
-    v.Ref_("MusicSource", MusicSource);
+    v.Field("MusicSource", MusicSource);
     v.AssetField("Music", &Music, AudioClipAssetType());
     v.Field("FxVolume", FxVolume);
-    v.Ref_("FxSource", FxSource);
+    v.Field("FxSource", FxSource);
     v.AssetField("CoinClip", &CoinClip, AudioClipAssetType());
     v.AssetField("HealClip", &HealClip, AudioClipAssetType());
     v.AssetField("UpgradeClip", &UpgradeClip, AudioClipAssetType());

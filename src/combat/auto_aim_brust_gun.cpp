@@ -10,7 +10,7 @@ namespace zo {
 void AutoAimBrustGun::Reflect(FieldVisitor& v) {
     BrustGun::Reflect(v);
     v.EnumField("TargetType", TargetType, kTargetTypeNames);
-    v.Ref_("Target", Target);
+    v.Field("Target", Target);
 }
 
 void AutoAimBrustGun::Start() {

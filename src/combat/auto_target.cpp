@@ -6,7 +6,7 @@ namespace zo {
 
 void AutoTarget::Reflect(FieldVisitor& v) {
     v.EnumField("TargetType", TargetType, kTargetTypeNames);
-    v.Ref_("Target", Target);
+    v.Field("Target", Target);
 }
 
 void AutoTarget::Start() { _initialRotation = gameObject().rotation(); }

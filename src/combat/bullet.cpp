@@ -56,6 +56,6 @@ void Bullet::Explode() {
     world().Destroy(self);
 }
 
-bool Bullet::IsSpent() const { return gameObject().isDestroyed(); }
+bool Bullet::IsSpent() const { return gameObject().isDestroyPending(); }
 
 }  // namespace zo

@@ -22,7 +22,7 @@ void Gun::Reflect(FieldVisitor& v) {
     v.Field("Level", Level);
     v.Field("MaxLevel", MaxLevel);
     v.Field("IsFiring", IsFiring);
-    v.Ref_("Bullet", Bullet);
+    v.Field("Bullet", Bullet);
     v.Field("BulletScale", BulletScale);
     v.Field("BulletColor", BulletColor);
     v.AssetField("ShotClip", &ShotClip, AudioClipAssetType());

@@ -77,7 +77,7 @@ void Player::AttachObject(const GameObject& other) {
     GameObject& self = gameObject();
     const std::string copyName = other.name() + "(Clone)";
     for (GameObject* child : self.children())
-        if (child->name() == copyName && !child->isDestroyed()) {
+        if (child->name() == copyName && !child->isDestroyPending()) {
             world().Destroy(*child);
             break;
         }

@@ -18,10 +18,10 @@ void GameController::Reflect(FieldVisitor& v) {
     v.Field("EnemiesKilled", EnemiesKilled);
     v.Field("Paused", Paused);
     v.Field("IsGameOver", IsGameOver);
-    v.Ref_("Coin", Coin);
-    v.Ref_("HealItem", HealItem);
-    v.Ref_("ShieldItem", ShieldItem);
-    v.Ref_("UpgradeGunsItem", UpgradeGunsItem);
+    v.Field("Coin", Coin);
+    v.Field("HealItem", HealItem);
+    v.Field("ShieldItem", ShieldItem);
+    v.Field("UpgradeGunsItem", UpgradeGunsItem);
 }
 
 void GameController::Awake() { Instance = this; }

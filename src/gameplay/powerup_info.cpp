@@ -17,7 +17,7 @@ std::string_view EnumName(PowerupType type) {
 void PowerupInfo::Reflect(FieldVisitor& v) {
     v.EnumField("Type", Type, kPowerupTypeNames);
     v.AssetField("Sprite", &Sprite, SpriteAssetType());
-    v.Ref_("Template", Template);
+    v.Field("Template", Template);
 }
 
 void PowerupInfo::AddPowerup(Player& player) const {

@@ -8,7 +8,7 @@ void ShipInfo::Reflect(FieldVisitor& v) {
     v.Field("Id", Id);
     v.Field("Name", Name);
     v.Field("Value", Value);
-    v.Ref_("Template", Template);
+    v.Field("Template", Template);
     v.Field("Damage", Damage);
     v.Field("Health", Health);
     v.Field("Shield", Shield);

@@ -19,15 +19,15 @@ constexpr TweenOptions kBarTween{0.2f, Ease::Spring, false};
 }  // namespace
 
 void GameUIController::Reflect(FieldVisitor& v) {
-    v.Ref_("ControlsPanel", ControlsPanel);
-    v.Ref_("CoinsText", CoinsText);
-    v.Ref_("ScoreText", ScoreText);
-    v.Ref_("HealthSlider", HealthSlider);
-    v.Ref_("ShieldSlider", ShieldSlider);
-    v.Ref_("ShieldFill", ShieldFill);
-    v.Ref_("WaveText", WaveText);
-    v.Ref_("PauseDialog", PauseDialog);
-    v.Ref_("GameOverDialog", GameOverDialog);
+    v.Field("ControlsPanel", ControlsPanel);
+    v.Field("CoinsText", CoinsText);
+    v.Field("ScoreText", ScoreText);
+    v.Field("HealthSlider", HealthSlider);
+    v.Field("ShieldSlider", ShieldSlider);
+    v.Field("ShieldFill", ShieldFill);
+    v.Field("WaveText", WaveText);
+    v.Field("PauseDialog", PauseDialog);
+    v.Field("GameOverDialog", GameOverDialog);
 }
 
 void GameUIController::Awake() {

@@ -34,7 +34,7 @@ void KeyShortcut::Reflect(FieldVisitor& v) {
     v.Field("Keys", Keys);
     v.Field("Axis", Axis);
     v.Field("AxisDirection", AxisDirection);
-    v.Ref_("Dialog", Dialog);
+    v.Field("Dialog", Dialog);
     v.Binding("OnPress", OnPress);
 }
 

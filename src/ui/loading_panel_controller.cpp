@@ -9,7 +9,7 @@ constexpr std::string_view kContentPanelName = "loading_content_panel";
 constexpr std::string_view kSliderName = "loading_slider";
 }  // namespace
 
-void LoadingPanelController::Reflect(FieldVisitor& v) { v.Ref_("LoadingSlider", LoadingSlider); }
+void LoadingPanelController::Reflect(FieldVisitor& v) { v.Field("LoadingSlider", LoadingSlider); }
 
 void LoadingPanelController::Awake() { Instance = this; }
 

@@ -23,9 +23,9 @@ void ShowText(Text* text, std::string value) {
 }  // namespace
 
 void MainScreen::Reflect(FieldVisitor& v) {
-    v.Ref_("CoinsText", CoinsText);
-    v.Ref_("ScoreText", ScoreText);
-    v.Ref_("AboutDialog", AboutDialog);
+    v.Field("CoinsText", CoinsText);
+    v.Field("ScoreText", ScoreText);
+    v.Field("AboutDialog", AboutDialog);
 }
 
 void MainScreen::Start() {

@@ -10,11 +10,11 @@ namespace zo {
 
 void OptionsController::Reflect(FieldVisitor& v) {
     v.Field("MusicVolume", MusicVolume);
-    v.Ref_("MusicSlider", MusicSlider);
+    v.Field("MusicSlider", MusicSlider);
     v.Field("FxVolume", FxVolume);
-    v.Ref_("FxSlider", FxSlider);
-    v.Ref_("JoystickToggle", JoystickToggle);
-    v.Ref_("TouchToggle", TouchToggle);
+    v.Field("FxSlider", FxSlider);
+    v.Field("JoystickToggle", JoystickToggle);
+    v.Field("TouchToggle", TouchToggle);
 }
 
 void OptionsController::Awake() {

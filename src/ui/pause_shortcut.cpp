@@ -6,8 +6,8 @@
 namespace zo {
 
 void PauseShortcut::Reflect(FieldVisitor& v) {
-    v.Ref_("PauseDialog", PauseDialog);
-    v.Ref_("GameOverDialog", GameOverDialog);
+    v.Field("PauseDialog", PauseDialog);
+    v.Field("GameOverDialog", GameOverDialog);
     v.Binding("OnPause", OnPause);
     v.Binding("OnContinue", OnContinue);
 }

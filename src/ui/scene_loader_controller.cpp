@@ -25,7 +25,7 @@ bool LoadThroughSceneLoader(Scenes scene) {
     return true;
 }
 
-void SceneLoaderController::Reflect(FieldVisitor& v) { v.Ref_("DefaultLoadingPanel", DefaultLoadingPanel); }
+void SceneLoaderController::Reflect(FieldVisitor& v) { v.Field("DefaultLoadingPanel", DefaultLoadingPanel); }
 
 void SceneLoaderController::Awake() { Instance = this; }
 

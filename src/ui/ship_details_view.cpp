@@ -9,10 +9,10 @@
 namespace zo {
 
 void ShipDetailsView::Reflect(FieldVisitor& v) {
-    v.Ref_("NameText", NameText);
-    v.Ref_("StatsText", StatsText);
-    v.Ref_("OwnedLabel", OwnedLabel);
-    v.Ref_("PlayButton", PlayButton);
+    v.Field("NameText", NameText);
+    v.Field("StatsText", StatsText);
+    v.Field("OwnedLabel", OwnedLabel);
+    v.Field("PlayButton", PlayButton);
 }
 
 void ShipDetailsView::Update() {

@@ -27,11 +27,11 @@ bool IsShipOwned(const ShipInfo& ship) {
 }
 
 void ShipSelector::Reflect(FieldVisitor& v) {
-    v.Ref_("ShipPreview", ShipPreview);
+    v.Field("ShipPreview", ShipPreview);
     AssetListOf(v, "Ships", Ships);
     v.Field("SelectedIndex", SelectedIndex);
-    v.Ref_("BuyShipButton", BuyShipButton);
-    v.Ref_("ShipValueText", ShipValueText);
+    v.Field("BuyShipButton", BuyShipButton);
+    v.Field("ShipValueText", ShipValueText);
 }
 
 void ShipSelector::Awake() { Instance = this; }

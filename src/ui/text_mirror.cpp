@@ -4,7 +4,7 @@
 
 namespace zo {
 
-void TextMirror::Reflect(FieldVisitor& v) { v.Ref_("Source", Source); }
+void TextMirror::Reflect(FieldVisitor& v) { v.Field("Source", Source); }
 
 void TextMirror::Copy_() {
     const Text* source = Source.get();

@@ -7,7 +7,7 @@
 namespace zo {
 
 void WidgetAnchor::Reflect(FieldVisitor& v) {
-    v.Ref_("Widget", Widget);
+    v.Field("Widget", Widget);
     v.Field("Offset", Offset);
 }
 

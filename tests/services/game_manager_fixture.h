@@ -45,11 +45,11 @@ protected:
             return screen;
         };
         GameManager::Configure(world, store(), client, std::move(links));
-        configured_ = true;
+        _configured = true;
     }
     /// The manager, configured (without a loader) on first use.
     GameManager& gm() {
-        if (!configured_) Configure();
+        if (!_configured) Configure();
         return GameManager::Instance();
     }
     /// One frame of the program: the engine step, then the client's results.
@@ -85,7 +85,7 @@ protected:
     LogCapture log;
 
 private:
-    bool configured_ = false;
+    bool _configured = false;
 };
 
 }  // namespace zo::test

@@ -29,16 +29,16 @@ std::string FlatRun(std::int32_t games, const std::function<void(StatsSample&)>&
         s.frameMsMax = 2.0;
         samples.push_back(s);
     };
-    std::ostringstream games_;
+    std::ostringstream gameLines;
     add(8, "main_scene", 0, 145);
     for (std::int32_t g = 1; g <= games; ++g) {
         const std::int64_t start = 1000 * g;
         add(start, "endless_scene", g, 79);
-        games_ << "game n=" << g << " frame=" << start + 900 << " time=1 wave=" << 3 + g << " score=100 coins=10\n";
+        gameLines << "game n=" << g << " frame=" << start + 900 << " time=1 wave=" << 3 + g << " score=100 coins=10\n";
         add(start + 910, "main_scene", g, 145);
     }
     std::ostringstream out;
-    out << "limits texts=256 text_kib=8192 sprites_kib=49152\n" << games_.str();
+    out << "limits texts=256 text_kib=8192 sprites_kib=49152\n" << gameLines.str();
     for (StatsSample& s : samples) {
         if (change) change(s);
         out << "sample frame=" << s.frame << " time=" << s.time << " at=" << s.at << " scene=" << s.scene

@@ -25,8 +25,8 @@ public:
     void Reflect(FieldVisitor& v) override {
         v.Field("Label", Label);
         v.Field("Count", Count);
-        v.Ref_("Other", Other);
-        v.Ref_("OtherRecorder", OtherRecorder);
+        v.Field("Other", Other);
+        v.Field("OtherRecorder", OtherRecorder);
     }
     void Awake() override { Log("Awake"); }
     void OnEnable() override { Log("OnEnable"); }

@@ -41,12 +41,11 @@ public:
     void SetActive(bool active);
     /// Whether the object is a template (an inert original that only serves to be copied).
     bool isTemplate() const { return _isTemplate; }
-    bool isDestroyed() const { return _pendingDestroy; }
+    /// Destruction has been asked for and takes effect at the end of this frame.
+    bool isDestroyPending() const { return _pendingDestroy; }
     /// Part of the running world (not a template, not waiting in a pool or a scene being read).
     bool isLive() const { return _live; }
     void MarkTemplate_() { _isTemplate = true; }
-    /// Set once a routine has started on one of its components (so destruction knows to stop them).
-    bool hadRoutines_ = false;
     /// Collision layer (index into the world's layer names).
     std::int32_t layer() const { return _layer; }
     void SetLayer(std::int32_t layer) { _layer = layer; }
@@ -110,6 +109,7 @@ public:
 
 private:
     friend class World;
+    friend class RoutineScheduler;
     friend struct SceneReaderImpl;
     template <class F>
     void CollectInChildren(const TypeInfo& type, bool includeInactive, F&& f) const {
@@ -132,6 +132,7 @@ private:
     bool _live = false;  // part of the running scene (not a template, not pooled, not staged)
     bool _pendingDestroy = false;
     bool _dontDestroyOnLoad = false;
+    bool _hadRoutines = false;  // a routine has started on one of its components (destruction stops them)
     std::int32_t _layer = 0;
     Transform _transform;
     GameObject* _parent = nullptr;
@@ -153,7 +154,7 @@ Ref<T>::Ref(T* target) {
 }
 
 template <class T>
-void FieldVisitor::Ref_(std::string_view name, Ref<T>& ref) {
+void FieldVisitor::Field(std::string_view name, Ref<T>& ref) {
     RefField field;
     field.ref = &ref;
     if constexpr (std::is_same_v<T, GameObject>) {

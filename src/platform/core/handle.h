@@ -62,8 +62,6 @@ public:
     bool operator==(const Ref& o) const { return _id == o._id && _ptr == o._ptr; }
     /// Identity of the target's object (valid even after destruction, for comparisons).
     ObjectId objectId() const { return _id; }
-    /// The raw pointer the handle was made from, without the liveness test. Engine internals only.
-    T* unchecked() const { return _ptr; }
     void reset() { *this = Ref(); }
 
 private:

@@ -13,7 +13,7 @@ inline constexpr float kRadToDeg = 180.0f / kPi;
 struct Vec2 {
     float x = 0.0f, y = 0.0f;
     constexpr Vec2() = default;
-    constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
+    constexpr Vec2(float xValue, float yValue) : x(xValue), y(yValue) {}
     constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
     constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
     constexpr Vec2 operator-() const { return {-x, -y}; }
@@ -50,7 +50,7 @@ constexpr Vec2 operator*(float s, Vec2 v) { return v * s; }
 struct Vec3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
     constexpr Vec3() = default;
-    constexpr Vec3(float x_, float y_, float z_ = 0.0f) : x(x_), y(y_), z(z_) {}
+    constexpr Vec3(float xValue, float yValue, float zValue = 0.0f) : x(xValue), y(yValue), z(zValue) {}
     constexpr Vec3(Vec2 v) : x(v.x), y(v.y), z(0.0f) {}  // NOLINT: implicit like the engine's own
     constexpr Vec2 xy() const { return {x, y}; }
     constexpr Vec3 operator+(Vec3 o) const { return {x + o.x, y + o.y, z + o.z}; }

@@ -55,9 +55,11 @@ public:
     virtual void FloatList(std::string_view name, std::vector<float>& values) = 0;
     virtual void Vec2List(std::string_view name, std::vector<Vec2>& values) = 0;
 
-    /// Helpers that pick the right overload for typed fields.
+    /// A handle to an object (`Ref<GameObject>`) or to a component on one (`Ref<T>`); listed
+    /// to `Reference`.
     template <class T>
-    void Ref_(std::string_view name, Ref<T>& ref);
+    void Field(std::string_view name, Ref<T>& ref);
+    /// Helpers that pick the right overload for typed fields.
     template <class E>
     void EnumField(std::string_view name, E& value, std::span<const std::string_view> names) {
         auto v = static_cast<std::int32_t>(value);

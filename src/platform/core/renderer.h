@@ -21,8 +21,6 @@ public:
     /// Draw order: higher draws on top.
     std::int32_t sortingOrder = 0;
     void Reflect(FieldVisitor& v) override { v.Field("sortingOrder", sortingOrder); }
-    /// Whether the renderer was inside the camera's view at the last check.
-    bool wasVisible_ = false;
     static const TypeInfo& StaticType() {
         static const TypeInfo info = [] {
             TypeInfo t;
@@ -32,6 +30,10 @@ public:
         }();
         return info;
     }
+
+private:
+    friend class World;
+    bool _wasVisible = false;  // inside the camera's view at the last check
 };
 
 }  // namespace zo

@@ -106,7 +106,7 @@ RoutineId RoutineScheduler::Start(Component& owner, Routine routine) {
     e.handle = h;
     e.owner = &owner;
     e.ownerId = owner.gameObject().id();
-    owner.gameObject().hadRoutines_ = true;
+    owner.gameObject()._hadRoutines = true;
     e.lastRunFrame = _frame;
     e.running = true;
     ++_live;

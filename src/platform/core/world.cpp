@@ -128,14 +128,14 @@ void World::CheckVisibility_() {
         const auto bounds = r->WorldBounds();
         const bool visible = bounds && bounds->x <= view.x + view.width && bounds->x + bounds->width >= view.x &&
                              bounds->y <= view.y + view.height && bounds->y + bounds->height >= view.y;
-        if (r->wasVisible_ && !visible) {
+        if (r->_wasVisible && !visible) {
             GameObject& o = r->gameObject();
             for (std::size_t k = 0; k < o.components().size(); ++k) {
                 Component* target = o.components()[k].get();
                 if (target->isActiveAndEnabled() || target == r) target->OnBecameInvisible();
             }
         }
-        r->wasVisible_ = visible;
+        r->_wasVisible = visible;
     });
 }
 
@@ -535,9 +535,9 @@ void World::DestroyNow_(GameObject& object) {
         RemoveRoot_(object);
     }
     for (GameObject* o : all) {
-        if (o->hadRoutines_) {
+        if (o->_hadRoutines) {
             _routines.StopAllOf(o->_id);
-            o->hadRoutines_ = false;
+            o->_hadRoutines = false;
         }
         for (auto& c : o->_components) Unregister_(*c);
         Untag_(*o);

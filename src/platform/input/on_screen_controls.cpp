@@ -11,7 +11,7 @@ namespace zo {
 
 void OnScreenStick::Reflect(FieldVisitor& v) {
     Selectable::Reflect(v);
-    v.Ref_("handle", handle);
+    v.Field("handle", handle);
     v.Field("movementRange", movementRange);
     v.Field("horizontalAxisName", horizontalAxisName);
     v.Field("verticalAxisName", verticalAxisName);

@@ -29,9 +29,9 @@ struct GridItem {
 class CellGrid {
 public:
     /// Starts a new set of boxes; Add them, then Build.
-    void Clear() { items_.clear(); }
-    void Add(const b2AABB& box, std::uint32_t slot) { items_.push_back({box, slot}); }
-    std::size_t Size() const { return items_.size(); }
+    void Clear() { _items.clear(); }
+    void Add(const b2AABB& box, std::uint32_t slot) { _items.push_back({box, slot}); }
+    std::size_t Size() const { return _items.size(); }
 
     /// Sorts the boxes into cells about the size of an average box (at most 256 x 256 cells and
     /// about 4096 in all, whatever the spread). `queryReach` is the largest half width or half
@@ -46,32 +46,32 @@ public:
     /// Calls visit(item) once for every box that overlaps `box`.
     template <class Visit>
     void Query(const b2AABB& box, Visit&& visit) const {
-        if (items_.empty()) return;
+        if (_items.empty()) return;
         const b2Vec2 center = 0.5f * (box.lowerBound + box.upperBound);
         const b2Vec2 half = 0.5f * (box.upperBound - box.lowerBound);
-        if (half.x <= reach_ && half.y <= reach_) {
+        if (half.x <= _reach && half.y <= _reach) {
             // Every box that overlaps this one is listed in the cell under its centre (or, off
             // the grid, in the nearest cell).
-            const auto cell = static_cast<std::size_t>(Row(center.y) * columns_ + Column(center.x));
-            for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-                const GridItem& item = items_[cellItems_[k]];
+            const auto cell = static_cast<std::size_t>(Row(center.y) * _columns + Column(center.x));
+            for (std::uint32_t k = _cellStart[cell]; k < _cellStart[cell + 1]; ++k) {
+                const GridItem& item = _items[_cellItems[k]];
                 if (BoxesOverlap(item.box, box)) visit(item);
             }
             return;
         }
-        if (!BoxesOverlap(box, bounds_)) return;
+        if (!BoxesOverlap(box, _bounds)) return;
         const std::int32_t c0 = Column(box.lowerBound.x), c1 = Column(box.upperBound.x);
         const std::int32_t r0 = Row(box.lowerBound.y), r1 = Row(box.upperBound.y);
         for (std::int32_t r = r0; r <= r1; ++r) {
             for (std::int32_t c = c0; c <= c1; ++c) {
-                const auto cell = static_cast<std::size_t>(r * columns_ + c);
-                for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-                    const GridItem& item = items_[cellItems_[k]];
+                const auto cell = static_cast<std::size_t>(r * _columns + c);
+                for (std::uint32_t k = _cellStart[cell]; k < _cellStart[cell + 1]; ++k) {
+                    const GridItem& item = _items[_cellItems[k]];
                     if (!BoxesOverlap(item.box, box)) continue;
                     // A box listed in several of the visited cells is reported only from the cell
                     // that holds the lower corner of the overlap with its listed reach.
-                    if (Column(std::max(item.box.lowerBound.x - reach_, box.lowerBound.x)) != c ||
-                        Row(std::max(item.box.lowerBound.y - reach_, box.lowerBound.y)) != r) {
+                    if (Column(std::max(item.box.lowerBound.x - _reach, box.lowerBound.x)) != c ||
+                        Row(std::max(item.box.lowerBound.y - _reach, box.lowerBound.y)) != r) {
                         continue;
                     }
                     visit(item);
@@ -87,19 +87,19 @@ private:
         const float low = cells > 0.0f ? cells : 0.0f;  // also turns NaN into 0
         return static_cast<std::int32_t>(low < last ? low : last);
     }
-    std::int32_t Column(float x) const { return Clamped((x - origin_.x) * inverseCell_, columns_); }
-    std::int32_t Row(float y) const { return Clamped((y - origin_.y) * inverseCell_, rows_); }
+    std::int32_t Column(float x) const { return Clamped((x - _origin.x) * _inverseCell, _columns); }
+    std::int32_t Row(float y) const { return Clamped((y - _origin.y) * _inverseCell, _rows); }
 
-    std::vector<GridItem> items_;
-    b2AABB bounds_{};  // of the boxes as listed (grown by the reach)
-    b2Vec2 origin_{0.0f, 0.0f};
-    float inverseCell_ = 1.0f;
-    float reach_ = 0.0f;
-    std::int32_t columns_ = 1;
-    std::int32_t rows_ = 1;
-    std::vector<std::uint32_t> cellStart_;  // items of cell c: cellItems_[cellStart_[c] .. cellStart_[c + 1])
-    std::vector<std::uint32_t> cellItems_;
-    std::vector<std::uint32_t> cursor_;
+    std::vector<GridItem> _items;
+    b2AABB _bounds{};  // of the boxes as listed (grown by the reach)
+    b2Vec2 _origin{0.0f, 0.0f};
+    float _inverseCell = 1.0f;
+    float _reach = 0.0f;
+    std::int32_t _columns = 1;
+    std::int32_t _rows = 1;
+    std::vector<std::uint32_t> _cellStart;  // items of cell c: _cellItems[_cellStart[c] .. _cellStart[c + 1])
+    std::vector<std::uint32_t> _cellItems;
+    std::vector<std::uint32_t> _cursor;
 };
 
 }  // namespace zo::physics_detail

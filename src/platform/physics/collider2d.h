@@ -29,7 +29,7 @@ public:
     void OnDestroy() override;
     /// The shape in the object's local space.
     virtual ColliderShape Shape() const = 0;
-    ColliderId colliderId_{};
+    ColliderId _colliderId{};
     static const TypeInfo& StaticType() {
         static const TypeInfo info = [] {
             TypeInfo t;

@@ -30,13 +30,13 @@ public:
     void SetMeet(std::int32_t a, std::int32_t b, bool meet);
     bool Meet(std::int32_t a, std::int32_t b) const;
     /// Bit `b` set when `layer` meets layer b.
-    std::uint32_t MeetMask(std::int32_t layer) const { return IsLayer(layer) ? meets_[Index(layer)] : 0u; }
+    std::uint32_t MeetMask(std::int32_t layer) const { return IsLayer(layer) ? _meets[Index(layer)] : 0u; }
 
 private:
     static std::size_t Index(std::int32_t layer) { return static_cast<std::size_t>(layer); }
 
-    std::array<std::uint32_t, kMaxCollisionLayers> meets_{};
-    std::array<std::string, kMaxCollisionLayers> names_;
+    std::array<std::uint32_t, kMaxCollisionLayers> _meets{};
+    std::array<std::string, kMaxCollisionLayers> _names;
 };
 
 }  // namespace zo

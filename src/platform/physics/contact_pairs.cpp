@@ -4,30 +4,30 @@ namespace zo::physics_detail {
 
 void PairSet::Reset(std::size_t count) {
     // At most half full, so that probes stay short.
-    if (table_.empty() || table_.size() < 2 * count) {
+    if (_table.empty() || _table.size() < 2 * count) {
         std::size_t size = 64;
         while (size < 4 * count) size *= 2;
-        table_.resize(size);
+        _table.resize(size);
     }
-    std::fill(table_.begin(), table_.end(), kEmpty);
-    mask_ = table_.size() - 1;
+    std::fill(_table.begin(), _table.end(), kEmpty);
+    _mask = _table.size() - 1;
 }
 
 void PairSet::Insert(PairKey pair) {
-    for (std::size_t i = Home(pair);; i = (i + 1) & mask_) {
-        if (table_[i] == pair) return;
-        if (table_[i] == kEmpty) {
-            table_[i] = pair;
+    for (std::size_t i = Home(pair);; i = (i + 1) & _mask) {
+        if (_table[i] == pair) return;
+        if (_table[i] == kEmpty) {
+            _table[i] = pair;
             return;
         }
     }
 }
 
 bool PairSet::Contains(PairKey pair) const {
-    if (table_.empty()) return false;
-    for (std::size_t i = Home(pair);; i = (i + 1) & mask_) {
-        if (table_[i] == pair) return true;
-        if (table_[i] == kEmpty) return false;
+    if (_table.empty()) return false;
+    for (std::size_t i = Home(pair);; i = (i + 1) & _mask) {
+        if (_table[i] == pair) return true;
+        if (_table[i] == kEmpty) return false;
     }
 }
 

@@ -44,11 +44,11 @@ private:
     std::size_t Home(PairKey pair) const {
         std::uint64_t h = pair.low * 0x9E3779B97F4A7C15ull ^ pair.high * 0xC2B2AE3D27D4EB4Full;
         h ^= h >> 29;
-        return static_cast<std::size_t>(h) & mask_;
+        return static_cast<std::size_t>(h) & _mask;
     }
 
-    std::vector<PairKey> table_;
-    std::size_t mask_ = 0;
+    std::vector<PairKey> _table;
+    std::size_t _mask = 0;
 };
 
 /// Pairs found touching in the current step, compared with those of the previous step.
@@ -56,35 +56,35 @@ private:
 class PairTracker {
 public:
     /// Starts collecting the pairs of a new step.
-    void BeginStep() { found_.clear(); }
+    void BeginStep() { _found.clear(); }
     /// Records a pair found touching in this step; each pair is recorded at most once a step.
-    void Add(PairKey pair) { found_.push_back(pair); }
+    void Add(PairKey pair) { _found.push_back(pair); }
 
     /// Ends the step: calls `onBegan(pair)` in ascending order for every pair touching now that
     /// did not touch in the previous step, then keeps this step's pairs as the touching set.
     template <class OnBegan>
     void EndStep(OnBegan&& onBegan) {
-        next_.Reset(found_.size());
-        began_.clear();
-        for (const PairKey& pair : found_) {
-            next_.Insert(pair);
-            if (!touching_.Contains(pair)) began_.push_back(pair);
+        _next.Reset(_found.size());
+        _began.clear();
+        for (const PairKey& pair : _found) {
+            _next.Insert(pair);
+            if (!_touching.Contains(pair)) _began.push_back(pair);
         }
-        std::swap(touching_, next_);
-        std::sort(began_.begin(), began_.end());
-        for (const PairKey& pair : began_) onBegan(pair);
-        KeepHeadroom(found_);
-        KeepHeadroom(began_);
+        std::swap(_touching, _next);
+        std::sort(_began.begin(), _began.end());
+        for (const PairKey& pair : _began) onBegan(pair);
+        KeepHeadroom(_found);
+        KeepHeadroom(_began);
     }
 
     /// True when `pair` touched at the last step.
-    bool Touching(PairKey pair) const { return touching_.Contains(pair); }
+    bool Touching(PairKey pair) const { return _touching.Contains(pair); }
 
 private:
-    PairSet touching_;
-    PairSet next_;
-    std::vector<PairKey> found_;
-    std::vector<PairKey> began_;
+    PairSet _touching;
+    PairSet _next;
+    std::vector<PairKey> _found;
+    std::vector<PairKey> _began;
 };
 
 }  // namespace zo::physics_detail

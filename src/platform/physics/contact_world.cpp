@@ -9,26 +9,26 @@ namespace zo {
 using physics_detail::MakePair;
 using physics_detail::PairSide;
 
-ContactWorld::ContactWorld(const ContactWorldSettings& settings) : state_(std::make_unique<State>()) {
-    state_->settings = settings;
+ContactWorld::ContactWorld(const ContactWorldSettings& settings) : _state(std::make_unique<State>()) {
+    _state->settings = settings;
 }
 ContactWorld::~ContactWorld() = default;
 ContactWorld::ContactWorld(ContactWorld&&) noexcept = default;
 ContactWorld& ContactWorld::operator=(ContactWorld&&) noexcept = default;
 
-void ContactWorld::SetLayersMeet(std::int32_t a, std::int32_t b, bool meet) { state_->layers.SetMeet(a, b, meet); }
-bool ContactWorld::LayersMeet(std::int32_t a, std::int32_t b) const { return state_->layers.Meet(a, b); }
+void ContactWorld::SetLayersMeet(std::int32_t a, std::int32_t b, bool meet) { _state->layers.SetMeet(a, b, meet); }
+bool ContactWorld::LayersMeet(std::int32_t a, std::int32_t b) const { return _state->layers.Meet(a, b); }
 bool ContactWorld::SetLayerName(std::int32_t layer, std::string_view name) {
-    return state_->layers.SetName(layer, name);
+    return _state->layers.SetName(layer, name);
 }
-std::string_view ContactWorld::LayerName(std::int32_t layer) const { return state_->layers.Name(layer); }
-std::int32_t ContactWorld::FindLayer(std::string_view name) const { return state_->layers.Find(name); }
-const CollisionLayers& ContactWorld::Layers() const { return state_->layers; }
+std::string_view ContactWorld::LayerName(std::int32_t layer) const { return _state->layers.Name(layer); }
+std::int32_t ContactWorld::FindLayer(std::string_view name) const { return _state->layers.Find(name); }
+const CollisionLayers& ContactWorld::Layers() const { return _state->layers; }
 
 ColliderId ContactWorld::AddCollider(const ColliderDef& def) {
     using Slot = State::Slot;
     using Placement = State::Placement;
-    State& s = *state_;
+    State& s = *_state;
     if (!CollisionLayers::IsLayer(def.layer) || !ShapeError(def.shape).empty()) return {};
 
     std::uint32_t index;
@@ -60,7 +60,7 @@ ColliderId ContactWorld::AddCollider(const ColliderDef& def) {
 }
 
 bool ContactWorld::RemoveCollider(ColliderId id) {
-    State& s = *state_;
+    State& s = *_state;
     State::Slot* slot = s.Find(id);
     if (slot == nullptr) return false;
     if (slot->enabled) s.Leave(id.index);  // a disabled collider has no pairs left
@@ -72,10 +72,10 @@ bool ContactWorld::RemoveCollider(ColliderId id) {
     return true;
 }
 
-bool ContactWorld::Contains(ColliderId id) const { return state_->Find(id) != nullptr; }
+bool ContactWorld::Contains(ColliderId id) const { return _state->Find(id) != nullptr; }
 
 bool ContactWorld::SetEnabled(ColliderId id, bool enabled) {
-    State& s = *state_;
+    State& s = *_state;
     State::Slot* slot = s.Find(id);
     if (slot == nullptr) return false;
     if (slot->enabled == enabled) return true;
@@ -89,12 +89,12 @@ bool ContactWorld::SetEnabled(ColliderId id, bool enabled) {
 }
 
 bool ContactWorld::IsEnabled(ColliderId id) const {
-    const State::Slot* slot = state_->Find(id);
+    const State::Slot* slot = _state->Find(id);
     return slot != nullptr && slot->enabled;
 }
 
 bool ContactWorld::SetTransform(ColliderId id, Vec2 position, float rotation, Vec2 scale) {
-    State& s = *state_;
+    State& s = *_state;
     State::Slot* slot = s.Find(id);
     if (slot == nullptr) return false;
     ContactTransform& t = slot->transform;
@@ -108,24 +108,24 @@ bool ContactWorld::SetTransform(ColliderId id, Vec2 position, float rotation, Ve
 }
 
 std::uint64_t ContactWorld::UserValue(ColliderId id) const {
-    const State::Slot* slot = state_->Find(id);
+    const State::Slot* slot = _state->Find(id);
     return slot != nullptr ? slot->user : 0;
 }
 
-std::int32_t ContactWorld::ColliderCount() const { return state_->colliderCount; }
+std::int32_t ContactWorld::ColliderCount() const { return _state->colliderCount; }
 
 void ContactWorld::Step() {
-    State& s = *state_;
+    State& s = *_state;
     s.PlanLayerPairs();
     s.SyncTrees();
     s.FindTouchingPairs();
     s.CollectBegan();
 }
 
-std::span<const ContactBegin> ContactWorld::BeganContacts() const { return state_->began; }
+std::span<const ContactBegin> ContactWorld::BeganContacts() const { return _state->began; }
 
 bool ContactWorld::AreTouching(ColliderId a, ColliderId b) const {
-    const State& s = *state_;
+    const State& s = *_state;
     const State::Slot* slotA = s.Find(a);
     const State::Slot* slotB = s.Find(b);
     if (slotA == nullptr || slotB == nullptr || !slotA->enabled || !slotB->enabled) return false;

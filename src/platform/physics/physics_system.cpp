@@ -109,8 +109,8 @@ void PhysicsSystem::Run(World& world) {
     }
     world.ForEachOfType(Collider2D::StaticType(), [&](Component* c) {
         auto* collider = static_cast<Collider2D*>(c);
-        if (!collider->colliderId_.IsNull())
-            _contacts.SetTransform(collider->colliderId_, TransformOf(collider->gameObject()));
+        if (!collider->_colliderId.IsNull())
+            _contacts.SetTransform(collider->_colliderId, TransformOf(collider->gameObject()));
     });
     _contacts.Step();
     for (const ContactBegin& contact : _contacts.BeganContacts()) {
@@ -143,13 +143,13 @@ void Collider2D::OnEnable() {
     def.owner = PackObjectId(o.id());
     def.userValue = PackObjectId(o.id());
     def.transform = TransformOf(o);
-    colliderId_ = physics->contacts().AddCollider(def);
+    _colliderId = physics->contacts().AddCollider(def);
 }
 
 void Collider2D::OnDisable() {
-    if (colliderId_.IsNull()) return;
-    if (PhysicsSystem* physics = PhysicsSystem::Of(world())) physics->contacts().RemoveCollider(colliderId_);
-    colliderId_ = {};
+    if (_colliderId.IsNull()) return;
+    if (PhysicsSystem* physics = PhysicsSystem::Of(world())) physics->contacts().RemoveCollider(_colliderId);
+    _colliderId = {};
 }
 
 void Collider2D::OnDestroy() { OnDisable(); }

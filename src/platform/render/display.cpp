@@ -21,18 +21,18 @@ void SetError(std::string* error, const std::string& message) {
 
 std::unique_ptr<Display> Display::Create(const DisplaySettings& settings, std::string* error) {
     std::unique_ptr<Display> display(new Display());
-    display->settings_ = settings;
+    display->_settings = settings;
     const std::int32_t width = std::max(settings.width, 1), height = std::max(settings.height, 1);
 
     if (settings.headless) {
-        display->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!display->surface_) {
+        display->_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!display->_surface) {
             SetError(error, "cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
                                 " offscreen picture: " + SdlError());
             return nullptr;
         }
-        display->renderer_ = SDL_CreateSoftwareRenderer(display->surface_);
-        if (!display->renderer_) {
+        display->_renderer = SDL_CreateSoftwareRenderer(display->_surface);
+        if (!display->_renderer) {
             SetError(error, "cannot start the software renderer: " + SdlError());
             return nullptr;
         }
@@ -41,7 +41,7 @@ std::unique_ptr<Display> Display::Create(const DisplaySettings& settings, std::s
             SetError(error, "cannot open a window: " + SdlError());
             return nullptr;
         }
-        display->videoStarted_ = true;
+        display->_videoStarted = true;
         // A portrait window taller than the screen would open partly off it: shrink it to fit.
         std::int32_t w = width, h = height;
         SDL_Rect usable{};
@@ -52,63 +52,63 @@ std::unique_ptr<Display> Display::Create(const DisplaySettings& settings, std::s
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        display->window_ =
+        display->_window =
             SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-        if (!display->window_) {
+        if (!display->_window) {
             SetError(error, "cannot open a window: " + SdlError());
             return nullptr;
         }
-        SDL_SetWindowMinimumSize(display->window_, 180, 320);
+        SDL_SetWindowMinimumSize(display->_window, 180, 320);
         const Uint32 vsync = settings.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
         if (!settings.softwareRenderer)
-            display->renderer_ = SDL_CreateRenderer(display->window_, -1, SDL_RENDERER_ACCELERATED | vsync);
-        if (!display->renderer_) display->renderer_ = SDL_CreateRenderer(display->window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!display->renderer_) {
+            display->_renderer = SDL_CreateRenderer(display->_window, -1, SDL_RENDERER_ACCELERATED | vsync);
+        if (!display->_renderer) display->_renderer = SDL_CreateRenderer(display->_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!display->_renderer) {
             SetError(error, "cannot start a renderer for the window: " + SdlError());
             return nullptr;
         }
     }
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(display->renderer_, &info);
-    display->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    display->rendererName_ = info.name ? info.name : "";
-    display->draw_ = std::make_unique<Draw2D>(display->renderer_);
+    SDL_GetRendererInfo(display->_renderer, &info);
+    display->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    display->_rendererName = info.name ? info.name : "";
+    display->_draw = std::make_unique<Draw2D>(display->_renderer);
     display->RefreshLayout();
     return display;
 }
 
 Display::~Display() {
-    draw_.reset();  // its textures belong to the renderer
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (surface_) SDL_FreeSurface(surface_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    _draw.reset();  // its textures belong to the renderer
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_surface) SDL_FreeSurface(_surface);
+    if (_window) SDL_DestroyWindow(_window);
+    if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void Display::RefreshLayout() {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    outputWidth_ = w;
-    outputHeight_ = h;
-    layout_ = Letterbox::Fit(w, h, settings_.aspectWidth, settings_.aspectHeight);
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    _outputWidth = w;
+    _outputHeight = h;
+    _layout = Letterbox::Fit(w, h, _settings.aspectWidth, _settings.aspectHeight);
 }
 
 Vec2 Display::EventToWindowPixel(Vec2 eventPoint) const {
-    if (!window_) return eventPoint;
+    if (!_window) return eventPoint;
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowSize(_window, &w, &h);
     if (w <= 0 || h <= 0) return eventPoint;
-    return {eventPoint.x * static_cast<float>(outputWidth_) / static_cast<float>(w),
-            eventPoint.y * static_cast<float>(outputHeight_) / static_cast<float>(h)};
+    return {eventPoint.x * static_cast<float>(_outputWidth) / static_cast<float>(w),
+            eventPoint.y * static_cast<float>(_outputHeight) / static_cast<float>(h)};
 }
 
 bool Display::IsFullscreen() const {
-    return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    return _window && (SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
 bool Display::SetFullscreen(bool fullscreen) {
-    if (!window_) return false;
-    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+    if (!_window) return false;
+    if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
     RefreshLayout();
     return true;
 }
@@ -131,35 +131,35 @@ bool Display::HandleEvent(const SDL_Event& event) {
 }
 
 void Display::BeginFrame(Rgba8 barColor, bool clearPlayField) {
-    draw_->NewFrame();
-    draw_->SetClip(std::nullopt);
+    _draw->NewFrame();
+    _draw->SetClip(std::nullopt);
     const bool bars =
-        layout_.viewport != Rect{0.0f, 0.0f, static_cast<float>(outputWidth_), static_cast<float>(outputHeight_)};
+        _layout.viewport != Rect{0.0f, 0.0f, static_cast<float>(_outputWidth), static_cast<float>(_outputHeight)};
     if (bars || clearPlayField) {
-        SDL_SetRenderDrawColor(renderer_, barColor.r, barColor.g, barColor.b, 255);
-        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(_renderer, barColor.r, barColor.g, barColor.b, 255);
+        SDL_RenderClear(_renderer);
     }
-    draw_->SetClip(layout_.viewport);
+    _draw->SetClip(_layout.viewport);
 }
 
 void Display::Present() {
-    draw_->Flush();
-    SDL_RenderPresent(renderer_);
+    _draw->Flush();
+    SDL_RenderPresent(_renderer);
 }
 
 Image Display::Capture(std::optional<Rect> region) {
-    draw_->Flush();
-    SDL_Rect r{0, 0, outputWidth_, outputHeight_};
+    _draw->Flush();
+    SDL_Rect r{0, 0, _outputWidth, _outputHeight};
     if (region) {
-        const int x0 = std::clamp(static_cast<int>(std::lround(region->x)), 0, outputWidth_);
-        const int y0 = std::clamp(static_cast<int>(std::lround(region->y)), 0, outputHeight_);
-        const int x1 = std::clamp(static_cast<int>(std::lround(region->x + region->width)), x0, outputWidth_);
-        const int y1 = std::clamp(static_cast<int>(std::lround(region->y + region->height)), y0, outputHeight_);
+        const int x0 = std::clamp(static_cast<int>(std::lround(region->x)), 0, _outputWidth);
+        const int y0 = std::clamp(static_cast<int>(std::lround(region->y)), 0, _outputHeight);
+        const int x1 = std::clamp(static_cast<int>(std::lround(region->x + region->width)), x0, _outputWidth);
+        const int y1 = std::clamp(static_cast<int>(std::lround(region->y + region->height)), y0, _outputHeight);
         r = {x0, y0, x1 - x0, y1 - y0};
     }
     Image image(r.w, r.h);
     if (image.Empty()) return image;
-    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), r.w * 4) != 0) return Image();
+    if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), r.w * 4) != 0) return Image();
     // What is on screen is opaque, whatever alpha the blending left in the target.
     for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
     return image;

@@ -44,25 +44,25 @@ public:
     Display& operator=(const Display&) = delete;
 
     /// The batcher every drawing goes through; valid for the display's lifetime.
-    Draw2D& Draw() { return *draw_; }
-    SDL_Renderer* Renderer() const { return renderer_; }
+    Draw2D& Draw() { return *_draw; }
+    SDL_Renderer* Renderer() const { return _renderer; }
     /// Null when headless.
-    SDL_Window* Window() const { return window_; }
-    bool IsHeadless() const { return window_ == nullptr; }
+    SDL_Window* Window() const { return _window; }
+    bool IsHeadless() const { return _window == nullptr; }
     /// Whether SDL's software renderer draws (always when headless).
-    bool IsSoftware() const { return software_; }
+    bool IsSoftware() const { return _software; }
     /// SDL's name of the renderer ("opengl", "software", ...).
-    const std::string& RendererName() const { return rendererName_; }
+    const std::string& RendererName() const { return _rendererName; }
 
     /// The renderer's output size in pixels.
-    std::int32_t OutputWidth() const { return outputWidth_; }
-    std::int32_t OutputHeight() const { return outputHeight_; }
-    const Letterbox& Layout() const { return layout_; }
+    std::int32_t OutputWidth() const { return _outputWidth; }
+    std::int32_t OutputHeight() const { return _outputHeight; }
+    const Letterbox& Layout() const { return _layout; }
     /// The play field in window pixels.
-    Rect PlayFieldViewport() const { return layout_.viewport; }
+    Rect PlayFieldViewport() const { return _layout.viewport; }
     /// A window pixel as a play-field pixel (origin at the play field's top-left corner).
-    Vec2 WindowToPlayField(Vec2 windowPixel) const { return layout_.WindowToPlayField(windowPixel); }
-    Vec2 PlayFieldToWindow(Vec2 playFieldPixel) const { return layout_.PlayFieldToWindow(playFieldPixel); }
+    Vec2 WindowToPlayField(Vec2 windowPixel) const { return _layout.WindowToPlayField(windowPixel); }
+    Vec2 PlayFieldToWindow(Vec2 playFieldPixel) const { return _layout.PlayFieldToWindow(playFieldPixel); }
     /// A position from SDL's mouse and window events (window coordinates) as a window pixel.
     Vec2 EventToWindowPixel(Vec2 eventPoint) const;
 
@@ -91,16 +91,16 @@ public:
 private:
     Display() = default;
 
-    DisplaySettings settings_;
-    SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<Draw2D> draw_;
-    bool software_ = false;
-    bool videoStarted_ = false;
-    std::string rendererName_;
-    std::int32_t outputWidth_ = 0, outputHeight_ = 0;
-    Letterbox layout_;
+    DisplaySettings _settings;
+    SDL_Window* _window = nullptr;
+    SDL_Surface* _surface = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    std::unique_ptr<Draw2D> _draw;
+    bool _software = false;
+    bool _videoStarted = false;
+    std::string _rendererName;
+    std::int32_t _outputWidth = 0, _outputHeight = 0;
+    Letterbox _layout;
 };
 
 }  // namespace zo

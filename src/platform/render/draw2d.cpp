@@ -51,24 +51,24 @@ float GlowAlpha(float t) {
 
 }  // namespace
 
-Draw2D::Draw2D(SDL_Renderer* renderer, bool cacheSprites) : renderer_(renderer) {
-    if (cacheSprites) sprites_ = std::make_unique<SpriteCache>(renderer_);
-    vertices_.reserve(4096);
-    indices_.reserve(8192);
+Draw2D::Draw2D(SDL_Renderer* renderer, bool cacheSprites) : _renderer(renderer) {
+    if (cacheSprites) _sprites = std::make_unique<SpriteCache>(_renderer);
+    _vertices.reserve(4096);
+    _indices.reserve(8192);
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    drawable_ = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    _drawable = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
     CreateDotAtlas();
 }
 
 Draw2D::~Draw2D() {
-    sprites_.reset();
-    for (auto& [key, r] : ramps_) SDL_DestroyTexture(r.ramp.texture);
-    if (dots_) SDL_DestroyTexture(dots_);
+    _sprites.reset();
+    for (auto& [key, r] : _ramps) SDL_DestroyTexture(r.ramp.texture);
+    if (_dots) SDL_DestroyTexture(_dots);
 }
 
 void Draw2D::NewFrame() {
-    if (sprites_) sprites_->NewFrame();
+    if (_sprites) _sprites->NewFrame();
 }
 
 void Draw2D::CreateDotAtlas() {
@@ -80,9 +80,9 @@ void Draw2D::CreateDotAtlas() {
     std::int32_t width = kPad;
     for (std::int32_t s : sizes) width += s + kPad;
     const std::int32_t rowHeight = sizes.back() + kPad;
-    dotsWidth_ = width;
-    dotsHeight_ = kPad + 2 * rowHeight;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(dotsWidth_) * static_cast<std::size_t>(dotsHeight_),
+    _dotsWidth = width;
+    _dotsHeight = kPad + 2 * rowHeight;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(_dotsWidth) * static_cast<std::size_t>(_dotsHeight),
                                       0x00FFFFFFu);
     std::int32_t x = kPad;
     for (std::int32_t s : sizes) {
@@ -95,25 +95,25 @@ void Draw2D::CreateDotAtlas() {
                     const float d = std::sqrt(dx * dx + dy * dy);
                     const float alpha = row == 0 ? GlowAlpha(d / radius) : Clamp01(radius - d);
                     const auto a = static_cast<std::uint32_t>(std::lround(alpha * 255.0f));
-                    pixels[static_cast<std::size_t>(y0 + j) * static_cast<std::size_t>(dotsWidth_) +
+                    pixels[static_cast<std::size_t>(y0 + j) * static_cast<std::size_t>(_dotsWidth) +
                            static_cast<std::size_t>(x + i)] = (a << 24) | 0x00FFFFFFu;
                 }
             }
             const DotLevel level{static_cast<float>(x), static_cast<float>(y0), static_cast<float>(s)};
-            (row == 0 ? glowLevels_ : discLevels_).push_back(level);
+            (row == 0 ? _glowLevels : _discLevels).push_back(level);
         }
         x += s + kPad;
     }
-    dotAlpha_.resize(pixels.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i) dotAlpha_[i] = static_cast<std::uint8_t>(pixels[i] >> 24);
-    dots_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, dotsWidth_, dotsHeight_);
-    if (!dots_) return;
-    SDL_UpdateTexture(dots_, nullptr, pixels.data(), dotsWidth_ * 4);
+    _dotAlpha.resize(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) _dotAlpha[i] = static_cast<std::uint8_t>(pixels[i] >> 24);
+    _dots = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, _dotsWidth, _dotsHeight);
+    if (!_dots) return;
+    SDL_UpdateTexture(_dots, nullptr, pixels.data(), _dotsWidth * 4);
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
+    SDL_GetRendererInfo(_renderer, &info);
     // GPUs filter for free; the software renderer's filtered blits are slow, and the levels
     // already keep nearest sampling smooth.
-    if (!(info.flags & SDL_RENDERER_SOFTWARE)) SDL_SetTextureScaleMode(dots_, SDL_ScaleModeLinear);
+    if (!(info.flags & SDL_RENDERER_SOFTWARE)) SDL_SetTextureScaleMode(_dots, SDL_ScaleModeLinear);
 }
 
 std::int32_t Draw2D::CircleSegments(float radiusPixels) {
@@ -126,13 +126,13 @@ std::int32_t Draw2D::CircleSegments(float radiusPixels) {
 }
 
 void Draw2D::BuildUnitCircle(std::int32_t segments) {
-    unitCircle_.resize(static_cast<std::size_t>(segments));
+    _unitCircle.resize(static_cast<std::size_t>(segments));
     // Rotating by a fixed step keeps this to one sine and cosine per circle.
     const float step = 2.0f * kPi / static_cast<float>(segments);
     const float c = std::cos(step), s = std::sin(step);
     Vec2 v{1.0f, 0.0f};
     for (std::int32_t i = 0; i < segments; ++i) {
-        unitCircle_[static_cast<std::size_t>(i)] = v;
+        _unitCircle[static_cast<std::size_t>(i)] = v;
         v = {v.x * c - v.y * s, v.x * s + v.y * c};
     }
 }
@@ -143,57 +143,57 @@ SDL_BlendMode Draw2D::SolidMode(BlendMode blend, bool opaque) const {
 }
 
 std::int32_t Draw2D::Begin(SDL_Texture* texture, SDL_BlendMode mode, std::size_t vertexCount) {
-    if (texture != batchTexture_ || mode != batchMode_ || vertices_.size() + vertexCount > kMaxBatchVertices) {
+    if (texture != _batchTexture || mode != _batchMode || _vertices.size() + vertexCount > kMaxBatchVertices) {
         Flush();
-        batchTexture_ = texture;
-        batchMode_ = mode;
+        _batchTexture = texture;
+        _batchMode = mode;
     }
-    return static_cast<std::int32_t>(vertices_.size());
+    return static_cast<std::int32_t>(_vertices.size());
 }
 
 void Draw2D::PushVertex(Vec2 p, Rgba8 c, Vec2 uv) {
-    vertices_.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, ToSdl(c), SDL_FPoint{uv.x, uv.y}});
+    _vertices.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, ToSdl(c), SDL_FPoint{uv.x, uv.y}});
 }
 
 void Draw2D::PushIndices(std::int32_t base, std::span<const std::int32_t> indices) {
-    for (std::int32_t i : indices) indices_.push_back(base + i);
+    for (std::int32_t i : indices) _indices.push_back(base + i);
 }
 
 void Draw2D::Flush() {
-    if (!indices_.empty()) {
-        if (batchTexture_)
-            SDL_SetTextureBlendMode(batchTexture_, batchMode_);
+    if (!_indices.empty()) {
+        if (_batchTexture)
+            SDL_SetTextureBlendMode(_batchTexture, _batchMode);
         else
-            SDL_SetRenderDrawBlendMode(renderer_, batchMode_);
-        SDL_RenderGeometry(renderer_, batchTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                           indices_.data(), static_cast<int>(indices_.size()));
-        ++stats_.drawCalls;
-        stats_.triangles += static_cast<std::int64_t>(indices_.size() / 3);
+            SDL_SetRenderDrawBlendMode(_renderer, _batchMode);
+        SDL_RenderGeometry(_renderer, _batchTexture, _vertices.data(), static_cast<int>(_vertices.size()),
+                           _indices.data(), static_cast<int>(_indices.size()));
+        ++_stats.drawCalls;
+        _stats.triangles += static_cast<std::int64_t>(_indices.size() / 3);
     }
-    vertices_.clear();
-    indices_.clear();
-    batchTexture_ = nullptr;
-    batchMode_ = SDL_BLENDMODE_INVALID;
+    _vertices.clear();
+    _indices.clear();
+    _batchTexture = nullptr;
+    _batchMode = SDL_BLENDMODE_INVALID;
 }
 
 void Draw2D::SetClip(std::optional<Rect> clip) {
     Flush();
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
     if (clip) {
         const SDL_Rect r{static_cast<int>(std::lround(clip->x)), static_cast<int>(std::lround(clip->y)),
                          static_cast<int>(std::lround(clip->width)), static_cast<int>(std::lround(clip->height))};
-        SDL_RenderSetClipRect(renderer_, &r);
-        drawable_ = *clip;
+        SDL_RenderSetClipRect(_renderer, &r);
+        _drawable = *clip;
     } else {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        drawable_ = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        _drawable = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
     }
 }
 
 bool Draw2D::MayBeVisible(Rect b) const {
-    return b.x < drawable_.x + drawable_.width && b.x + b.width > drawable_.x && b.y < drawable_.y + drawable_.height &&
-           b.y + b.height > drawable_.y;
+    return b.x < _drawable.x + _drawable.width && b.x + b.width > _drawable.x && b.y < _drawable.y + _drawable.height &&
+           b.y + b.height > _drawable.y;
 }
 
 void Draw2D::FillTriangles(std::span<const Vec2> points, std::span<const std::int32_t> indices, Rgba8 color,
@@ -213,8 +213,8 @@ void Draw2D::FillTriangles(std::span<const Vec2> points, std::span<const std::in
 }
 
 void Draw2D::FillPolygon(std::span<const Vec2> points, Rgba8 color, BlendMode blend) {
-    if (color.a == 0 || !triangulator_.Run(points, scratchIndices_)) return;
-    FillTriangles(points, scratchIndices_, color, blend);
+    if (color.a == 0 || !_triangulator.Run(points, _scratchIndices)) return;
+    FillTriangles(points, _scratchIndices, color, blend);
 }
 
 void Draw2D::FillCircle(Vec2 center, float radius, Rgba8 color, BlendMode blend) {
@@ -235,20 +235,20 @@ void Draw2D::StrokeCircle(Vec2 center, float radius, float width, Rgba8 color, B
     BuildUnitCircle(n);
     const float inner = std::max(radius - width * 0.5f, 0.0f), outer = radius + width * 0.5f;
     const std::int32_t base = Begin(nullptr, SolidMode(blend, color.a == 255), static_cast<std::size_t>(n) * 2);
-    for (Vec2 u : unitCircle_) {
+    for (Vec2 u : _unitCircle) {
         PushVertex(center + u * outer, color);
         PushVertex(center + u * inner, color);
     }
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t o0 = base + 2 * i, i0 = o0 + 1, o1 = base + 2 * ((i + 1) % n), i1 = o1 + 1;
-        indices_.insert(indices_.end(), {o0, o1, i1, o0, i1, i0});
+        _indices.insert(_indices.end(), {o0, o1, i1, o0, i1, i0});
     }
 }
 
 void Draw2D::StrokePolyline(std::span<const Vec2> points, bool closed, float width, Rgba8 color, BlendMode blend) {
     if (color.a == 0) return;
-    stroker_.Build(points, closed, width, strokeVertices_, scratchIndices_);
-    FillTriangles(strokeVertices_, scratchIndices_, color, blend);
+    _stroker.Build(points, closed, width, _strokeVertices, _scratchIndices);
+    FillTriangles(_strokeVertices, _scratchIndices, color, blend);
 }
 
 void Draw2D::FillRect(Rect rect, Rgba8 color, BlendMode blend) {
@@ -294,7 +294,7 @@ void Draw2D::FillRoundedRect(Rect r, float radius, Rgba8 color, BlendMode blend)
         }
     }
     for (std::int32_t i = 0; i < rim; ++i)
-        indices_.insert(indices_.end(), {base, base + 1 + i, base + 1 + (i + 1) % rim});
+        _indices.insert(_indices.end(), {base, base + 1 + i, base + 1 + (i + 1) % rim});
 }
 
 void Draw2D::DrawTexture(SDL_Texture* texture, Rect dest, Rgba8 tint, BlendMode blend, Rect source) {
@@ -322,22 +322,22 @@ const DotRamp* Draw2D::Ramp(DotStyle style, Rgba8 from, Rgba8 to) {
         return (std::uint64_t{c.r} << 24) | (std::uint64_t{c.g} << 16) | (std::uint64_t{c.b} << 8) | c.a;
     };
     const std::uint64_t key = (pack(from) << 32 | pack(to)) ^ (style == DotStyle::Disc ? 0x8000000000000000ull : 0ull);
-    ++rampClock_;
-    if (auto it = ramps_.find(key); it != ramps_.end()) {
-        it->second.lastUse = rampClock_;
+    ++_rampClock;
+    if (auto it = _ramps.find(key); it != _ramps.end()) {
+        it->second.lastUse = _rampClock;
         return &it->second.ramp;
     }
-    if (ramps_.size() >= kMaxRamps) {
-        auto oldest = ramps_.begin();
-        for (auto it = ramps_.begin(); it != ramps_.end(); ++it)
+    if (_ramps.size() >= kMaxRamps) {
+        auto oldest = _ramps.begin();
+        for (auto it = _ramps.begin(); it != _ramps.end(); ++it)
             if (it->second.lastUse < oldest->second.lastUse) oldest = it;
         Flush();  // the oldest may still wait in the current batch
         SDL_DestroyTexture(oldest->second.ramp.texture);
-        ramps_.erase(oldest);
+        _ramps.erase(oldest);
     }
     // One row per step, each row the dot sizes 4..64 copied from the atlas with the step's colour
     // (premultiplied: an added dot contributes colour times alpha).
-    const std::vector<DotLevel>& levels = style == DotStyle::Glow ? glowLevels_ : discLevels_;
+    const std::vector<DotLevel>& levels = style == DotStyle::Glow ? _glowLevels : _discLevels;
     const auto rowHeight = static_cast<std::int32_t>(levels[kRampLevels - 1].size) + 2;
     const auto width = static_cast<std::int32_t>(levels[kRampLevels - 1].x + levels[kRampLevels - 1].size) + 2;
     const std::int32_t height = rowHeight * kRampSteps;
@@ -351,8 +351,8 @@ const DotRamp* Draw2D::Ramp(DotStyle style, Rgba8 from, Rgba8 to) {
             const auto size = static_cast<std::int32_t>(level.size);
             for (std::int32_t y = 0; y < size; ++y) {
                 for (std::int32_t x = 0; x < size; ++x) {
-                    const std::uint32_t a = dotAlpha_[static_cast<std::size_t>(static_cast<std::int32_t>(level.y) + y) *
-                                                          static_cast<std::size_t>(dotsWidth_) +
+                    const std::uint32_t a = _dotAlpha[static_cast<std::size_t>(static_cast<std::int32_t>(level.y) + y) *
+                                                          static_cast<std::size_t>(_dotsWidth) +
                                                       static_cast<std::size_t>(static_cast<std::int32_t>(level.x) + x)];
                     pixels[static_cast<std::size_t>(step * rowHeight + 1 + y) * static_cast<std::size_t>(width) +
                            static_cast<std::size_t>(static_cast<std::int32_t>(level.x) + x)] = (a << 24) | rgb;
@@ -361,14 +361,14 @@ const DotRamp* Draw2D::Ramp(DotStyle style, Rgba8 from, Rgba8 to) {
         }
     }
     SDL_Texture* texture =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!texture) return nullptr;
     SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
+    SDL_GetRendererInfo(_renderer, &info);
     if (!(info.flags & SDL_RENDERER_SOFTWARE)) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     auto [it, inserted] =
-        ramps_.emplace(key, RampEntry{DotRamp{texture, style, kRampSteps, width, height}, rampClock_});
+        _ramps.emplace(key, RampEntry{DotRamp{texture, style, kRampSteps, width, height}, _rampClock});
     return &it->second.ramp;
 }
 
@@ -377,7 +377,7 @@ void Draw2D::DrawDot(Vec2 center, float diameter, const DotRamp& ramp, float t) 
     const float half = diameter * 0.5f;
     const Rect dest{center.x - half, center.y - half, diameter, diameter};
     if (!MayBeVisible(dest)) return;
-    const std::vector<DotLevel>& levels = ramp.style == DotStyle::Glow ? glowLevels_ : discLevels_;
+    const std::vector<DotLevel>& levels = ramp.style == DotStyle::Glow ? _glowLevels : _discLevels;
     const DotLevel* level = &levels[kRampLevels - 1];
     for (std::int32_t l = 0; l < kRampLevels; ++l) {
         if (levels[static_cast<std::size_t>(l)].size >= diameter) {
@@ -394,11 +394,11 @@ void Draw2D::DrawDot(Vec2 center, float diameter, const DotRamp& ramp, float t) 
 }
 
 void Draw2D::DrawDot(Vec2 center, float diameter, Rgba8 color, DotStyle style, BlendMode blend) {
-    if (!dots_ || color.a == 0 || !(diameter > 0.0f)) return;
+    if (!_dots || color.a == 0 || !(diameter > 0.0f)) return;
     const float half = diameter * 0.5f;
     const Rect dest{center.x - half, center.y - half, diameter, diameter};
     if (!MayBeVisible(dest)) return;
-    const std::vector<DotLevel>& levels = style == DotStyle::Glow ? glowLevels_ : discLevels_;
+    const std::vector<DotLevel>& levels = style == DotStyle::Glow ? _glowLevels : _discLevels;
     const DotLevel* level = &levels.back();
     for (const DotLevel& l : levels) {
         if (l.size >= diameter) {
@@ -406,9 +406,9 @@ void Draw2D::DrawDot(Vec2 center, float diameter, Rgba8 color, DotStyle style, B
             break;
         }
     }
-    const float w = static_cast<float>(dotsWidth_), h = static_cast<float>(dotsHeight_);
+    const float w = static_cast<float>(_dotsWidth), h = static_cast<float>(_dotsHeight);
     const Rect source{level->x / w, level->y / h, level->size / w, level->size / h};
-    DrawTexture(dots_, dest, color, blend, source);
+    DrawTexture(_dots, dest, color, blend, source);
 }
 
 void Draw2D::FillMesh(const Affine2& toPixel, std::span<const Vec2> points, std::span<const std::int32_t> indices,
@@ -437,12 +437,12 @@ void Draw2D::FillEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, const 
     switch (fill.kind) {
         case Gradient::Kind::Solid:
             PushVertex(c, from);
-            for (Vec2 u : unitCircle_)
+            for (Vec2 u : _unitCircle)
                 PushVertex(toPixel.Apply({center.x + u.x * radii.x, center.y + u.y * radii.y}), from);
             break;
         case Gradient::Kind::Radial:
             PushVertex(c, from);
-            for (Vec2 u : unitCircle_)
+            for (Vec2 u : _unitCircle)
                 PushVertex(toPixel.Apply({center.x + u.x * radii.x, center.y + u.y * radii.y}), to);
             break;
         case Gradient::Kind::Linear: {
@@ -450,7 +450,7 @@ void Draw2D::FillEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, const 
             const Vec2 d = fill.direction;
             const float extent = std::sqrt(radii.x * d.x * radii.x * d.x + radii.y * d.y * radii.y * d.y);
             PushVertex(c, Mix(from, to, 0.5f));
-            for (Vec2 u : unitCircle_) {
+            for (Vec2 u : _unitCircle) {
                 const Vec2 offset{u.x * radii.x, u.y * radii.y};
                 const float t = extent > 0.0f ? 0.5f + 0.5f * Vec2::Dot(offset, d) / extent : 0.5f;
                 PushVertex(toPixel.Apply(center + offset), Mix(from, to, Clamp01(t)));
@@ -458,7 +458,7 @@ void Draw2D::FillEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, const 
             break;
         }
     }
-    for (std::int32_t i = 0; i < n; ++i) indices_.insert(indices_.end(), {base, base + 1 + i, base + 1 + (i + 1) % n});
+    for (std::int32_t i = 0; i < n; ++i) _indices.insert(_indices.end(), {base, base + 1 + i, base + 1 + (i + 1) % n});
 }
 
 void Draw2D::StrokeEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, float width, Rgba8 color, BlendMode blend) {
@@ -470,19 +470,19 @@ void Draw2D::StrokeEllipse(const Affine2& toPixel, Vec2 center, Vec2 radii, floa
     if (!MayBeVisible({c.x - outer, c.y - outer, 2.0f * outer, 2.0f * outer})) return;
     const std::int32_t n = CircleSegments(reach);
     BuildUnitCircle(n);
-    points_.clear();
-    for (Vec2 u : unitCircle_) points_.push_back(toPixel.Apply({center.x + u.x * radii.x, center.y + u.y * radii.y}));
-    stroker_.Build(points_, true, width, strokeVertices_, scratchIndices_);
-    FillTriangles(strokeVertices_, scratchIndices_, color, blend);
+    _points.clear();
+    for (Vec2 u : _unitCircle) _points.push_back(toPixel.Apply({center.x + u.x * radii.x, center.y + u.y * radii.y}));
+    _stroker.Build(_points, true, width, _strokeVertices, _scratchIndices);
+    FillTriangles(_strokeVertices, _scratchIndices, color, blend);
 }
 
 void Draw2D::StrokePath(const Affine2& toPixel, std::span<const Vec2> points, bool closed, float width, Rgba8 color,
                         BlendMode blend) {
     if (color.a == 0 || !(width > 0.0f)) return;
-    points_.clear();
-    for (Vec2 p : points) points_.push_back(toPixel.Apply(p));
-    stroker_.Build(points_, closed, width, strokeVertices_, scratchIndices_);
-    FillTriangles(strokeVertices_, scratchIndices_, color, blend);
+    _points.clear();
+    for (Vec2 p : points) _points.push_back(toPixel.Apply(p));
+    _stroker.Build(_points, closed, width, _strokeVertices, _scratchIndices);
+    FillTriangles(_strokeVertices, _scratchIndices, color, blend);
 }
 
 }  // namespace zo

@@ -73,9 +73,9 @@ public:
     Draw2D(const Draw2D&) = delete;
     Draw2D& operator=(const Draw2D&) = delete;
 
-    SDL_Renderer* Renderer() const { return renderer_; }
+    SDL_Renderer* Renderer() const { return _renderer; }
     /// The sprite bakes for this renderer; null when sprites are drawn directly.
-    SpriteCache* Sprites() { return sprites_.get(); }
+    SpriteCache* Sprites() { return _sprites.get(); }
     /// Starts a frame (the sprite cache's bake budget).
     void NewFrame();
 
@@ -145,8 +145,8 @@ public:
         std::int64_t drawCalls = 0;
         std::int64_t triangles = 0;
     };
-    Stats GetStats() const { return stats_; }
-    void ResetStats() { stats_ = {}; }
+    Stats GetStats() const { return _stats; }
+    void ResetStats() { _stats = {}; }
 
     /// The number of segments for a circle of `radiusPixels`: enough that the rim strays less than
     /// a third of a pixel from the true circle.
@@ -162,36 +162,36 @@ private:
     void BuildUnitCircle(std::int32_t segments);
     void CreateDotAtlas();
 
-    SDL_Renderer* renderer_;
-    std::unique_ptr<SpriteCache> sprites_;
-    SDL_Texture* dots_ = nullptr;
-    std::int32_t dotsWidth_ = 0, dotsHeight_ = 0;
+    SDL_Renderer* _renderer;
+    std::unique_ptr<SpriteCache> _sprites;
+    SDL_Texture* _dots = nullptr;
+    std::int32_t _dotsWidth = 0, _dotsHeight = 0;
     struct DotLevel {
         float x, y, size;
     };
-    std::vector<DotLevel> glowLevels_, discLevels_;
-    std::vector<std::uint8_t> dotAlpha_;  // the dot textures' alpha, to make ramps from
+    std::vector<DotLevel> _glowLevels, _discLevels;
+    std::vector<std::uint8_t> _dotAlpha;  // the dot textures' alpha, to make ramps from
     struct RampEntry {
         DotRamp ramp;
         std::int64_t lastUse = 0;
     };
-    std::unordered_map<std::uint64_t, RampEntry> ramps_;
-    std::int64_t rampClock_ = 0;
+    std::unordered_map<std::uint64_t, RampEntry> _ramps;
+    std::int64_t _rampClock = 0;
 
-    SDL_Texture* batchTexture_ = nullptr;
-    SDL_BlendMode batchMode_ = SDL_BLENDMODE_INVALID;
-    std::vector<SDL_Vertex> vertices_;
-    std::vector<int> indices_;
-    Rect drawable_{};  // target or clip rectangle, for culling
+    SDL_Texture* _batchTexture = nullptr;
+    SDL_BlendMode _batchMode = SDL_BLENDMODE_INVALID;
+    std::vector<SDL_Vertex> _vertices;
+    std::vector<int> _indices;
+    Rect _drawable{};  // target or clip rectangle, for culling
 
     // Scratch space reused by the primitives.
-    Triangulator triangulator_;
-    StrokeBuilder stroker_;
-    std::vector<Vec2> points_;
-    std::vector<Vec2> strokeVertices_;
-    std::vector<std::int32_t> scratchIndices_;
-    std::vector<Vec2> unitCircle_;
-    Stats stats_;
+    Triangulator _triangulator;
+    StrokeBuilder _stroker;
+    std::vector<Vec2> _points;
+    std::vector<Vec2> _strokeVertices;
+    std::vector<std::int32_t> _scratchIndices;
+    std::vector<Vec2> _unitCircle;
+    Stats _stats;
 };
 
 }  // namespace zo

@@ -67,10 +67,10 @@ public:
 
     ParticleEmitter(const ParticleEmitterSettings& settings, RandomSource random);
 
-    const ParticleEmitterSettings& Settings() const { return settings_; }
+    const ParticleEmitterSettings& Settings() const { return _settings; }
     /// Changes authored values; a new `maxParticles` takes effect only on a new emitter.
-    ParticleEmitterSettings& MutableSettings() { return settings_; }
-    void SetStartColor(Color c) { settings_.startColor = c; }
+    ParticleEmitterSettings& MutableSettings() { return _settings; }
+    void SetStartColor(Color c) { _settings.startColor = c; }
 
     /// Starts emitting from the beginning of a cycle; the cycle's burst comes out on the next Step.
     /// Does nothing while already emitting.
@@ -89,28 +89,28 @@ public:
     /// Draws every live particle, fading and shrinking with age.
     void Draw(Draw2D& draw, const ViewTransform& view) const;
 
-    bool IsEmitting() const { return emitting_; }
+    bool IsEmitting() const { return _emitting; }
     /// Emitting, or particles still alive.
-    bool IsAlive() const { return emitting_ || !particles_.empty(); }
-    std::int32_t ParticleCount() const { return static_cast<std::int32_t>(particles_.size()); }
-    std::int32_t Capacity() const { return capacity_; }
-    std::span<const Particle> Particles() const { return particles_; }
-    Vec2 Position() const { return position_; }
+    bool IsAlive() const { return _emitting || !_particles.empty(); }
+    std::int32_t ParticleCount() const { return static_cast<std::int32_t>(_particles.size()); }
+    std::int32_t Capacity() const { return _capacity; }
+    std::span<const Particle> Particles() const { return _particles; }
+    Vec2 Position() const { return _position; }
 
 private:
     void Spawn(Vec2 emitterPosition, float age);
 
-    ParticleEmitterSettings settings_;
-    RandomSource random_;
-    std::vector<Particle> particles_;
-    std::int32_t capacity_;
-    Vec2 position_;
-    bool hasPosition_ = false;
-    bool emitting_ = false;
-    bool burstPending_ = false;
-    float cycleTime_ = 0.0f;
-    float timeCarry_ = 0.0f;      // fractional particles owed by rateOverTime
-    float distanceCarry_ = 0.0f;  // fractional particles owed by rateOverDistance
+    ParticleEmitterSettings _settings;
+    RandomSource _random;
+    std::vector<Particle> _particles;
+    std::int32_t _capacity;
+    Vec2 _position;
+    bool _hasPosition = false;
+    bool _emitting = false;
+    bool _burstPending = false;
+    float _cycleTime = 0.0f;
+    float _timeCarry = 0.0f;      // fractional particles owed by rateOverTime
+    float _distanceCarry = 0.0f;  // fractional particles owed by rateOverDistance
 };
 
 }  // namespace zo

@@ -99,10 +99,10 @@ bool Triangulator::Run(std::span<const Vec2> polygon, std::vector<std::int32_t>&
     if (std::fabs(area) <= eps || CrossesItself(polygon)) return false;
 
     // Work on a counter-clockwise ring of indices.
-    ring_.resize(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) ring_[static_cast<std::size_t>(i)] = area > 0.0f ? i : n - 1 - i;
+    _ring.resize(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) _ring[static_cast<std::size_t>(i)] = area > 0.0f ? i : n - 1 - i;
 
-    auto at = [&](std::size_t i) { return polygon[static_cast<std::size_t>(ring_[i])]; };
+    auto at = [&](std::size_t i) { return polygon[static_cast<std::size_t>(_ring[i])]; };
     auto done = [&] {
         if (!indices.empty() && TilesOutline(polygon, indices, eps)) return true;
         indices.clear();
@@ -114,13 +114,13 @@ bool Triangulator::Run(std::span<const Vec2> polygon, std::vector<std::int32_t>&
             if (std::fabs(Orient(at(0), at(static_cast<std::size_t>(i)), at(static_cast<std::size_t>(i + 1)))) <= eps)
                 continue;
             indices.insert(indices.end(),
-                           {ring_[0], ring_[static_cast<std::size_t>(i)], ring_[static_cast<std::size_t>(i + 1)]});
+                           {_ring[0], _ring[static_cast<std::size_t>(i)], _ring[static_cast<std::size_t>(i + 1)]});
         }
         return done();
     }
 
-    while (ring_.size() > 3) {
-        const std::size_t m = ring_.size();
+    while (_ring.size() > 3) {
+        const std::size_t m = _ring.size();
         bool clipped = false;
         for (std::size_t i = 0; i < m; ++i) {
             const std::size_t prev = (i + m - 1) % m, next = (i + 1) % m;
@@ -128,7 +128,7 @@ bool Triangulator::Run(std::span<const Vec2> polygon, std::vector<std::int32_t>&
             const float turn = Orient(a, b, c);
             if (std::fabs(turn) <= eps) {
                 // A collinear or repeated corner adds no area: drop it without a triangle.
-                ring_.erase(ring_.begin() + static_cast<std::ptrdiff_t>(i));
+                _ring.erase(_ring.begin() + static_cast<std::ptrdiff_t>(i));
                 clipped = true;
                 break;
             }
@@ -141,8 +141,8 @@ bool Triangulator::Run(std::span<const Vec2> polygon, std::vector<std::int32_t>&
                 if (InTriangle(p, a, b, c, eps)) empty = false;
             }
             if (!empty) continue;
-            indices.insert(indices.end(), {ring_[prev], ring_[i], ring_[next]});
-            ring_.erase(ring_.begin() + static_cast<std::ptrdiff_t>(i));
+            indices.insert(indices.end(), {_ring[prev], _ring[i], _ring[next]});
+            _ring.erase(_ring.begin() + static_cast<std::ptrdiff_t>(i));
             clipped = true;
             break;
         }
@@ -152,7 +152,7 @@ bool Triangulator::Run(std::span<const Vec2> polygon, std::vector<std::int32_t>&
             return false;
         }
     }
-    if (std::fabs(Orient(at(0), at(1), at(2))) > eps) indices.insert(indices.end(), {ring_[0], ring_[1], ring_[2]});
+    if (std::fabs(Orient(at(0), at(1), at(2))) > eps) indices.insert(indices.end(), {_ring[0], _ring[1], _ring[2]});
     return done();
 }
 
@@ -160,16 +160,16 @@ void StrokeBuilder::Build(std::span<const Vec2> points, bool closed, float width
                           std::vector<std::int32_t>& indices, float miterLimit) {
     vertices.clear();
     indices.clear();
-    path_.clear();
+    _path.clear();
     for (Vec2 p : points) {
-        if (path_.empty() || (p - path_.back()).SqrLength() > 1e-12f) path_.push_back(p);
+        if (_path.empty() || (p - _path.back()).SqrLength() > 1e-12f) _path.push_back(p);
     }
-    if (closed && path_.size() > 1 && (path_.front() - path_.back()).SqrLength() <= 1e-12f) path_.pop_back();
-    const auto n = static_cast<std::int32_t>(path_.size());
+    if (closed && _path.size() > 1 && (_path.front() - _path.back()).SqrLength() <= 1e-12f) _path.pop_back();
+    const auto n = static_cast<std::int32_t>(_path.size());
     if (n < 2 || !(width > 0.0f)) return;
     if (n == 2) closed = false;
     const float half = width * 0.5f;
-    auto point = [&](std::int32_t i) { return path_[static_cast<std::size_t>((i % n + n) % n)]; };
+    auto point = [&](std::int32_t i) { return _path[static_cast<std::size_t>((i % n + n) % n)]; };
     auto normal = [&](Vec2 from, Vec2 to) {
         const Vec2 d = (to - from).Normalized();
         return Vec2{-d.y, d.x};

@@ -25,7 +25,7 @@ public:
     bool Run(std::span<const Vec2> polygon, std::vector<std::int32_t>& indices);
 
 private:
-    std::vector<std::int32_t> ring_;
+    std::vector<std::int32_t> _ring;
 };
 
 /// The triangles of a thick line through `points`: vertices in `vertices`, index triples in
@@ -38,7 +38,7 @@ public:
                std::vector<std::int32_t>& indices, float miterLimit = 3.0f);
 
 private:
-    std::vector<Vec2> path_;
+    std::vector<Vec2> _path;
 };
 
 }  // namespace zo

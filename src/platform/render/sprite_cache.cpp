@@ -33,41 +33,41 @@ std::size_t SpriteCache::KeyHash::operator()(const Key& k) const {
 }
 
 SpriteCache::SpriteCache(SDL_Renderer* target, std::size_t byteBudget)
-    : target_(target), maxBudget_(byteBudget), budget_(byteBudget) {}
+    : _target(target), _maxBudget(byteBudget), _budget(byteBudget) {}
 
 void SpriteCache::NewFrame() {
-    bakedThisFrame_ = 0;
+    _bakedThisFrame = 0;
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(target_, &width, &height) != 0 || width <= 0 || height <= 0) return;
+    if (SDL_GetRendererOutputSize(_target, &width, &height) != 0 || width <= 0 || height <= 0) return;
     const std::size_t screen = 4u * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     // Bakes over a smaller budget go as the next bake is made.
-    budget_ = std::min(maxBudget_, std::max(kLeastBudget, kScreensKept * screen));
+    _budget = std::min(_maxBudget, std::max(kLeastBudget, kScreensKept * screen));
 }
 
 SpriteCache::~SpriteCache() {
-    for (Entry& e : lru_)
+    for (Entry& e : _lru)
         if (e.texture) SDL_DestroyTexture(e.texture);
-    bakeDraw_.reset();
-    if (bakeRenderer_) SDL_DestroyRenderer(bakeRenderer_);
-    if (bakeSurface_) SDL_FreeSurface(bakeSurface_);
+    _bakeDraw.reset();
+    if (_bakeRenderer) SDL_DestroyRenderer(_bakeRenderer);
+    if (_bakeSurface) SDL_FreeSurface(_bakeSurface);
 }
 
 bool SpriteCache::EnsureBakeSurface(std::int32_t width, std::int32_t height) {
-    if (bakeSurface_ && bakeSurface_->w >= width && bakeSurface_->h >= height) return true;
+    if (_bakeSurface && _bakeSurface->w >= width && _bakeSurface->h >= height) return true;
     // Grow in generous steps: every new surface also rebuilds the bake's dot textures.
-    const std::int32_t w = std::max({width, bakeSurface_ ? bakeSurface_->w * 2 : 256, 256});
-    const std::int32_t h = std::max({height, bakeSurface_ ? bakeSurface_->h * 2 : 256, 256});
-    bakeDraw_.reset();
-    if (bakeRenderer_) SDL_DestroyRenderer(bakeRenderer_);
-    if (bakeSurface_) SDL_FreeSurface(bakeSurface_);
-    bakeRenderer_ = nullptr;
-    bakeSurface_ = nullptr;
-    bakeSurface_ = SDL_CreateRGBSurfaceWithFormat(0, std::min(w, kMaxSide * 3), std::min(h, kMaxSide * 3), 32,
+    const std::int32_t w = std::max({width, _bakeSurface ? _bakeSurface->w * 2 : 256, 256});
+    const std::int32_t h = std::max({height, _bakeSurface ? _bakeSurface->h * 2 : 256, 256});
+    _bakeDraw.reset();
+    if (_bakeRenderer) SDL_DestroyRenderer(_bakeRenderer);
+    if (_bakeSurface) SDL_FreeSurface(_bakeSurface);
+    _bakeRenderer = nullptr;
+    _bakeSurface = nullptr;
+    _bakeSurface = SDL_CreateRGBSurfaceWithFormat(0, std::min(w, kMaxSide * 3), std::min(h, kMaxSide * 3), 32,
                                                   SDL_PIXELFORMAT_ARGB8888);
-    if (!bakeSurface_) return false;
-    bakeRenderer_ = SDL_CreateSoftwareRenderer(bakeSurface_);
-    if (!bakeRenderer_) return false;
-    bakeDraw_ = std::make_unique<Draw2D>(bakeRenderer_, false);
+    if (!_bakeSurface) return false;
+    _bakeRenderer = SDL_CreateSoftwareRenderer(_bakeSurface);
+    if (!_bakeRenderer) return false;
+    _bakeDraw = std::make_unique<Draw2D>(_bakeRenderer, false);
     return true;
 }
 
@@ -93,15 +93,15 @@ bool SpriteCache::Bake(const SpriteShape& shape, const Affine2& linear, Entry& e
     const std::int32_t longest = std::max(entry.width, entry.height);
     const std::int32_t k = longest <= 96 ? 3 : (longest <= 256 ? 2 : 1);
     const std::int32_t sw = entry.width * k, sh = entry.height * k;
-    if (bakedThisFrame_ + static_cast<std::int64_t>(sw) * sh > kFrameBakePixels && bakedThisFrame_ > 0) return false;
+    if (_bakedThisFrame + static_cast<std::int64_t>(sw) * sh > kFrameBakePixels && _bakedThisFrame > 0) return false;
     if (!EnsureBakeSurface(sw, sh)) return false;
 
     // Clear the corner we use to transparent black, then draw the layers into it.
-    bakeDraw_->SetClip(Rect{0.0f, 0.0f, static_cast<float>(sw), static_cast<float>(sh)});
-    SDL_SetRenderDrawBlendMode(bakeRenderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(bakeRenderer_, 0, 0, 0, 0);
+    _bakeDraw->SetClip(Rect{0.0f, 0.0f, static_cast<float>(sw), static_cast<float>(sh)});
+    SDL_SetRenderDrawBlendMode(_bakeRenderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_bakeRenderer, 0, 0, 0, 0);
     const SDL_Rect area{0, 0, sw, sh};
-    SDL_RenderFillRect(bakeRenderer_, &area);
+    SDL_RenderFillRect(_bakeRenderer, &area);
     const auto kf = static_cast<float>(k);
     const Affine2 toBake{linear.m00 * kf,
                          linear.m01 * kf,
@@ -109,16 +109,16 @@ bool SpriteCache::Bake(const SpriteShape& shape, const Affine2& linear, Entry& e
                          linear.m11 * kf,
                          static_cast<float>(entry.pivotX * k),
                          static_cast<float>(entry.pivotY * k)};
-    shape.DrawLayers(*bakeDraw_, toBake, {255, 255, 255, 255}, kf);
-    bakeDraw_->Flush();
-    SDL_RenderFlush(bakeRenderer_);
-    bakedThisFrame_ += static_cast<std::int64_t>(sw) * sh;
+    shape.DrawLayers(*_bakeDraw, toBake, {255, 255, 255, 255}, kf);
+    _bakeDraw->Flush();
+    SDL_RenderFlush(_bakeRenderer);
+    _bakedThisFrame += static_cast<std::int64_t>(sw) * sh;
 
     // Average each k × k block (the values are premultiplied, so a plain mean is right), then
     // store straight alpha; light with no coverage becomes a halo as opaque as it is bright.
-    pixels_.assign(static_cast<std::size_t>(entry.width) * static_cast<std::size_t>(entry.height), 0u);
-    const auto* src = static_cast<const std::uint8_t*>(bakeSurface_->pixels);
-    const std::int32_t pitch = bakeSurface_->pitch;
+    _pixels.assign(static_cast<std::size_t>(entry.width) * static_cast<std::size_t>(entry.height), 0u);
+    const auto* src = static_cast<const std::uint8_t*>(_bakeSurface->pixels);
+    const std::int32_t pitch = _bakeSurface->pitch;
     const std::uint32_t samples = static_cast<std::uint32_t>(k * k);
     for (std::int32_t y = 0; y < entry.height; ++y) {
         for (std::int32_t x = 0; x < entry.width; ++x) {
@@ -143,29 +143,29 @@ bool SpriteCache::Bake(const SpriteShape& shape, const Affine2& linear, Entry& e
             auto straight = [cover](std::uint32_t c) {
                 return std::min<std::uint32_t>(255u, (c * 255u + cover / 2) / cover);
             };
-            pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(entry.width) + static_cast<std::size_t>(x)] =
+            _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(entry.width) + static_cast<std::size_t>(x)] =
                 (cover << 24) | (straight(r) << 16) | (straight(g) << 8) | straight(bl);
         }
     }
     entry.texture =
-        SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, entry.width, entry.height);
+        SDL_CreateTexture(_target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, entry.width, entry.height);
     if (!entry.texture) return false;
-    SDL_UpdateTexture(entry.texture, nullptr, pixels_.data(), entry.width * 4);
+    SDL_UpdateTexture(entry.texture, nullptr, _pixels.data(), entry.width * 4);
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-    entry.bytes = pixels_.size() * 4;
-    ++bakes_;
+    entry.bytes = _pixels.size() * 4;
+    ++_bakes;
     return true;
 }
 
 void SpriteCache::Evict(Draw2D& draw) {
-    while (bytes_ > budget_ && lru_.size() > 1) {
+    while (_bytes > _budget && _lru.size() > 1) {
         // The oldest bake may still wait in the current batch: send that first.
         draw.Flush();
-        Entry& old = lru_.back();
+        Entry& old = _lru.back();
         SDL_DestroyTexture(old.texture);
-        bytes_ -= old.bytes;
-        index_.erase(old.key);
-        lru_.pop_back();
+        _bytes -= old.bytes;
+        _index.erase(old.key);
+        _lru.pop_back();
     }
 }
 
@@ -183,22 +183,22 @@ bool SpriteCache::Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& to
     step = ((step % 180) + 180) % 180;
     const Key key{&shape, step, QuantizeScale(lx), QuantizeScale(ly), mirrored};
 
-    auto it = index_.find(key);
-    if (it == index_.end()) {
+    auto it = _index.find(key);
+    if (it == _index.end()) {
         const float a = static_cast<float>(key.angle) * kAngleStep * kDegToRad, c = std::cos(a), s = std::sin(a);
         const float sx = ScaleOf(key.scaleX), sy = ScaleOf(key.scaleY) * (mirrored ? -1.0f : 1.0f);
         // Same form as ViewTransform::ObjectToPixel with the pixel scale folded in.
         const Affine2 linear{c * sx, -s * sy, -s * sx, -c * sy, 0.0f, 0.0f};
         Entry entry{key};
         if (!Bake(shape, linear, entry)) return false;
-        lru_.push_front(entry);
-        bytes_ += entry.bytes;
-        it = index_.emplace(key, lru_.begin()).first;
+        _lru.push_front(entry);
+        _bytes += entry.bytes;
+        it = _index.emplace(key, _lru.begin()).first;
         Evict(draw);
-        it = index_.find(key);
-        if (it == index_.end()) return false;
+        it = _index.find(key);
+        if (it == _index.end()) return false;
     } else {
-        lru_.splice(lru_.begin(), lru_, it->second);
+        _lru.splice(_lru.begin(), _lru, it->second);
     }
     const Entry& e = *it->second;
     const float x = std::round(toPixel.tx) - static_cast<float>(e.pivotX);

@@ -48,11 +48,11 @@ public:
     /// Starts a new frame's bake budget and fits the memory budget to the target's current size.
     void NewFrame();
 
-    std::size_t Entries() const { return lru_.size(); }
-    std::size_t Bytes() const { return bytes_; }
+    std::size_t Entries() const { return _lru.size(); }
+    std::size_t Bytes() const { return _bytes; }
     /// The most bytes kept now (see the constructor and NewFrame).
-    std::size_t ByteBudget() const { return budget_; }
-    std::int64_t Bakes() const { return bakes_; }
+    std::size_t ByteBudget() const { return _budget; }
+    std::int64_t Bakes() const { return _bakes; }
 
 private:
     struct Key {
@@ -79,20 +79,20 @@ private:
     bool EnsureBakeSurface(std::int32_t width, std::int32_t height);
     void Evict(Draw2D& draw);
 
-    SDL_Renderer* target_;
-    std::size_t maxBudget_;
-    std::size_t budget_;
-    std::size_t bytes_ = 0;
-    std::int64_t bakes_ = 0;
-    std::int64_t bakedThisFrame_ = 0;
-    std::list<Entry> lru_;  // most recently used first
-    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+    SDL_Renderer* _target;
+    std::size_t _maxBudget;
+    std::size_t _budget;
+    std::size_t _bytes = 0;
+    std::int64_t _bakes = 0;
+    std::int64_t _bakedThisFrame = 0;
+    std::list<Entry> _lru;  // most recently used first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> _index;
 
     // The private software renderer that bakes draw with.
-    SDL_Surface* bakeSurface_ = nullptr;
-    SDL_Renderer* bakeRenderer_ = nullptr;
-    std::unique_ptr<Draw2D> bakeDraw_;
-    std::vector<std::uint32_t> pixels_;
+    SDL_Surface* _bakeSurface = nullptr;
+    SDL_Renderer* _bakeRenderer = nullptr;
+    std::unique_ptr<Draw2D> _bakeDraw;
+    std::vector<std::uint32_t> _pixels;
 };
 
 }  // namespace zo

@@ -23,14 +23,14 @@ bool IsSafeName(std::string_view name) {
 }  // namespace
 
 const SpriteShape* SpriteLibrary::Find(std::string_view name, std::string* error) {
-    if (const auto it = sprites_.find(name); it != sprites_.end()) return it->second.get();
+    if (const auto it = _sprites.find(name); it != _sprites.end()) return it->second.get();
     if (!IsSafeName(name)) {
         if (error) *error = "bad sprite name \"" + std::string(name) + "\"";
         return nullptr;
     }
-    std::optional<SpriteShape> sprite = SpriteShape::Load(directory_ + "/" + std::string(name) + ".json", error);
+    std::optional<SpriteShape> sprite = SpriteShape::Load(_directory + "/" + std::string(name) + ".json", error);
     if (!sprite) return nullptr;
-    auto [it, inserted] = sprites_.emplace(std::string(name), std::make_unique<SpriteShape>(std::move(*sprite)));
+    auto [it, inserted] = _sprites.emplace(std::string(name), std::make_unique<SpriteShape>(std::move(*sprite)));
     return it->second.get();
 }
 

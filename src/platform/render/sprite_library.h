@@ -12,7 +12,7 @@ namespace zo {
 class SpriteLibrary {
 public:
     /// `directory` holds the sprite files (usually assets/sprites).
-    explicit SpriteLibrary(std::string directory) : directory_(std::move(directory)) {}
+    explicit SpriteLibrary(std::string directory) : _directory(std::move(directory)) {}
 
     /// The sprite called `name` (file name without ".json"; sub-folders with "/"), loaded if needed.
     /// Null on a missing or broken file, with `error` naming the file and the field. Names that
@@ -20,11 +20,11 @@ public:
     /// the library's lifetime.
     const SpriteShape* Find(std::string_view name, std::string* error = nullptr);
 
-    const std::string& Directory() const { return directory_; }
+    const std::string& Directory() const { return _directory; }
 
 private:
-    std::string directory_;
-    std::map<std::string, std::unique_ptr<SpriteShape>, std::less<>> sprites_;
+    std::string _directory;
+    std::map<std::string, std::unique_ptr<SpriteShape>, std::less<>> _sprites;
 };
 
 }  // namespace zo

@@ -15,7 +15,7 @@ void SpriteShape::Draw(Draw2D& draw, const Affine2& toPixel, Rgba8 tint) const {
     if (tint.a == 0) return;
     // Conservative screen box: the pivot plus the farthest corner of the bounds in any direction.
     const float stretch = std::max(Vec2{toPixel.m00, toPixel.m10}.Length(), Vec2{toPixel.m01, toPixel.m11}.Length());
-    const float reach = reach_ * stretch;
+    const float reach = _reach * stretch;
     if (!draw.MayBeVisible({toPixel.tx - reach, toPixel.ty - reach, 2.0f * reach, 2.0f * reach})) return;
     if (SpriteCache* cache = draw.Sprites(); cache && cache->Draw(draw, *this, toPixel, tint)) return;
     DrawLayers(draw, toPixel, tint);
@@ -25,7 +25,7 @@ void SpriteShape::DrawLayers(Draw2D& draw, const Affine2& toPixel, Rgba8 tint, f
     const float scale = toPixel.AverageScale();
     auto pixels = [scale, minLinePixels](float worldWidth) { return std::max(worldWidth * scale, minLinePixels); };
 
-    for (const SpriteLayer& layer : layers_) {
+    for (const SpriteLayer& layer : _layers) {
         switch (layer.kind) {
             case SpriteLayer::Kind::Polygon:
                 if (layer.hasFill)

@@ -79,13 +79,13 @@ public:
     void DrawLayers(Draw2D& draw, const Affine2& toPixel, Rgba8 tint, float minLinePixels = 1.0f) const;
 
     /// The box around every layer (outlines and glows included), in the sprite's own units.
-    Rect Bounds() const { return bounds_; }
-    const std::vector<SpriteLayer>& Layers() const { return layers_; }
+    Rect Bounds() const { return _bounds; }
+    const std::vector<SpriteLayer>& Layers() const { return _layers; }
 
 private:
-    std::vector<SpriteLayer> layers_;
-    Rect bounds_{};
-    float reach_ = 0.0f;  // largest distance of the bounds from the pivot
+    std::vector<SpriteLayer> _layers;
+    Rect _bounds{};
+    float _reach = 0.0f;  // largest distance of the bounds from the pivot
 };
 
 }  // namespace zo

@@ -291,19 +291,19 @@ std::optional<SpriteShape> SpriteShape::Parse(std::string_view jsonText, std::st
                                  "expected \"polygon\", \"circle\", \"ellipse\", \"line\" or \"glow\"");
             const Rect b = LayerBounds(layer);
             if (i == 0) {
-                sprite.bounds_ = b;
+                sprite._bounds = b;
             } else {
-                const float x0 = std::min(sprite.bounds_.x, b.x), y0 = std::min(sprite.bounds_.y, b.y);
-                const float x1 = std::max(sprite.bounds_.x + sprite.bounds_.width, b.x + b.width);
-                const float y1 = std::max(sprite.bounds_.y + sprite.bounds_.height, b.y + b.height);
-                sprite.bounds_ = {x0, y0, x1 - x0, y1 - y0};
+                const float x0 = std::min(sprite._bounds.x, b.x), y0 = std::min(sprite._bounds.y, b.y);
+                const float x1 = std::max(sprite._bounds.x + sprite._bounds.width, b.x + b.width);
+                const float y1 = std::max(sprite._bounds.y + sprite._bounds.height, b.y + b.height);
+                sprite._bounds = {x0, y0, x1 - x0, y1 - y0};
             }
-            sprite.layers_.push_back(std::move(layer));
+            sprite._layers.push_back(std::move(layer));
         }
-        const Rect& b = sprite.bounds_;
+        const Rect& b = sprite._bounds;
         for (Vec2 corner :
              {Vec2{b.x, b.y}, Vec2{b.x + b.width, b.y}, Vec2{b.x, b.y + b.height}, Vec2{b.x + b.width, b.y + b.height}})
-            sprite.reach_ = std::max(sprite.reach_, corner.Length());
+            sprite._reach = std::max(sprite._reach, corner.Length());
         return sprite;
     } catch (const FieldError& e) {
         if (error) *error = e.what();

@@ -10,9 +10,9 @@ namespace {
 // disturb) the game's random sequence.
 class SkyRandom {
 public:
-    explicit SkyRandom(std::uint64_t seed) : state_(seed) {}
+    explicit SkyRandom(std::uint64_t seed) : _state(seed) {}
     std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        std::uint64_t z = (_state += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
@@ -22,7 +22,7 @@ public:
     float Range(float lo, float hi) { return lo + (hi - lo) * Value(); }
 
 private:
-    std::uint64_t state_;
+    std::uint64_t _state;
 };
 
 float Hash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
@@ -64,21 +64,21 @@ float SmoothStep(float lo, float hi, float x) { return Smooth(Clamp01((x - lo) /
 
 }  // namespace
 
-StarField::StarField(const StarFieldSettings& settings) : settings_(settings) {
-    settings_.layerCount = std::max(settings_.layerCount, 1);
-    settings_.starCount = std::max(settings_.starCount, 0);
-    SkyRandom random(settings_.seed);
-    const std::int32_t layers = settings_.layerCount;
+StarField::StarField(const StarFieldSettings& settings) : _settings(settings) {
+    _settings.layerCount = std::max(_settings.layerCount, 1);
+    _settings.starCount = std::max(_settings.starCount, 0);
+    SkyRandom random(_settings.seed);
+    const std::int32_t layers = _settings.layerCount;
     // Layer k (0 = farthest) moves at nearSpeed / 2^(layers-1-k) and holds a share of stars that
     // halves towards the front.
     float shareTotal = 0.0f;
     for (std::int32_t k = 0; k < layers; ++k) shareTotal += std::pow(0.5f, static_cast<float>(k));
     for (std::int32_t k = 0; k < layers; ++k)
-        layerSpeed_.push_back(settings_.nearSpeed / std::pow(2.0f, static_cast<float>(layers - 1 - k)));
+        _layerSpeed.push_back(_settings.nearSpeed / std::pow(2.0f, static_cast<float>(layers - 1 - k)));
     const Rgba8 tints[4] = {{255, 255, 255, 255}, {200, 220, 255, 255}, {255, 236, 205, 255}, {215, 205, 255, 255}};
     for (std::int32_t k = 0; k < layers; ++k) {
         const auto count = static_cast<std::int32_t>(
-            std::lround(static_cast<float>(settings_.starCount) * std::pow(0.5f, static_cast<float>(k)) / shareTotal));
+            std::lround(static_cast<float>(_settings.starCount) * std::pow(0.5f, static_cast<float>(k)) / shareTotal));
         const float depth =
             layers == 1 ? 1.0f : static_cast<float>(k) / static_cast<float>(layers - 1);  // 0 far, 1 near
         for (std::int32_t i = 0; i < count; ++i) {
@@ -92,39 +92,39 @@ StarField::StarField(const StarFieldSettings& settings) : settings_(settings) {
             s.twinklePhase = random.Range(0.0f, 2.0f * kPi);
             s.tint = static_cast<std::int32_t>(random.Next() % 4);
             s.color = tints[static_cast<std::size_t>(s.tint)];
-            stars_.push_back(s);
+            _stars.push_back(s);
         }
     }
 }
 
 StarField::~StarField() {
-    if (backdrop_) SDL_DestroyTexture(backdrop_);
+    if (_backdrop) SDL_DestroyTexture(_backdrop);
 }
 
 void StarField::Step(float dt) {
-    time_ += dt;
-    for (Star& s : stars_) {
-        s.v += layerSpeed_[static_cast<std::size_t>(s.layer)] * dt;
+    _time += dt;
+    for (Star& s : _stars) {
+        s.v += _layerSpeed[static_cast<std::size_t>(s.layer)] * dt;
         s.v -= std::floor(s.v);
     }
-    backdropOffset_ += settings_.backdropSpeed * dt;
-    backdropOffset_ -= std::floor(backdropOffset_);
+    _backdropOffset += _settings.backdropSpeed * dt;
+    _backdropOffset -= std::floor(_backdropOffset);
 }
 
 void StarField::MakeBackdrop(SDL_Renderer* renderer, std::int32_t width, std::int32_t height) {
-    if (backdrop_) SDL_DestroyTexture(backdrop_);
-    backdrop_ = nullptr;
+    if (_backdrop) SDL_DestroyTexture(_backdrop);
+    _backdrop = nullptr;
     // Past 960 rows the nebula is made at a lower resolution and stretched: it is soft anyway.
     const std::int32_t divisor = std::max(1, (height + 959) / 960);
-    backdropWidth_ = std::max(1, width / divisor);
-    backdropHeight_ = std::max(1, height / divisor);
-    const std::int32_t w = backdropWidth_, h = backdropHeight_;
+    _backdropWidth = std::max(1, width / divisor);
+    _backdropHeight = std::max(1, height / divisor);
+    const std::int32_t w = _backdropWidth, h = _backdropHeight;
 
     // The noise is smooth: evaluate it on a coarse grid and interpolate.
     constexpr std::int32_t kStep = 4;
     const std::int32_t gw = w / kStep + 2, gh = h / kStep + 2;
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
-    const auto seed = static_cast<std::uint32_t>(settings_.seed ^ (settings_.seed >> 32));
+    const auto seed = static_cast<std::uint32_t>(_settings.seed ^ (_settings.seed >> 32));
     std::vector<float> cloudA(static_cast<std::size_t>(gw * gh)), cloudB(cloudA.size());
     for (std::int32_t gy = 0; gy < gh; ++gy) {
         for (std::int32_t gx = 0; gx < gw; ++gx) {
@@ -145,10 +145,10 @@ void StarField::MakeBackdrop(SDL_Renderer* renderer, std::int32_t width, std::in
         return Lerp(Lerp(at(x0, y0), at(x0 + 1, y0), tx), Lerp(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx), ty);
     };
 
-    SkyRandom dust(settings_.seed * 31u + 7u);
+    SkyRandom dust(_settings.seed * 31u + 7u);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    const Color top = settings_.skyTop, bottom = settings_.skyBottom, na = settings_.nebulaA, nb = settings_.nebulaB;
-    const float strength = settings_.nebulaStrength;
+    const Color top = _settings.skyTop, bottom = _settings.skyBottom, na = _settings.nebulaA, nb = _settings.nebulaB;
+    const float strength = _settings.nebulaStrength;
     for (std::int32_t y = 0; y < h; ++y) {
         // The gradient runs top to bottom and back, so the tile's two ends meet without a seam.
         const float v = static_cast<float>(y) / static_cast<float>(h);
@@ -171,43 +171,43 @@ void StarField::MakeBackdrop(SDL_Renderer* renderer, std::int32_t width, std::in
             pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = packed;
         }
     }
-    backdrop_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!backdrop_) return;
-    SDL_UpdateTexture(backdrop_, nullptr, pixels.data(), w * 4);
-    SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
-    if (divisor > 1) SDL_SetTextureScaleMode(backdrop_, SDL_ScaleModeLinear);
+    _backdrop = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!_backdrop) return;
+    SDL_UpdateTexture(_backdrop, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(_backdrop, SDL_BLENDMODE_NONE);
+    if (divisor > 1) SDL_SetTextureScaleMode(_backdrop, SDL_ScaleModeLinear);
 }
 
 void StarField::Draw(Draw2D& draw, Rect viewport) {
     const auto width = static_cast<std::int32_t>(std::lround(viewport.width));
     const auto height = static_cast<std::int32_t>(std::lround(viewport.height));
     if (width <= 0 || height <= 0) return;
-    if (!backdrop_ || width != viewWidth_ || height != viewHeight_) {
-        viewWidth_ = width;
-        viewHeight_ = height;
+    if (!_backdrop || width != _viewWidth || height != _viewHeight) {
+        _viewWidth = width;
+        _viewHeight = height;
         MakeBackdrop(draw.Renderer(), width, height);
     }
-    if (backdrop_) {
+    if (_backdrop) {
         // The backdrop slides down and wraps: two pieces, cut at a whole texel so the seam is exact.
-        const auto shift = static_cast<std::int32_t>(std::floor(backdropOffset_ * static_cast<float>(backdropHeight_)));
-        const float cut = static_cast<float>(shift) / static_cast<float>(backdropHeight_);
+        const auto shift = static_cast<std::int32_t>(std::floor(_backdropOffset * static_cast<float>(_backdropHeight)));
+        const float cut = static_cast<float>(shift) / static_cast<float>(_backdropHeight);
         const float split = viewport.y + cut * viewport.height;
         if (shift > 0)
-            draw.DrawTexture(backdrop_, {viewport.x, viewport.y, viewport.width, split - viewport.y},
+            draw.DrawTexture(_backdrop, {viewport.x, viewport.y, viewport.width, split - viewport.y},
                              {255, 255, 255, 255}, BlendMode::Opaque, {0.0f, 1.0f - cut, 1.0f, cut});
-        draw.DrawTexture(backdrop_, {viewport.x, split, viewport.width, viewport.y + viewport.height - split},
+        draw.DrawTexture(_backdrop, {viewport.x, split, viewport.width, viewport.y + viewport.height - split},
                          {255, 255, 255, 255}, BlendMode::Opaque, {0.0f, 0.0f, 1.0f, 1.0f - cut});
     } else {
-        draw.FillRect(viewport, ToRgba8(settings_.skyBottom));
+        draw.FillRect(viewport, ToRgba8(_settings.skyBottom));
     }
 
     const float scale = viewport.height / 960.0f;
-    const auto nearest = settings_.layerCount - 1;
+    const auto nearest = _settings.layerCount - 1;
     // Each tint twinkles along a ramp from dark to full light; halos are a dimmer ramp.
     const DotRamp* cores[4] = {};
     const DotRamp* halos[4] = {};
-    for (const Star& s : stars_) {
-        const float twinkle = 0.72f + 0.28f * std::sin(s.twinklePhase + time_ * s.twinkleRate);
+    for (const Star& s : _stars) {
+        const float twinkle = 0.72f + 0.28f * std::sin(s.twinklePhase + _time * s.twinkleRate);
         const float light = Clamp01(s.brightness * twinkle);
         const Vec2 at{viewport.x + s.u * viewport.width, viewport.y + s.v * viewport.height};
         const auto tint = static_cast<std::size_t>(s.tint);

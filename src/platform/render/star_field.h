@@ -40,8 +40,8 @@ public:
     /// again when the viewport's size changes.
     void Draw(Draw2D& draw, Rect viewport);
 
-    float Time() const { return time_; }
-    const StarFieldSettings& Settings() const { return settings_; }
+    float Time() const { return _time; }
+    const StarFieldSettings& Settings() const { return _settings; }
 
 private:
     struct Star {
@@ -55,14 +55,14 @@ private:
     };
     void MakeBackdrop(SDL_Renderer* renderer, std::int32_t width, std::int32_t height);
 
-    StarFieldSettings settings_;
-    std::vector<Star> stars_;
-    std::vector<float> layerSpeed_;
-    float time_ = 0.0f;
-    float backdropOffset_ = 0.0f;  // 0..1 of the height
-    SDL_Texture* backdrop_ = nullptr;
-    std::int32_t backdropWidth_ = 0, backdropHeight_ = 0;
-    std::int32_t viewWidth_ = 0, viewHeight_ = 0;
+    StarFieldSettings _settings;
+    std::vector<Star> _stars;
+    std::vector<float> _layerSpeed;
+    float _time = 0.0f;
+    float _backdropOffset = 0.0f;  // 0..1 of the height
+    SDL_Texture* _backdrop = nullptr;
+    std::int32_t _backdropWidth = 0, _backdropHeight = 0;
+    std::int32_t _viewWidth = 0, _viewHeight = 0;
 };
 
 }  // namespace zo

@@ -43,17 +43,17 @@ std::unique_ptr<TextRenderer> TextRenderer::Create(Draw2D& draw, const FontFiles
 
 TextRenderer::TextRenderer(Draw2D& draw, TTF_Font* regular, TTF_Font* bold, std::size_t capacity,
                            std::size_t byteBudget)
-    : draw_(draw), regular_(regular), bold_(bold), capacity_(capacity), byteBudget_(byteBudget) {
-    index_.reserve(capacity_ + 1);
+    : _draw(draw), _regular(regular), _bold(bold), _capacity(capacity), _byteBudget(byteBudget) {
+    _index.reserve(_capacity + 1);
 }
 
 TextRenderer::~TextRenderer() {
-    for (Entry& e : lru_) {
+    for (Entry& e : _lru) {
         if (e.fill) SDL_DestroyTexture(e.fill);
         if (e.outline) SDL_DestroyTexture(e.outline);
     }
-    TTF_CloseFont(regular_);
-    TTF_CloseFont(bold_);
+    TTF_CloseFont(_regular);
+    TTF_CloseFont(_bold);
     TTF_Quit();
 }
 
@@ -75,7 +75,7 @@ TextRenderer::KeyView TextRenderer::MakeKey(std::string_view text, const TextSty
 
 SDL_Texture* TextRenderer::Rasterise(const KeyView& key, std::int32_t outline, Rgba8 color, std::int32_t* width,
                                      std::int32_t* height) {
-    TTF_Font* font = key.weight == FontWeight::Bold ? bold_ : regular_;
+    TTF_Font* font = key.weight == FontWeight::Bold ? _bold : _regular;
     TTF_SetFontSize(font, key.size);
     TTF_SetFontOutline(font, outline);
     const std::string text(key.text);
@@ -91,7 +91,7 @@ SDL_Texture* TextRenderer::Rasterise(const KeyView& key, std::int32_t outline, R
     }
     TTF_SetFontOutline(font, 0);
     if (!surface) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(draw_.Renderer(), surface);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(_draw.Renderer(), surface);
     *width = surface->w;
     *height = surface->h;
     SDL_FreeSurface(surface);
@@ -100,8 +100,8 @@ SDL_Texture* TextRenderer::Rasterise(const KeyView& key, std::int32_t outline, R
 }
 
 const TextRenderer::Entry* TextRenderer::Lookup(const KeyView& key) {
-    if (const auto it = index_.find(key); it != index_.end()) {
-        lru_.splice(lru_.begin(), lru_, it->second);
+    if (const auto it = _index.find(key); it != _index.end()) {
+        _lru.splice(_lru.begin(), _lru, it->second);
         return &*it->second;
     }
     Entry entry{
@@ -115,24 +115,24 @@ const TextRenderer::Entry* TextRenderer::Lookup(const KeyView& key) {
         entry.outline = Rasterise(key, key.outline, key.outlineColor, &w, &h);
         if (entry.outline) entry.bytes += 4u * static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     }
-    ++renders_;
-    const auto full = [&] { return lru_.size() >= capacity_ || bytes_ + entry.bytes > byteBudget_; };
-    if (!lru_.empty() && full()) {
+    ++_renders;
+    const auto full = [&] { return _lru.size() >= _capacity || _bytes + entry.bytes > _byteBudget; };
+    if (!_lru.empty() && full()) {
         // The oldest entries may still be waiting in the current batch: send that first.
-        draw_.Flush();
+        _draw.Flush();
         do {
-            Entry& old = lru_.back();
+            Entry& old = _lru.back();
             if (old.fill) SDL_DestroyTexture(old.fill);
             if (old.outline) SDL_DestroyTexture(old.outline);
-            bytes_ -= old.bytes;
-            index_.erase(index_.find(View(old.key)));
-            lru_.pop_back();
-        } while (!lru_.empty() && full());
+            _bytes -= old.bytes;
+            _index.erase(_index.find(View(old.key)));
+            _lru.pop_back();
+        } while (!_lru.empty() && full());
     }
-    bytes_ += entry.bytes;
-    lru_.push_front(std::move(entry));
-    index_.emplace(lru_.front().key, lru_.begin());
-    return &lru_.front();
+    _bytes += entry.bytes;
+    _lru.push_front(std::move(entry));
+    _index.emplace(_lru.front().key, _lru.begin());
+    return &_lru.front();
 }
 
 Rect TextRenderer::Draw(std::string_view text, Vec2 anchor, const TextStyle& style) {
@@ -157,9 +157,9 @@ Rect TextRenderer::Draw(std::string_view text, Vec2 anchor, const TextStyle& sty
         int ow = 0, oh = 0;
         SDL_QueryTexture(entry->outline, nullptr, nullptr, &ow, &oh);
         const auto o = static_cast<float>(key.outline);
-        draw_.DrawTexture(entry->outline, {x - o, y - o, static_cast<float>(ow), static_cast<float>(oh)});
+        _draw.DrawTexture(entry->outline, {x - o, y - o, static_cast<float>(ow), static_cast<float>(oh)});
     }
-    draw_.DrawTexture(entry->fill, {x, y, w, h});
+    _draw.DrawTexture(entry->fill, {x, y, w, h});
     return {x, y, w, h};
 }
 

@@ -63,13 +63,13 @@ public:
     /// The size in pixels that Draw would take.
     Vec2 Measure(std::string_view text, const TextStyle& style);
 
-    std::size_t CacheSize() const { return lru_.size(); }
-    std::size_t CacheCapacity() const { return capacity_; }
+    std::size_t CacheSize() const { return _lru.size(); }
+    std::size_t CacheCapacity() const { return _capacity; }
     /// Bytes of the cached textures' pixels.
-    std::size_t CacheBytes() const { return bytes_; }
-    std::size_t CacheByteBudget() const { return byteBudget_; }
+    std::size_t CacheBytes() const { return _bytes; }
+    std::size_t CacheByteBudget() const { return _byteBudget; }
     /// Texts rasterised so far (cache misses).
-    std::int64_t RenderCount() const { return renders_; }
+    std::int64_t RenderCount() const { return _renders; }
 
 private:
     struct Key {
@@ -125,15 +125,15 @@ private:
     SDL_Texture* Rasterise(const KeyView& key, std::int32_t outline, Rgba8 color, std::int32_t* width,
                            std::int32_t* height);
 
-    Draw2D& draw_;
-    TTF_Font* regular_;
-    TTF_Font* bold_;
-    std::size_t capacity_;
-    std::size_t byteBudget_;
-    std::list<Entry> lru_;  // most recently used first
-    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash, KeyEqual> index_;
-    std::size_t bytes_ = 0;
-    std::int64_t renders_ = 0;
+    Draw2D& _draw;
+    TTF_Font* _regular;
+    TTF_Font* _bold;
+    std::size_t _capacity;
+    std::size_t _byteBudget;
+    std::list<Entry> _lru;  // most recently used first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash, KeyEqual> _index;
+    std::size_t _bytes = 0;
+    std::int64_t _renders = 0;
 };
 
 }  // namespace zo

@@ -8,7 +8,7 @@ void Graphic::Reflect(FieldVisitor& v) {
 }
 
 Color Graphic::DrawnColor() const {
-    return {color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a * alpha_};
+    return {color.r * _tint.r, color.g * _tint.g, color.b * _tint.b, color.a * _tint.a * _alpha};
 }
 
 }  // namespace zo

@@ -38,9 +38,11 @@ public:
 
     // Set by the widgets that drive this graphic; not authored.
     /// Colour multiplier of a button's normal / highlighted / pressed / disabled state.
-    Color tint_ = Color::White();
+    Color tint() const { return _tint; }
+    void SetTint(Color tint) { _tint = tint; }
     /// Opacity multiplier (a toggle hides its check mark with 0).
-    float alpha_ = 1.0f;
+    float alpha() const { return _alpha; }
+    void SetAlpha(float alpha) { _alpha = alpha; }
 
     static const TypeInfo& StaticType() {
         static const TypeInfo info = [] {
@@ -51,6 +53,10 @@ public:
         }();
         return info;
     }
+
+private:
+    Color _tint = Color::White();
+    float _alpha = 1.0f;
 };
 
 }  // namespace zo

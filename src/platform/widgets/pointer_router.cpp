@@ -56,17 +56,17 @@ void PointerRouter::Process(World& world, std::span<const Touch> touches, std::o
 
     Selectable* hovered = hover ? PointerHandlerFor(RaycastInterface(world, *hover)) : nullptr;
     if (Selectable* old = _hovered.get(); old != hovered) {
-        if (old) old->hovered_ = false;
+        if (old) old->_hovered = false;
         _hovered = hovered;
     }
-    if (hovered) hovered->hovered_ = true;
+    if (hovered) hovered->_hovered = true;
 }
 
 void PointerRouter::Begin_(World& world, const Touch& touch) {
     Selectable* target = PointerHandlerFor(RaycastInterface(world, touch.position));
     if (!target || !target->IsInteractable()) return;
     _presses.push_back({touch.fingerId, Ref<Selectable>(target), touch.position});
-    ++target->pressCount_;
+    ++target->_pressCount;
     target->OnPointerDown(EventOf(touch, touch.position));
 }
 
@@ -75,7 +75,7 @@ void PointerRouter::Release_(std::size_t index, const Touch* touch, World* click
     _presses.erase(_presses.begin() + static_cast<std::ptrdiff_t>(index));
     Selectable* target = press.target.get();
     if (!target) return;
-    if (target->pressCount_ > 0) --target->pressCount_;
+    if (target->_pressCount > 0) --target->_pressCount;
     Touch last;
     last.fingerId = press.fingerId;
     last.position = touch ? touch->position : press.pressPosition;
@@ -92,7 +92,7 @@ void PointerRouter::Release_(std::size_t index, const Touch* touch, World* click
 
 void PointerRouter::Reset() {
     while (!_presses.empty()) Release_(_presses.size() - 1, nullptr, nullptr);
-    if (Selectable* h = _hovered.get()) h->hovered_ = false;
+    if (Selectable* h = _hovered.get()) h->_hovered = false;
     _hovered.reset();
 }
 

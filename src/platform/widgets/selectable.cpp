@@ -7,7 +7,7 @@ namespace zo {
 
 void Selectable::Reflect(FieldVisitor& v) {
     v.Field("interactable", interactable);
-    v.Ref_("targetGraphic", targetGraphic);
+    v.Field("targetGraphic", targetGraphic);
     v.Field("normalColor", normalColor);
     v.Field("highlightedColor", highlightedColor);
     v.Field("pressedColor", pressedColor);
@@ -27,7 +27,7 @@ Graphic* Selectable::TintTarget() const {
 }
 
 void Selectable::UpdateVisuals() {
-    if (Graphic* g = TintTarget()) g->tint_ = isActiveAndEnabled() ? StateColor() : Color::White();
+    if (Graphic* g = TintTarget()) g->SetTint(isActiveAndEnabled() ? StateColor() : Color::White());
 }
 
 bool Selectable::ScriptedClick(std::string* error) {

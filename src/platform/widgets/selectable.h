@@ -31,8 +31,8 @@ public:
     Selectable& operator=(const Selectable& other) {
         Component::operator=(other);
         CopyAuthored_(other);
-        pressCount_ = 0;
-        hovered_ = false;
+        _pressCount = 0;
+        _hovered = false;
         return *this;
     }
 
@@ -51,9 +51,9 @@ public:
     /// Interactable, enabled and on an active object.
     bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
     /// Whether at least one finger holds the widget down.
-    bool IsPressed() const { return pressCount_ > 0; }
+    bool IsPressed() const { return _pressCount > 0; }
     /// Whether the mouse rests over the widget.
-    bool IsHovered() const { return hovered_; }
+    bool IsHovered() const { return _hovered; }
     /// The tint of the current state: disabled, pressed, highlighted or normal.
     Color StateColor() const;
     /// The graphic the tint goes to (targetGraphic, or the first graphic on this object), or null.
@@ -75,10 +75,6 @@ public:
     /// one line, when the widget cannot be clicked now.
     virtual bool ScriptedClick(std::string* error);
 
-    // Router bookkeeping; not authored, not copied.
-    std::int32_t pressCount_ = 0;
-    bool hovered_ = false;
-
     static const TypeInfo& StaticType() {
         static const TypeInfo info = [] {
             TypeInfo t;
@@ -90,6 +86,11 @@ public:
     }
 
 private:
+    friend class PointerRouter;
+    // Router bookkeeping; not authored, not copied.
+    std::int32_t _pressCount = 0;
+    bool _hovered = false;
+
     void CopyAuthored_(const Selectable& o) {
         interactable = o.interactable;
         targetGraphic = o.targetGraphic;

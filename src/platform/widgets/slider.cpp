@@ -11,8 +11,8 @@ namespace zo {
 
 void Slider::Reflect(FieldVisitor& v) {
     Selectable::Reflect(v);
-    v.Ref_("fillRect", fillRect);
-    v.Ref_("handleRect", handleRect);
+    v.Field("fillRect", fillRect);
+    v.Field("handleRect", handleRect);
     v.EnumField("direction", direction, kSliderDirectionNames);
     v.Field("minValue", minValue);
     v.Field("maxValue", maxValue);

@@ -8,7 +8,7 @@ namespace zo {
 void Toggle::Reflect(FieldVisitor& v) {
     Selectable::Reflect(v);
     v.Field("isOn", _isOn);
-    v.Ref_("graphic", graphic);
+    v.Field("graphic", graphic);
     v.Binding("onValueChanged", onValueChanged);
 }
 
@@ -43,7 +43,7 @@ bool Toggle::ScriptedClick(std::string* error) {
 
 void Toggle::UpdateVisuals() {
     Selectable::UpdateVisuals();
-    if (Graphic* g = graphic.get()) g->alpha_ = _isOn ? 1.0f : 0.0f;
+    if (Graphic* g = graphic.get()) g->SetAlpha(_isOn ? 1.0f : 0.0f);
 }
 
 }  // namespace zo

@@ -84,7 +84,7 @@ TEST_F(Widgets, ANonInteractableButtonShowsItAndDoesNothing) {
     EXPECT_TRUE(probe.calls.empty());
     EXPECT_EQ(button.StateColor(), button.disabledColor);
     button.UpdateVisuals();
-    EXPECT_EQ(button.gameObject().GetComponent<UiImage>()->tint_, button.disabledColor);
+    EXPECT_EQ(button.gameObject().GetComponent<UiImage>()->tint(), button.disabledColor);
 
     // Interactable again, but switched off between press and release: no click.
     button.interactable = true;
@@ -138,11 +138,11 @@ TEST_F(Widgets, AToggleFlipsShowsItsMarkAndPassesItsState) {
     toggle.onValueChanged.push_back(BindProbe(probeObject, "Flag"));
     toggle.UpdateVisuals();
     EXPECT_TRUE(toggle.isOn());
-    EXPECT_EQ(check.alpha_, 1.0f);
+    EXPECT_EQ(check.alpha(), 1.0f);
 
     Tap(Screen(270, 480));
     EXPECT_FALSE(toggle.isOn());
-    EXPECT_EQ(check.alpha_, 0.0f);
+    EXPECT_EQ(check.alpha(), 0.0f);
     Tap(Screen(270, 480));
     EXPECT_EQ(probe.calls, (Calls{"Flag:false", "Flag:true"}));
 
@@ -152,7 +152,7 @@ TEST_F(Widgets, AToggleFlipsShowsItsMarkAndPassesItsState) {
     toggle.SetIsOn(false);
     toggle.SetIsOnWithoutNotify(true);
     EXPECT_EQ(probe.calls, Calls{"Flag:false"});
-    EXPECT_EQ(check.alpha_, 1.0f);
+    EXPECT_EQ(check.alpha(), 1.0f);
 }
 
 class SliderTest : public Widgets {

@@ -66,7 +66,7 @@ TEST(WidgetScene, LoadsEveryWidgetFromSceneData) {
         << "the fill follows the loaded value";
     auto* toggle = world.Find("joystick_mode")->GetComponent<Toggle>();
     EXPECT_FALSE(toggle->isOn());
-    EXPECT_EQ(world.Find("check")->GetComponent<UiImage>()->alpha_, 0.0f);
+    EXPECT_EQ(world.Find("check")->GetComponent<UiImage>()->alpha(), 0.0f);
 
     // The play button: bottom centre, 40 units up: screen x 170..370, y 840..920.
     PointerRouter router;
