@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/core/portability.h"
 #include "progress/utf8.h"
 
 namespace zo {
@@ -349,7 +350,7 @@ private:
             }
         }
         value.type = JsonScalar::Type::Float;
-        if (std::from_chars(first, last, value.real).ec == std::errc()) return true;
+        if (FromChars(first, last, value.real).ec == std::errc()) return true;
         // Out of range: a number too small for a double reads as zero, one too large is refused.
         if (magnitude + exponent < 0) {
             value.real = *first == '-' ? -0.0 : 0.0;

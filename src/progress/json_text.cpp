@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/core/portability.h"
 #include "progress/utf8.h"
 
 namespace zo {
@@ -15,10 +16,10 @@ constexpr char kHex[] = "0123456789abcdef";
 // The general form with `digits` significant digits, exponent in upper case ("1E-05"); empty when
 // it does not read back as `value`.
 std::string_view GeneralForm(float value, int digits, char (&buffer)[32]) {
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    const auto written = ToChars(buffer, buffer + sizeof buffer, value, digits);
     if (written.ec != std::errc()) return {};
     float back = 0;
-    const auto read = std::from_chars(buffer, written.ptr, back);
+    const auto read = FromChars(buffer, written.ptr, back);
     if (read.ec != std::errc() || back != value) return {};
     for (char* c = buffer; c != written.ptr; ++c) {
         if (*c == 'e') *c = 'E';

@@ -4,6 +4,7 @@
 #include <future>
 
 #include "platform/audio/clip_recipes.h"
+#include "platform/core/portability.h"
 
 namespace zo {
 
@@ -51,13 +52,14 @@ std::shared_ptr<const AudioClip> SynthesizeClip(std::string_view name, std::int3
 
 ClipLibrary ClipLibrary::Synthesize(std::int32_t sampleRate) {
     // The two music loops are most of the work: each gets a thread of its own while this one
-    // makes the short effects. The recipes share no state.
+    // makes the short effects (without threads, each is made where it is collected). The recipes
+    // share no state.
     ClipLibrary library;
     library._clips.resize(kRecipes.size());
     std::vector<std::pair<std::size_t, std::future<std::shared_ptr<const AudioClip>>>> music;
     for (std::size_t i = 0; i < kRecipes.size(); ++i)
         if (kRecipes[i].name.starts_with("music_"))
-            music.emplace_back(i, std::async(std::launch::async, Make, kRecipes[i], sampleRate));
+            music.emplace_back(i, std::async(kTaskLaunch, Make, kRecipes[i], sampleRate));
     for (std::size_t i = 0; i < kRecipes.size(); ++i)
         if (!kRecipes[i].name.starts_with("music_")) library._clips[i] = Make(kRecipes[i], sampleRate);
     for (auto& [index, clip] : music) library._clips[index] = clip.get();

@@ -14,6 +14,7 @@
 #include "platform/audio/synth_oscillator.h"
 #include "platform/audio/synth_pad.h"
 #include "platform/audio/synth_sequencer.h"
+#include "platform/core/portability.h"
 
 namespace zo::clips {
 
@@ -213,11 +214,12 @@ AudioClip MusicGame(float rate) {
     const std::int64_t frames = grid.LoopFrames();
     const Parts parts = Compose(grid);
 
-    // The parts are independent of each other: each renders on a thread of its own.
-    auto bassLater = std::async(std::launch::async, Part, grid, std::cref(parts.bass), Bass);
-    auto arpLater = std::async(std::launch::async, Part, grid, std::cref(parts.arp), Arp);
-    auto leadLater = std::async(std::launch::async, Part, grid, std::cref(parts.lead), Lead);
-    auto padLater = std::async(std::launch::async, PadPart, grid);
+    // The parts are independent of each other: each renders on a thread of its own (one after
+    // another where there are no threads).
+    auto bassLater = std::async(kTaskLaunch, Part, grid, std::cref(parts.bass), Bass);
+    auto arpLater = std::async(kTaskLaunch, Part, grid, std::cref(parts.arp), Arp);
+    auto leadLater = std::async(kTaskLaunch, Part, grid, std::cref(parts.lead), Lead);
+    auto padLater = std::async(kTaskLaunch, PadPart, grid);
     const Drums drums = DrumPart(grid);
     const Samples bassBus = bassLater.get();
     Samples arpBus = arpLater.get();

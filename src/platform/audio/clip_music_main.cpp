@@ -13,6 +13,7 @@
 #include "platform/audio/synth_oscillator.h"
 #include "platform/audio/synth_pad.h"
 #include "platform/audio/synth_sequencer.h"
+#include "platform/core/portability.h"
 
 namespace zo::clips {
 
@@ -137,10 +138,11 @@ AudioClip MusicMain(float rate) {
     const SongGrid grid{60.0f, 4, rate};
     const std::int64_t frames = grid.LoopFrames();
 
-    // The parts are independent of each other: each renders on a thread of its own.
-    auto bellsLater = std::async(std::launch::async, BellPart, grid);
-    auto padLater = std::async(std::launch::async, PadPart, grid);
-    auto windLater = std::async(std::launch::async, Wind, frames, rate);
+    // The parts are independent of each other: each renders on a thread of its own (one after
+    // another where there are no threads).
+    auto bellsLater = std::async(kTaskLaunch, BellPart, grid);
+    auto padLater = std::async(kTaskLaunch, PadPart, grid);
+    auto windLater = std::async(kTaskLaunch, Wind, frames, rate);
     const Samples subBus = SubPart(grid);
     const Samples bellBus = bellsLater.get();
     const Stereo pad = padLater.get();

@@ -12,12 +12,12 @@
 /// object is destroyed: its frame is destroyed without being resumed. Parameters are values: a
 /// reference parameter dangles after the first co_await. After every co_await, look objects up again
 /// through their handles.
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/core/handle.h"
+#include "platform/core/portability.h"
 
 namespace zo {
 
@@ -44,16 +44,16 @@ public:
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;
         RoutineWait wait{};
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception();
         // Coroutine frames come from a free list, so a steady game allocates none.
         static void* operator new(std::size_t size);
         static void operator delete(void* p, std::size_t size) noexcept;
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine(Routine&& o) noexcept : _h(o._h) { o._h = nullptr; }
     Routine& operator=(Routine&& o) noexcept;

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/portability.h"
 #include "platform/input/key_names.h"
 #include "platform/input/scenario.h"
 
@@ -44,7 +45,7 @@ bool ToInt(std::string_view s, std::int64_t& out) {
 
 bool ToNumber(std::string_view s, double& out) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    const auto r = FromChars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 
