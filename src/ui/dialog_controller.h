@@ -5,13 +5,15 @@
 ///
 /// A dialog object carries this component and one direct child named "content" that holds
 /// everything visible. The dialog's own object is switched active and inactive; its content is
-/// scaled.
+/// scaled. An optional direct child named "dim" (a backdrop graphic laid under the content) is not
+/// scaled: it fades in and out with the content over the same time, to its authored opacity.
 #include <functional>
 #include <vector>
 
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
 #include "platform/core/tween.h"
+#include "platform/widgets/graphic.h"
 
 namespace zo {
 
@@ -28,7 +30,8 @@ public:
     void Show();
     /// Closes the dialog: shrinks the content from its current scale to zero in 0.3 s of real time
     /// with spring easing; then makes the dialog object inactive and runs `onComplete` (if given).
-    /// The dialog stays active during the whole closing animation.
+    /// The dialog stays active during the whole closing animation. The spring's swing past the end
+    /// stops at scale zero, so the content is never drawn mirrored.
     void Hide(std::function<void()> onComplete = {});
 
     /// Whether the dialog's object is active (opening, open or closing).
@@ -46,6 +49,8 @@ private:
     void HideFromButton_() { Hide(); }
     /// The content child, looked up again if the dialog has not been created yet.
     GameObject* Content_();
+    /// Fades the backdrop from its present opacity to `toAlpha` over the animation's length.
+    void FadeBackdrop_(float toAlpha);
 
     /// Length of the opening and the closing animation, seconds.
     float _animationDuration = 0.3f;
@@ -55,6 +60,10 @@ private:
     Vec3 _initialScale = Vec3::One();
     /// The closing animations in flight (Show cancels them).
     std::vector<TweenId> _closing;
+    /// The "dim" child's graphic, if there is one, and its authored opacity.
+    Ref<Graphic> _backdrop;
+    float _backdropAlpha = 1.0f;
+    TweenId _backdropFade;
 };
 
 }  // namespace zo

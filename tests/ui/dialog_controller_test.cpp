@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
+#include "platform/widgets/ui_image.h"
 
 namespace zo {
 namespace {
@@ -90,6 +91,48 @@ TEST_F(DialogFixture, DestroyedDialogRunsNoCompletion) {
     world.Destroy(dialogObject);
     Frames(kAnimationFrames + 2);
     EXPECT_FALSE(completed);
+}
+
+TEST_F(DialogFixture, ClosingNeverTurnsTheContentInsideOut) {
+    dialog.Show();
+    Frames(kAnimationFrames);
+    dialog.Hide();
+    for (int i = 0; i < kAnimationFrames; ++i) {
+        Frames(1);
+        const Vec3 scale = content.localScale();
+        ASSERT_GE(scale.x, 0.0f) << "frame " << i;
+        ASSERT_GE(scale.y, 0.0f) << "frame " << i;
+    }
+    EXPECT_EQ(content.localScale(), Vec3::Zero());
+}
+
+// The backdrop beside the content keeps its size and fades to its authored opacity and back.
+TEST(DialogBackdrop, FadesWithTheContentInsteadOfScaling) {
+    World world;
+    GameObject& dialogObject = world.CreateObject("options_dialog");
+    GameObject& dim = world.CreateObject("dim", &dialogObject);
+    UiImage& image = dim.AddComponent<UiImage>();
+    image.color = Color{0.0f, 0.0f, 0.0f, 0.75f};
+    world.CreateObject("content", &dialogObject);
+    dialogObject.SetActive(false);
+    DialogController& dialog = dialogObject.AddComponent<DialogController>();
+    dialog.Show();
+    EXPECT_FLOAT_EQ(image.color.a, 0.0f);
+    float previous = 0.0f;
+    for (int i = 0; i < kAnimationFrames; ++i) {
+        world.Step();
+        EXPECT_GE(image.color.a, previous);
+        previous = image.color.a;
+        EXPECT_EQ(dim.localScale(), Vec3::One());
+    }
+    EXPECT_FLOAT_EQ(image.color.a, 0.75f);
+    dialog.Hide();
+    for (int i = 0; i < kAnimationFrames; ++i) world.Step();
+    EXPECT_FLOAT_EQ(image.color.a, 0.0f);
+    EXPECT_FALSE(dialogObject.activeSelf());
+    dialog.Show();  // opens again to the authored opacity, not to the faded one
+    for (int i = 0; i < kAnimationFrames; ++i) world.Step();
+    EXPECT_FLOAT_EQ(image.color.a, 0.75f);
 }
 
 }  // namespace
