@@ -10,7 +10,8 @@ function(zo_library target)
 endfunction()
 
 # zo_test(<target> LIBS <libs...>): one GoogleTest binary of every *_test.cpp in the calling
-# folder, registered with CTest test by test.
+# folder, registered with CTest test by test and labelled with the folder's path under tests/
+# ("combat", "platform/physics"), so that `ctest -L physics` runs one folder's tests.
 function(zo_test target)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -20,5 +21,6 @@ function(zo_test target)
   add_executable(${target} ${sources})
   # zo_testsupport brings the main (headless SDL drivers by default).
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} zo_testsupport GTest::gtest GTest::gmock)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  file(RELATIVE_PATH label ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${label})
 endfunction()
