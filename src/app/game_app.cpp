@@ -36,6 +36,7 @@
 #include "platform/storage/data_directory.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/widgets/canvas_drawer.h"
+#include "platform/widgets/platform_layer.h"
 #include "platform/widgets/widget_components.h"
 #include "services/game_manager.h"
 #include "services/service_ids.h"
@@ -62,6 +63,8 @@ struct GameApp::State {
     std::unique_ptr<FileLogSink> logFile;
     std::unique_ptr<AudioDevice> audio;
     std::unique_ptr<ClipLibrary> clips;
+    /// What the platforms show over the game (declared before the systems that point to it).
+    PlatformLayer platformLayer;
     std::unique_ptr<World> world;
     std::unique_ptr<PhysicsSystem> physics;
     std::unique_ptr<Display> display;
@@ -172,7 +175,9 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     if (!s.render->OpenFonts(s.options.fontPath, &error)) throw std::runtime_error(error);
     if (s.options.headless) s.render->SetDrawInterval(s.options.drawEvery);
     AddCanvasOverlay(*s.render);
+    AddPlatformLayerOverlay(*s.render, s.platformLayer);
     s.input = std::make_unique<InputSystem>(*s.world);
+    s.input->SetPlatformLayer(&s.platformLayer);
     Haptics::SetVibrator([this] { _state->input->Vibrate(); });
     if (!s.options.headless && !s.input->EnableDevices(s.display.get(), &error)) Log::Warning("{0}", error);
     if (!s.options.scenario.empty()) {

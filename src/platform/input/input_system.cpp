@@ -5,6 +5,7 @@
 #include "platform/input/on_screen_controls.h"
 #include "platform/input/sdl_input.h"
 #include "platform/widgets/click_object.h"
+#include "platform/widgets/platform_layer.h"
 #include "platform/widgets/raycast.h"
 
 namespace zo {
@@ -43,11 +44,62 @@ void InputSystem::Run(World& world) {
     if (_devices) _devices->PollGamepad(_frame);
     if (_source) _source->EventsForFrame(frame, world.screen(), _frame);
     if (_recorder) _recorder->Record(frame, world.screen(), _frame);
-    for (const InputEvent& e : _frame) Apply_(world, e);
+    if (_platformLayer) _platformLayer->BeginFrame(world.time().unscaledDeltaTime);
+    for (const InputEvent& e : _frame)
+        if (!ToPlatformLayer_(e)) Apply_(world, e);
     _frame.clear();
 
     _router.Process(world, _touches.touches(), _hasHover ? std::optional<Vec2>(_hover) : std::nullopt);
     FeedJoystick_(world);
+}
+
+bool InputSystem::ToPlatformLayer_(const InputEvent& e) {
+    if (!_platformLayer) return false;
+    PlatformLayer& layer = *_platformLayer;
+    const bool front = layer.Front() != nullptr;
+    switch (e.kind) {
+        case InputEvent::Kind::Touch:
+            if (e.phase == TouchPhase::Began) {
+                if (!front) return false;
+                layer.PointerDown(e.fingerId, e.position);
+                return true;
+            }
+            // A finger is followed by whoever got its press.
+            if (!layer.OwnsPointer(e.fingerId)) return false;
+            if (e.phase == TouchPhase::Moved || e.phase == TouchPhase::Stationary)
+                layer.PointerMove(e.fingerId, e.position);
+            else
+                layer.PointerUp(e.fingerId, e.position, e.phase == TouchPhase::Canceled);
+            return true;
+        case InputEvent::Kind::KeyDown:
+            if (!front) return false;
+            layer.KeyDown(e.name);
+            return true;
+        case InputEvent::Kind::Axis:
+            // A stick let go reaches the game too, so that nothing stays pushed under the overlay.
+            if (!front) return false;
+            layer.Axis(e.name, e.value);
+            return e.value != 0.0f;
+        case InputEvent::Kind::Click: {
+            std::string error;
+            if (layer.Click(e.name, &error)) return true;
+            if (!front) return false;
+            if (_onClickError)
+                _onClickError("cannot click " + e.name + ": a platform overlay is in front (" + error + ")");
+            else
+                Log::Warning("Cannot click {0}: a platform overlay is in front ({1})", e.name, error);
+            return true;
+        }
+        case InputEvent::Kind::Hover:
+            layer.Hover(e.position);
+            return front;
+        case InputEvent::Kind::HoverEnd:
+            layer.Hover(std::nullopt);
+            return false;
+        case InputEvent::Kind::KeyUp:
+            return false;
+    }
+    return false;
 }
 
 void InputSystem::Apply_(World& world, const InputEvent& e) {

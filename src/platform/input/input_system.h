@@ -8,6 +8,7 @@
 ///   1. starts the frame (ended touches go, the rest rest; held-over events apply),
 ///   2. takes the events queued since the last frame, the gamepad's axes and the scripted
 ///      events of this frame, hands them to the recorder, and applies them in order,
+///      (while a platform overlay is in front, presses and key downs go to it instead),
 ///   3. routes the touches to the interface (buttons click, sliders drag, the stick moves),
 ///   4. sums the on-screen controls into the joystick axes.
 #include <cstdint>
@@ -31,6 +32,7 @@ namespace zo {
 
 class Display;
 class SdlInput;
+class PlatformLayer;
 
 /// Something that supplies scripted events frame by frame (the scenario player).
 class InputSource {
@@ -77,6 +79,9 @@ public:
     /// Turns one SDL event into input events (keys, mouse as finger 0, touches, focus loss,
     /// gamepad plugging). Only after EnableDevices; other events are ignored.
     void HandleEvent(const SDL_Event& event);
+    /// The platform layer that takes input first while one of its overlays is in front (not owned;
+    /// null for none). See platform/widgets/platform_layer.h.
+    void SetPlatformLayer(PlatformLayer* layer) { _platformLayer = layer; }
     /// Called with one line when a scripted click cannot be made (default: a warning in the log).
     void SetClickErrorHandler(std::function<void(const std::string&)> handler) { _onClickError = std::move(handler); }
 
@@ -104,6 +109,8 @@ public:
 
 private:
     void Apply_(World& world, const InputEvent& event);
+    /// Hands `event` to the platform layer when an overlay takes it; false when the game gets it.
+    bool ToPlatformLayer_(const InputEvent& event);
     void FeedJoystick_(World& world);
 
     World& _world;
@@ -114,6 +121,7 @@ private:
     std::vector<InputEvent> _frame;   // this frame's events
     InputSource* _source = nullptr;
     InputSink* _recorder = nullptr;
+    PlatformLayer* _platformLayer = nullptr;
     std::unique_ptr<SdlInput> _devices;
     bool _vibrator = false;  // installed as the Haptics vibrator
     bool _hasHover = false;

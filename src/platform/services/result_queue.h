@@ -1,6 +1,7 @@
 #pragma once
 /// Results of a client's requests, waiting to be delivered on the frame loop's thread.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -12,9 +13,9 @@ namespace zo {
 /// results to the frame loop's thread before posting them.
 class ResultQueue {
 public:
-    /// Queues `deliver` for the next Pump.
-    void Post(std::function<void()> deliver);
-    /// Runs the deliveries posted before this call, in order, and returns how many ran. Deliveries
+    /// Queues `deliver` for the `afterFrames`-th Pump from now (at least the next one).
+    void Post(std::function<void()> deliver, std::int32_t afterFrames = 1);
+    /// Runs the deliveries that are due, in the order they were posted, and returns how many ran. Deliveries
     /// posted while it runs (a handler that makes a further request) wait for the next Pump, so a
     /// chain of requests moves one step per frame.
     std::size_t Pump();
@@ -22,7 +23,11 @@ public:
     std::size_t Pending() const { return _waiting.size(); }
 
 private:
-    std::vector<std::function<void()>> _waiting;
+    struct Waiting {
+        std::function<void()> deliver;
+        std::int32_t pumpsLeft;
+    };
+    std::vector<Waiting> _waiting;
 };
 
 }  // namespace zo

@@ -18,6 +18,11 @@ struct SavedGameMetadata {
     std::int64_t CoverImageLength = 0;
     /// Whether this metadata comes from an open that may still be read or committed.
     bool IsOpen = false;
+    /// The platform's version of the contents it describes (0: never committed). A commit names the
+    /// version it was opened at, so that two commits on one version are seen as a conflict.
+    std::int64_t Version = 0;
+    /// When the contents were last committed, milliseconds since the Unix epoch (0: never).
+    std::int64_t LastModifiedMs = 0;
 
     /// "SavedGame: Filename = <name>, Description = <text>, TotalTimePlayed = <n> ms,
     /// CoverImage = <n> bytes, IsOpen = True|False".

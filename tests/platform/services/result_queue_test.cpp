@@ -27,5 +27,17 @@ TEST(ResultQueue, DeliversInOrderAndDefersWhatHandlersPost) {
     EXPECT_EQ(queue.Pump(), 0u);
 }
 
+TEST(ResultQueue, ADelayedResultComesThatManyFramesLaterInItsTurn) {
+    ResultQueue queue;
+    std::vector<std::string> got;
+    queue.Post([&] { got.push_back("third frame"); }, 3);
+    queue.Post([&] { got.push_back("next frame"); }, 0);  // never inside the call
+    EXPECT_EQ(queue.Pump(), 1u);
+    EXPECT_EQ(queue.Pump(), 0u);
+    queue.Post([&] { got.push_back("also third"); }, 1);
+    EXPECT_EQ(queue.Pump(), 2u);
+    EXPECT_EQ(got, (std::vector<std::string>{"next frame", "third frame", "also third"}));
+}
+
 }  // namespace
 }  // namespace zo
