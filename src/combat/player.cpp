@@ -53,6 +53,8 @@ void Player::OnTriggerEnter2D(GameObject& other) {
         enemy->Explode();
         TakeDamage(kRammingDamage);
     } else if (Bullet* bullet = other.GetComponent<Bullet>(); bullet && !bullet->IsSpent()) {
+        // While a shield is up it takes every hit, also from a bullet that meets the ship first.
+        if (Shield* shield = RaisedShield_(); shield && shield->TakeHit(other)) return;
         TakeDamage(bullet->Damage);
         bullet->Explode();
     }
@@ -71,6 +73,14 @@ void Player::UpgradeGuns() {
         gun->Upgrade();
         if (SoundManager* sound = SoundManager::Instance.get()) sound->PlayUpgrade();
     }
+}
+
+Shield* Player::RaisedShield_() {
+    for (GameObject* child : gameObject().children()) {
+        if (child->isDestroyPending() || !child->activeSelf()) continue;
+        if (Shield* shield = child->GetComponent<Shield>()) return shield;
+    }
+    return nullptr;
 }
 
 void Player::AttachObject(const GameObject& other) {

@@ -5,6 +5,8 @@
 
 namespace zo {
 
+class Shield;
+
 /// Its object is tagged "Player".
 class Player : public Ship {
     ZO_COMPONENT(Player, Ship)
@@ -19,7 +21,8 @@ public:
     /// The game is over first, then the ship explodes.
     void Explode() override;
     /// An enemy ship that rams it explodes and the player loses 50 (its shield does not help);
-    /// an enemy bullet does its damage and explodes. Everything else passes.
+    /// an enemy bullet does its damage and explodes, unless a shield is up: then the shield takes
+    /// it. Everything else passes.
     void OnTriggerEnter2D(GameObject& other) override;
     /// Health back to the maximum, then the health bar and the heal sound (also at full health).
     void RestoreHealth() override;
@@ -29,6 +32,10 @@ public:
     /// Attaches a fresh copy of the template `other` as a child, replacing a copy of it that the
     /// ship already carries; a Shield copy takes the ship's colour.
     void AttachObject(const GameObject& other);
+
+private:
+    /// The shield the ship wears, when one is up (not destroyed, active).
+    Shield* RaisedShield_();
 };
 
 }  // namespace zo

@@ -56,13 +56,16 @@ Routine Shield::Animate_() {
     co_await NextFrame();
 }
 
-void Shield::OnTriggerEnter2D(GameObject& other) {
-    if (!TagContains(other.tag(), TagNames::Bullet)) return;  // ships pass
-    if (TagBeginsWith(other.tag(), ParentTag_())) return;     // its own side's bullets
+void Shield::OnTriggerEnter2D(GameObject& other) { TakeHit(other); }
+
+bool Shield::TakeHit(GameObject& other) {
+    if (!TagContains(other.tag(), TagNames::Bullet)) return false;  // ships pass
+    if (TagBeginsWith(other.tag(), ParentTag_())) return false;     // its own side's bullets
     Bullet* bullet = other.GetComponent<Bullet>();
-    if (!bullet || bullet->IsSpent()) return;
+    if (!bullet || bullet->IsSpent()) return false;
     TakeDamage_(bullet->Damage);
     bullet->Explode();
+    return true;
 }
 
 void Shield::TakeDamage_(float damage) {

@@ -32,6 +32,10 @@ public:
     /// A bullet of the other side does its damage to the shield and explodes; everything else
     /// passes.
     void OnTriggerEnter2D(GameObject& other) override;
+    /// Takes `other` as a hit when it is a live bullet of the other side: its damage goes to the
+    /// shield and it explodes. False (nothing happens) for anything else. The ship hands its own
+    /// bullet contacts here while the shield is up, so the shield is hit in its place.
+    bool TakeHit(GameObject& other);
 
     /// Shows `color` fully opaque (an alpha below 1 becomes 1).
     void Initialize(Color color);

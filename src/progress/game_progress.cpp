@@ -29,6 +29,22 @@ void GameProgress::SetShips(std::vector<ShipStatsRef> ships) {
     _ships = std::move(ships);
 }
 
+void GameProgress::KeepStarterShip_() {
+    const auto owned = [&](const std::optional<std::string>& id) {
+        return std::find_if(_ships.begin(), _ships.end(), [&](const ShipStatsRef& s) { return s->Id() == id; });
+    };
+    const std::optional<std::string>& starterId = ShipStats::STARTER_SHIP->Id();
+    if (owned(starterId) == _ships.end()) {
+        Log::Warning("FromJson: the record does not own the starter ship; it is given back");
+        _ships.insert(_ships.begin(), ShipStats::STARTER_SHIP);
+    }
+    if (_currentShip && owned(_currentShip->Id()) == _ships.end()) {
+        Log::Warning("FromJson: the current ship {0} is not owned; the starter ship is current instead",
+                     _currentShip->Id().value_or("(no id)"));
+        _currentShip = *owned(starterId);
+    }
+}
+
 void GameProgress::SetProgress(std::int64_t score, std::int64_t coins, std::int32_t waves, std::int64_t enemiesKilled) {
     Log::Info("SetProgress: score = {0}, coins = {1}, waves = {2}, enemiesKilled = {3}", score, coins, waves,
               enemiesKilled);

@@ -98,7 +98,8 @@ public:
     /// Reads a JSON text (logs "FromJson: " and the text first). A text that is not a valid record is
     /// logged as a warning and gives a new record; use TryFromJson to tell the two apart.
     static GameProgress FromJson(std::string_view value);
-    /// Reads a JSON text, starting from a new record and setting every member the text names.
+    /// Reads a JSON text, starting from a new record and setting every member the text names; the
+    /// record then owns the starter ship and a current ship among its own (see KeepStarterShip_).
     /// Returns nothing, with the reason in `why`, when the text is not a valid record: not JSON, not
     /// an object, a member of the wrong type, a number beyond its property's range, a malformed time
     /// span or date, "Ships" not an array of objects. Unknown members and "ShipCount" are skipped.
@@ -120,6 +121,11 @@ public:
     friend bool operator==(const GameProgress& a, const GameProgress& b);
 
 private:
+    /// Every record read owns the starter ship (a player always has a ship to fly) and its current
+    /// ship is one it owns: a text without the starter gets it back at the front of the list, and
+    /// a current ship that is not owned becomes the starter. Both are logged as warnings.
+    void KeepStarterShip_();
+
     std::int64_t _score = 0;
     std::int32_t _totalWaves = 0;
     std::int64_t _coins = 0;

@@ -365,6 +365,7 @@ std::optional<GameProgress> GameProgress::TryFromJson(std::string_view value, st
         if (why != nullptr) *why = reader.Why();
         return std::nullopt;
     }
+    record.KeepStarterShip_();
     return record;
 }
 

@@ -1,16 +1,17 @@
 #include "services/records_command.h"
 
-#include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string_view>
 
+#include "platform/core/file_text.h"
 #include "platform/core/log.h"
 #include "platform/storage/data_directory.h"
+#include "platform/storage/data_directory_lock.h"
 #include "platform/storage/key_value_store.h"
 #include "progress/game_progress.h"
 #include "progress/game_settings.h"
+#include "progress/utf8.h"
 
 namespace zo {
 
@@ -35,55 +36,87 @@ private:
     std::ostream& _err;
 };
 
-std::optional<KeyValueStore> OpenStore(const std::filesystem::path& dataDir, std::ostream& err) {
+/// The most a record file to import may hold: far more than any real record.
+constexpr std::size_t kMaxRecordFileBytes = std::size_t{1} << 20;
+
+std::optional<std::filesystem::path> DataDirectory(const std::filesystem::path& dataDir, std::ostream& err) {
+    if (!dataDir.empty()) return dataDir;
     std::string error;
-    std::filesystem::path dir = dataDir;
-    if (dir.empty()) {
-        const std::optional<std::filesystem::path> found = DefaultDataDirectory(&error);
-        if (!found) {
-            err << "zeltaorvo: " << error << '\n';
-            return std::nullopt;
-        }
-        dir = *found;
-    }
-    std::optional<KeyValueStore> store = KeyValueStore::Open(dir, &error);
+    std::optional<std::filesystem::path> found = DefaultDataDirectory(&error);
+    if (!found) err << "zeltaorvo: " << error << '\n';
+    return found;
+}
+
+std::optional<KeyValueStore> OpenStore(const std::filesystem::path& dir, std::ostream& err,
+                                       KeyValueStoreOptions options = {}) {
+    std::string error;
+    std::optional<KeyValueStore> store = KeyValueStore::Open(dir, &error, options);
     if (!store) err << "zeltaorvo: " << error << '\n';
     return store;
 }
 
 /// The file's text, without a leading UTF-8 byte-order mark (which editors may add).
 std::optional<std::string> ReadTextFile(const std::string& path, std::ostream& err) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        err << "zeltaorvo: cannot read " << path << ": it is a directory\n";
+    std::string text, error;
+    if (!ReadFileText(path, kMaxRecordFileBytes, text, error)) {
+        err << "zeltaorvo: " << error << '\n';
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << "zeltaorvo: cannot read " << path << '\n';
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        err << "zeltaorvo: cannot read " << path << '\n';
-        return std::nullopt;
-    }
-    std::string s = std::move(text).str();
-    if (s.starts_with("\xEF\xBB\xBF")) s.erase(0, 3);
-    return s;
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    return text;
 }
 
+/// Why a record that reads may still not be imported: a negative count would break the game's
+/// arithmetic (a total that goes backwards, a balance below nothing).
+std::optional<std::string> ImportProblem(const GameProgress& record) {
+    const std::pair<const char*, std::int64_t> counts[] = {
+        {"Score", record.Score()},           {"TotalWaves", record.TotalWaves()},       {"Coins", record.Coins()},
+        {"TotalCoins", record.TotalCoins()}, {"EnemiesKilled", record.EnemiesKilled()},
+    };
+    for (const auto& [name, value] : counts)
+        if (value < 0) return std::string(name) + " is " + std::to_string(value) + ", and a count cannot be negative";
+    return std::nullopt;
+}
+std::optional<std::string> ImportProblem(const GameSettings&) { return std::nullopt; }
+
 /// Export and import for one record type (GameProgress or GameSettings).
+///
+/// Export only reads: it opens the store read-only (so it also works on a read-only folder and
+/// beside a running game) and writes nothing, not even the copy of a damaged text that the game
+/// keeps. A stored text that cannot be read is a failure, never a blank record.
 template <class Record>
-int Export(const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
-    std::optional<KeyValueStore> store = OpenStore(dataDir, err);
+int Export(std::string_view what, const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
+    const std::optional<std::filesystem::path> dir = DataDirectory(dataDir, err);
+    if (!dir) return 1;
+    if (!std::filesystem::exists(KeyValueStore::DatabasePathIn(*dir))) {  // nothing stored yet
+        out << Record().ToJson() << '\n';
+        return 0;
+    }
+    std::optional<KeyValueStore> store = OpenStore(*dir, err, {.readOnly = true});
     if (!store) return 1;
-    const Record record = Record::LoadFromDisk(*store);
-    out << record.ToJson() << '\n';
+    std::string error;
+    const std::optional<std::string> text = store->Find(Record::STORE_KEY, &error);
+    if (!text && !error.empty()) {
+        err << "zeltaorvo: " << error << '\n';
+        return 1;
+    }
+    if (!text || IsBlankText(*text)) {
+        out << Record().ToJson() << '\n';
+        return 0;
+    }
+    std::string why;
+    const std::optional<Record> record = Record::TryFromJson(*text, &why);
+    if (!record) {
+        err << "zeltaorvo: the stored " << what << " record cannot be read (" << why << "); nothing is exported\n";
+        return 1;
+    }
+    out << record->ToJson() << '\n';
     return 0;
 }
 
+/// Import stores a valid record in place of the stored one, keeping the replaced text under
+/// `<key>.backup` so that a mistaken import can be undone by hand. It refuses while a game runs
+/// on the folder: the game would write its own record over the import.
 template <class Record>
 int Import(std::string_view what, const std::string& file, const std::filesystem::path& dataDir, std::ostream& out,
            std::ostream& err) {
@@ -91,16 +124,44 @@ int Import(std::string_view what, const std::string& file, const std::filesystem
     if (!text) return 1;
     std::string why;
     std::optional<Record> record = Record::TryFromJson(*text, &why);
+    if (record) {
+        if (std::optional<std::string> problem = ImportProblem(*record)) {
+            why = std::move(*problem);
+            record.reset();
+        }
+    }
     if (!record) {
         err << "zeltaorvo: " << file << " is not a valid " << what << " record: " << why << '\n';
         return 1;
     }
-    std::optional<KeyValueStore> store = OpenStore(dataDir, err);
+    const std::optional<std::filesystem::path> dir = DataDirectory(dataDir, err);
+    if (!dir) return 1;
+    std::string error;
+    const std::optional<DataDirectoryLock> lock = DataDirectoryLock::Acquire(*dir, &error);
+    if (!lock) {
+        err << "zeltaorvo: " << error << "; nothing is imported\n";
+        return 1;
+    }
+    std::optional<KeyValueStore> store = OpenStore(*dir, err, {.replaceDamaged = true});
     if (!store) return 1;
+    const std::optional<std::string> replaced = store->Find(Record::STORE_KEY, &error);
+    if (!replaced && !error.empty()) {
+        err << "zeltaorvo: " << error << "; nothing is imported\n";
+        return 1;
+    }
+    const std::string newText = record->ToJson();
+    const std::string backupKey = std::string(Record::STORE_KEY) + ".backup";
+    const bool keepBackup = replaced && !IsBlankText(*replaced) && *replaced != newText;
+    if (keepBackup && !store->SetString(backupKey, *replaced)) {
+        err << "zeltaorvo: the stored " << what << " record could not be backed up (" << store->LastError()
+            << "); nothing is imported\n";
+        return 1;
+    }
     if (!record->SaveToDisk(*store)) {
         err << "zeltaorvo: the " << what << " record could not be stored: " << store->LastError() << '\n';
         return 1;
     }
+    if (keepBackup) err << "zeltaorvo: the record it replaces is kept in the store under " << backupKey << '\n';
     out << record->ToJson() << '\n';
     return 0;
 }
@@ -108,7 +169,7 @@ int Import(std::string_view what, const std::string& file, const std::filesystem
 template <class Record>
 int RunFor(std::string_view what, const std::vector<std::string>& words, const std::filesystem::path& dataDir,
            std::ostream& out, std::ostream& err) {
-    if (words.size() == 2 && words[1] == "export") return Export<Record>(dataDir, out, err);
+    if (words.size() == 2 && words[1] == "export") return Export<Record>(what, dataDir, out, err);
     if (words.size() == 3 && words[1] == "import") return Import<Record>(what, words[2], dataDir, out, err);
     err << "zeltaorvo: " << kUsage << '\n';
     return 2;

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/file_text.h"
+
 namespace zo {
 
 namespace {
@@ -114,14 +116,12 @@ std::optional<ServiceIds> ParseServiceIds(std::string_view text, std::string_vie
 
 std::optional<ServiceIds> LoadServiceIds(const std::filesystem::path& assetsDir, std::string* error) {
     const std::filesystem::path path = assetsDir / kServiceIdsFile;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path.string() + ": cannot be read";
+    std::string text, why;
+    if (!ReadFileText(path, kMaxAssetFileBytes, text, why)) {
+        if (error) *error = why;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseServiceIds(text.str(), path.string(), error);
+    return ParseServiceIds(text, path.string(), error);
 }
 
 }  // namespace zo

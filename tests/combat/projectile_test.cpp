@@ -105,6 +105,23 @@ TEST_F(Projectiles, TenEnemyBulletsUseUpAShieldAndNoneReachesTheShip) {
     EXPECT_EQ(player.Health, 100.0f) << "the shield does not pass the damage on";
 }
 
+TEST_F(Projectiles, ABulletMeetingShieldAndShipAtOnceHitsTheShield) {
+    Shield& shield = ShieldedPlayer();
+    const Player& player = *shield.gameObject().parent()->GetComponent<Player>();
+    // Inside the ship's own area too, as a bullet fired from within the shield's radius is.
+    const Ref<GameObject> bullet(LiveBullet(*enemyBullet, "EnemyBullet", {0.0f, 0.1f}).gameObject());
+    Frames(1);
+    EXPECT_EQ(shield.Health, 90.0f);
+    EXPECT_EQ(player.Health, 100.0f);
+    EXPECT_FALSE(bullet);
+    shield.Health = 0.0f;  // a shield that is gone protects nothing
+    world.Destroy(shield.gameObject());
+    Frames(1);
+    LiveBullet(*enemyBullet, "EnemyBullet", {0.0f, 0.1f});
+    Frames(1);
+    EXPECT_EQ(player.Health, 90.0f);
+}
+
 TEST_F(Projectiles, AHitLargerThanTheRestDrivesTheShieldBelowZero) {
     Shield& shield = ShieldedPlayer();
     const Ref<GameObject> shieldRef(shield.gameObject());

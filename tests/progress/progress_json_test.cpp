@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/log.h"
 #include "progress/game_progress.h"
 
@@ -78,6 +80,7 @@ TEST(ProgressJson, TextsReadAndWrittenBack) {
                R"(,"Dirty":false})";
     };
     const std::string zeroTimes = R"("PlayingTime":"00:00:00","LoadedDate":"0001-01-01T00:00:00",)";
+    const std::string starter = std::string(kStarterShipText) + ",";
     const Case cases[] = {
         {"the new record", kNewRecordText, ""},
         {"every member missing", "{}", kNewRecordText},
@@ -87,25 +90,26 @@ TEST(ProgressJson, TextsReadAndWrittenBack) {
          R"({"Score":5,"TotalWaves":0,"Coins":0,"TotalCoins":0,"EnemiesKilled":0,"ShipCount":1,)" + zeroTimes +
              newShips + R"(,"Dirty":false})"},
         {"members in another letter case are unknown ones", R"({"score":5,"SCORE":6})", kNewRecordText},
-        {"a stored ShipCount means nothing", R"({"ShipCount":99,"Ships":[{"Id":"a","Name":"A"},{"Id":"b"}]})",
+        {"a stored ShipCount means nothing", R"({"ShipCount":99,"Ships":[)" + starter + R"({"Id":"b"}]})",
          record(R"("ShipCount":2,)" + zeroTimes,
-                R"("Ships":[{"Id":"a","Name":"A","Level":0,"Damage":0,"Health":0,"Shield":0},)"
-                R"({"Id":"b","Level":0,"Damage":0,"Health":0,"Shield":0}])")},
+                R"("Ships":[)" + starter + R"({"Id":"b","Level":0,"Damage":0,"Health":0,"Shield":0}])")},
         {"ShipCount of any type is skipped", R"({"ShipCount":{"n":[1]}})", kNewRecordText},
-        {"an empty ship list", R"({"Ships":[]})", record(R"("ShipCount":0,)" + zeroTimes, R"("Ships":[])")},
-        {"unknown ship members and nulls", R"({"Ships":[{"Id":null,"Name":"n","Extra":{"a":1},"Shield":7}]})",
-         record(R"("ShipCount":1,)" + zeroTimes,
-                R"("Ships":[{"Name":"n","Level":0,"Damage":0,"Health":0,"Shield":7}])")},
+        {"unknown ship members and nulls",
+         R"({"Ships":[)" + starter + R"({"Id":null,"Name":"n","Extra":{"a":1},"Shield":7}]})",
+         record(R"("ShipCount":2,)" + zeroTimes,
+                R"("Ships":[)" + starter + R"({"Name":"n","Level":0,"Damage":0,"Health":0,"Shield":7}])")},
         {"current ship null is none", R"({"CurrentShip":null})", kNewRecordText},
-        {"a current ship", R"({"CurrentShip":{"Id":"x"}})",
-         record(R"("CurrentShip":{"Id":"x","Level":0,"Damage":0,"Health":0,"Shield":0},"ShipCount":1,)" + zeroTimes,
-                newShips)},
+        {"a current ship", R"({"CurrentShip":{"Id":"x"},"Ships":[)" + starter + R"({"Id":"x"}]})",
+         record(R"("CurrentShip":{"Id":"x","Level":0,"Damage":0,"Health":0,"Shield":0},"ShipCount":2,)" + zeroTimes,
+                R"("Ships":[)" + starter + R"({"Id":"x","Level":0,"Damage":0,"Health":0,"Shield":0}])")},
         {"limits of every integer",
          R"({"Score":9223372036854775807,"TotalWaves":-2147483648,"Coins":-9223372036854775808,)"
-         R"("TotalCoins":0,"EnemiesKilled":1,"Ships":[{"Level":2147483647,"Damage":-2147483648,"Health":0,"Shield":0}]})",
+         R"("TotalCoins":0,"EnemiesKilled":1,"Ships":[)" +
+             starter + R"({"Level":2147483647,"Damage":-2147483648,"Health":0,"Shield":0}]})",
          R"({"Score":9223372036854775807,"TotalWaves":-2147483648,"Coins":-9223372036854775808,)"
-         R"("TotalCoins":0,"EnemiesKilled":1,"ShipCount":1,)" +
-             zeroTimes + R"("Ships":[{"Level":2147483647,"Damage":-2147483648,"Health":0,"Shield":0}],"Dirty":false})"},
+         R"("TotalCoins":0,"EnemiesKilled":1,"ShipCount":2,)" +
+             zeroTimes + R"("Ships":[)" + starter +
+             R"({"Level":2147483647,"Damage":-2147483648,"Health":0,"Shield":0}],"Dirty":false})"},
         {"time span with days and fraction", R"({"PlayingTime":"12.03:04:05.0600000"})",
          record(R"("ShipCount":1,"PlayingTime":"12.03:04:05.0600000","LoadedDate":"0001-01-01T00:00:00",)", newShips)},
         {"negative time span in short fields", R"({"PlayingTime":"-1:2:3.5"})",
@@ -120,13 +124,15 @@ TEST(ProgressJson, TextsReadAndWrittenBack) {
         {"dirty as the text says", R"({"Dirty":true})",
          R"({"Score":0,"TotalWaves":0,"Coins":0,"TotalCoins":0,"EnemiesKilled":0,"ShipCount":1,)" + zeroTimes +
              newShips + R"(,"Dirty":true})"},
-        {"string escapes", R"({"Ships":[{"Id":"\u0041\/\"\\\b\f\n\r\t\u0001\u001f\u007f\u00e9\ud83d\ude80"}]})",
-         record(R"("ShipCount":1,)" + zeroTimes,
-                "\"Ships\":[{\"Id\":\"A/\\\"\\\\\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\xC3\xA9\xF0\x9F\x9A\x80\","
-                "\"Level\":0,\"Damage\":0,\"Health\":0,\"Shield\":0}]")},
-        {"a later member wins", R"({"Score":1,"Score":2,"Ships":[],"Ships":[{"Id":"z"}]})",
-         R"({"Score":2,"TotalWaves":0,"Coins":0,"TotalCoins":0,"EnemiesKilled":0,"ShipCount":1,)" + zeroTimes +
-             R"("Ships":[{"Id":"z","Level":0,"Damage":0,"Health":0,"Shield":0}],"Dirty":false})"},
+        {"string escapes",
+         R"({"Ships":[)" + starter + R"({"Id":"\u0041\/\"\\\b\f\n\r\t\u0001\u001f\u007f\u00e9\ud83d\ude80"}]})",
+         record(R"("ShipCount":2,)" + zeroTimes,
+                "\"Ships\":[" + starter +
+                    "{\"Id\":\"A/\\\"\\\\\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\xC3\xA9\xF0\x9F\x9A\x80\","
+                    "\"Level\":0,\"Damage\":0,\"Health\":0,\"Shield\":0}]")},
+        {"a later member wins", R"({"Score":1,"Score":2,"Ships":[{"Id":"z"}],"Ships":[)" + starter + R"({"Id":"y"}]})",
+         R"({"Score":2,"TotalWaves":0,"Coins":0,"TotalCoins":0,"EnemiesKilled":0,"ShipCount":2,)" + zeroTimes +
+             R"("Ships":[)" + starter + R"({"Id":"y","Level":0,"Damage":0,"Health":0,"Shield":0}],"Dirty":false})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -153,6 +159,44 @@ TEST(ProgressJson, ReadingStartsFromANewRecordAndLogsTheText) {
     EXPECT_NE(withShips.Ships()[0], ShipStats::STARTER_SHIP);
     EXPECT_NE(withShips.CurrentShip(), withShips.Ships()[0]);
     EXPECT_EQ(*withShips.CurrentShip(), *withShips.Ships()[0]);
+}
+
+TEST(ProgressJson, ARecordReadAlwaysOwnsTheStarterShipAndFliesAnOwnedOne) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> ships;  // ids, in order
+        std::optional<std::string> current;
+        int warnings;
+    };
+    const Case cases[] = {
+        {R"({"Coins":-1,"Ships":[]})", {"starter_ship"}, std::nullopt, 1},
+        {R"({"Ships":[{"Id":"hawk"},{"Id":"owl"}]})", {"starter_ship", "hawk", "owl"}, std::nullopt, 1},
+        {R"({"CurrentShip":{"Id":"hawk"},"Ships":[{"Id":"hawk"}]})", {"starter_ship", "hawk"}, "hawk", 1},
+        {R"({"CurrentShip":{"Id":"ghost"},"Ships":[{"Id":"hawk"},{"Id":"starter_ship"}]})",
+         {"hawk", "starter_ship"},
+         "starter_ship",
+         1},
+        {R"({"CurrentShip":{},"Ships":[]})", {"starter_ship"}, "starter_ship", 2},
+        {R"({"CurrentShip":{"Id":"hawk"},"Ships":[{"Id":"starter_ship"},{"Id":"hawk"}]})",
+         {"starter_ship", "hawk"},
+         "hawk",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        const GameProgress record = Read(c.text);
+        std::vector<std::string> ids;
+        for (const ShipStatsRef& ship : record.Ships()) ids.push_back(ship->Id().value_or("?"));
+        EXPECT_EQ(ids, c.ships);
+        ASSERT_EQ(record.CurrentShip() != nullptr, c.current.has_value());
+        if (c.current) {
+            EXPECT_EQ(record.CurrentShip()->Id(), c.current);
+        }
+        EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                [](const auto& line) { return line.level == LogLevel::Warning; }),
+                  c.warnings);
+    }
 }
 
 TEST(ProgressJson, FromJsonGivesANewRecordForABadText) {
@@ -186,16 +230,16 @@ TEST(ProgressBytes, AreTheJsonTextInUtf8) {
 
 TEST(ProgressBytes, MalformedUtf8ReadsAsReplacementCharacters) {
     const std::string raw =
-        "{\"Ships\":[{\"Id\":\"a\xFF"
+        "{\"Ships\":[{\"Id\":\"starter_ship\"},{\"Id\":\"a\xFF"
         "b\",\"Name\":\"\xE2\x82\"}]}";
     const std::vector<std::uint8_t> bytes(raw.begin(), raw.end());
     std::string why;
     const std::optional<GameProgress> record = GameProgress::TryFromBytes(bytes, &why);
     ASSERT_TRUE(record) << why;
-    EXPECT_EQ(record->Ships()[0]->Id(),
+    EXPECT_EQ(record->Ships()[1]->Id(),
               "a\xEF\xBF\xBD"
               "b");
-    EXPECT_EQ(record->Ships()[0]->Name(), "\xEF\xBF\xBD");
+    EXPECT_EQ(record->Ships()[1]->Name(), "\xEF\xBF\xBD");
     // The same bytes as a stored text are not valid JSON: only the byte form decodes leniently.
     EXPECT_FALSE(GameProgress::TryFromJson(raw));
 

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "platform/core/log.h"
+#include "platform/storage/data_directory_lock.h"
 #include "platform/storage/key_value_store.h"
+#include "support/other_user.h"
 #include "support/temp_dir.h"
 
 namespace zo::test {
@@ -105,7 +108,8 @@ TEST_F(RecordsCommandTest, ABrokenFileExitsOneAndChangesNothing) {
 TEST_F(RecordsCommandTest, BadCommandsAndMissingFiles) {
     const Result missing = Run({"progress", "import", (files / "nope.json").string()});
     EXPECT_EQ(missing.code, 1);
-    EXPECT_EQ(missing.err, "zeltaorvo: cannot read " + (files / "nope.json").string() + "\n");
+    EXPECT_EQ(missing.err,
+              "zeltaorvo: " + (files / "nope.json").string() + ": cannot be read (No such file or directory)\n");
     EXPECT_EQ(Run({"progress", "import", files.path().string()}).code, 1);
 
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"progress"},
@@ -121,18 +125,91 @@ TEST_F(RecordsCommandTest, BadCommandsAndMissingFiles) {
     EXPECT_FALSE(IsRecordsCommand({}));
 }
 
-TEST_F(RecordsCommandTest, AnUnreadableStoredRecordIsReportedAndKept) {
-    ASSERT_EQ(Run({"progress", "export"}).code, 0);  // creates the store
+TEST_F(RecordsCommandTest, ExportOfAnUnreadableStoredRecordFailsAndWritesNothing) {
+    ASSERT_EQ(Run({"progress", "import", File("good.json", R"({"Coins":42})")}).code, 0);
     {
         std::optional<KeyValueStore> store = KeyValueStore::Open(dataDir.path());
         ASSERT_TRUE(store);
         store->SetString("ZELTA_ORVO_GAME_PROGRESS", "{\"Coins\":");
     }
     const Result r = Run({"progress", "export"});
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, std::string(kNewProgress) + "\n");
-    EXPECT_TRUE(r.err.starts_with("zeltaorvo: warning: ")) << r.err;
-    EXPECT_NE(r.err.find("ZELTA_ORVO_GAME_PROGRESS.corrupt"), std::string::npos) << r.err;
+    EXPECT_EQ(r.code, 1) << "a backup script must not keep a blank record";
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("zeltaorvo: the stored progress record cannot be read")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    std::optional<KeyValueStore> store = KeyValueStore::Open(dataDir.path());
+    EXPECT_EQ(store->Find("ZELTA_ORVO_GAME_PROGRESS"), "{\"Coins\":");
+    EXPECT_FALSE(store->HasKey("ZELTA_ORVO_GAME_PROGRESS.corrupt")) << "export only reads";
+}
+
+TEST_F(RecordsCommandTest, ImportKeepsTheTextItReplaces) {
+    // Over a full record, over a stored text that cannot be read, and not over nothing.
+    const Result first = Run({"progress", "import", File("first.json", R"({"Coins":42,"Score":9})")});
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.err, "") << "nothing was replaced";
+    const std::string full = first.out.substr(0, first.out.size() - 1);
+
+    const Result wipe = Run({"progress", "import", File("empty.json", "{}")});
+    ASSERT_EQ(wipe.code, 0) << wipe.err;
+    EXPECT_EQ(wipe.err,
+              "zeltaorvo: the record it replaces is kept in the store under ZELTA_ORVO_GAME_PROGRESS.backup\n");
+    std::optional<KeyValueStore> store = KeyValueStore::Open(dataDir.path());
+    EXPECT_EQ(store->Find("ZELTA_ORVO_GAME_PROGRESS.backup"), full);
+
+    ASSERT_TRUE(store->SetString("ZELTA_ORVO_GAME_PROGRESS", "damaged {"));
+    ASSERT_EQ(Run({"progress", "import", File("again.json", R"({"Coins":1})")}).code, 0);
+    EXPECT_EQ(store->Find("ZELTA_ORVO_GAME_PROGRESS.backup"), "damaged {");
+}
+
+TEST_F(RecordsCommandTest, ImportRefusesNegativeCountsAndHugeFiles) {
+    for (const char* text : {R"({"Coins":-1,"Ships":[]})", R"({"Score":-5})", R"({"TotalWaves":-1})",
+                             R"({"TotalCoins":-9223372036854775808})", R"({"EnemiesKilled":-2})"}) {
+        SCOPED_TRACE(text);
+        const Result r = Run({"progress", "import", File("negative.json", text)});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("a count cannot be negative"), std::string::npos) << r.err;
+    }
+    const std::string huge = File("huge.json", R"({"Coins":1,"Foo":")" + std::string(2 << 20, 'x') + "\"}");
+    const Result big = Run({"progress", "import", huge});
+    EXPECT_EQ(big.code, 1);
+    EXPECT_EQ(big.err, "zeltaorvo: " + huge + ": larger than 1 MiB, the most it may hold\n");
+    const Result endless = Run({"progress", "import", "/dev/zero"});
+    EXPECT_EQ(endless.code, 1) << "an endless file is read only up to the bound";
+    EXPECT_EQ(Run({"progress", "export"}).out, std::string(kNewProgress) + "\n") << "nothing stored";
+}
+
+TEST_F(RecordsCommandTest, ARunningGameAllowsExportAndRefusesImport) {
+    ASSERT_EQ(Run({"progress", "import", File("good.json", R"({"Coins":42})")}).code, 0);
+    const std::string stored = Run({"progress", "export"}).out;
+    {
+        std::string error;
+        const std::optional<DataDirectoryLock> game = DataDirectoryLock::Acquire(dataDir.path(), &error);
+        ASSERT_TRUE(game) << error;
+        EXPECT_EQ(Run({"progress", "export"}).out, stored);
+        const Result refused = Run({"progress", "import", File("new.json", R"({"Coins":7})")});
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_EQ(refused.err, "zeltaorvo: the data folder " + dataDir.path().string() +
+                                   " is in use by another running zeltaorvo; nothing is imported\n");
+        EXPECT_EQ(Run({"progress", "export"}).out, stored);
+    }
+    EXPECT_EQ(Run({"progress", "import", File("new.json", R"({"Coins":7})")}).code, 0) << "free again";
+}
+
+TEST_F(RecordsCommandTest, ExportWorksOnAFolderThatMayNotBeWritten) {
+    ASSERT_EQ(Run({"progress", "import", File("good.json", R"({"Coins":42})")}).code, 0);
+    const std::string stored = Run({"progress", "export"}).out;
+    namespace fs = std::filesystem;
+    fs::permissions(dataDir / KeyValueStore::kFileName, fs::perms::owner_read | fs::perms::others_read);
+    fs::permissions(dataDir.path(),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+    LetOthersRead(dataDir.path());
+    const int result = RunAsAnotherUser([&] {
+        std::ostringstream out, err;
+        const int code = RunRecordsCommand({"progress", "export"}, dataDir.path(), out, err);
+        return code == 0 && out.str() == stored && err.str().empty() ? 0 : 1 + code;
+    });
+    EXPECT_EQ(result, 0);
+    fs::permissions(dataDir.path(), fs::perms::owner_all);
 }
 
 }  // namespace

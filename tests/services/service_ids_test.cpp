@@ -71,7 +71,7 @@ TEST(ServiceIds, AFaultNamesTheFileAndTheMember) {
     }
     std::string error;
     EXPECT_FALSE(LoadServiceIds("/nonexistent", &error));
-    EXPECT_EQ(error, "/nonexistent/config/service_ids.json: cannot be read");
+    EXPECT_EQ(error, "/nonexistent/config/service_ids.json: cannot be read (No such file or directory)");
 }
 
 }  // namespace

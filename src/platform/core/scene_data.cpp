@@ -1,12 +1,14 @@
 #include "platform/core/scene_data.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "platform/core/file_text.h"
 #include "platform/core/log.h"
 
 namespace zo {
@@ -47,18 +49,9 @@ void InvokeAll(const std::vector<OperationBinding>& calls, const OperationArg& w
 
 namespace {
 
-std::string ReadFile(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 Json ParseJson(const std::string& path) {
-    bool ok = false;
-    const std::string text = ReadFile(path, ok);
-    if (!ok) throw SceneDataError(path + ": cannot be read");
+    std::string text, error;
+    if (!ReadFileText(path, kMaxAssetFileBytes, text, error)) throw SceneDataError(error);
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {
@@ -398,9 +391,7 @@ void AssetStore::Add(const AssetTypeInfo& type, std::string name, std::shared_pt
 std::shared_ptr<const void> LoadReflectedAsset(World& world, std::string_view folder, std::string_view name,
                                                std::shared_ptr<Asset> (*make)(), std::string& error) {
     const std::string path = world.settings().assetsDir + "/" + std::string(folder) + "/" + std::string(name) + ".json";
-    bool ok = false;
-    ReadFile(path, ok);
-    if (!ok) {
+    if (!std::filesystem::is_regular_file(path)) {
         error = "no asset '" + std::string(name) + "' (" + path + ")";
         return nullptr;
     }

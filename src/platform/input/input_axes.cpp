@@ -45,26 +45,35 @@ float& InputAxes::Slot_(Values& values, std::string_view name) {
 void InputAxes::BeginFrame() {
     _down.clear();
     _up.clear();
-    std::vector<std::string> releasing;
-    releasing.swap(_releaseNextFrame);
-    for (const std::string& key : releasing) SetKey(key, false);
+    std::vector<std::pair<std::string, bool>> waiting;
+    waiting.swap(_waiting);
+    for (const auto& [key, down] : waiting) SetKey(key, down);
+}
+
+bool InputAxes::IsWaiting_(std::string_view name) const {
+    return std::any_of(_waiting.begin(), _waiting.end(), [&](const auto& change) { return change.first == name; });
 }
 
 void InputAxes::SetKey(std::string_view name, bool down) {
     const bool held = Has_(_held, name);
+    // A key changes at most once a frame: a change after that waits, in order, for the next
+    // frames, so that every press of quick taps is held for at least one frame and seen.
+    if (IsWaiting_(name)) {
+        _waiting.emplace_back(name, down);
+        return;
+    }
+    if (down == held) return;  // a repeat, or a release of a key that is not down
+    if (Has_(_down, name) || Has_(_up, name)) {
+        _waiting.emplace_back(name, down);
+        return;
+    }
     if (down) {
-        if (held) return;
         _held.emplace_back(name);
         _down.emplace_back(name);
-        return;
+    } else {
+        std::erase(_held, name);
+        _up.emplace_back(name);
     }
-    if (!held) return;
-    if (Has_(_down, name)) {  // pressed this very frame: let the press be seen first
-        if (!Has_(_releaseNextFrame, name)) _releaseNextFrame.emplace_back(name);
-        return;
-    }
-    std::erase(_held, name);
-    _up.emplace_back(name);
 }
 
 bool InputAxes::GetKey(std::string_view name) const { return Has_(_held, name); }

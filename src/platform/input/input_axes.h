@@ -15,11 +15,13 @@ namespace zo {
 
 class InputAxes {
 public:
-    /// Starts a frame: forgets which keys went down or up last frame, then releases the keys
-    /// whose release was held over (a key pressed and released within one frame is held down for
-    /// that one frame, so that a quick tap is seen).
+    /// Starts a frame: forgets which keys went down or up last frame, then applies the key changes
+    /// that were held over from it.
     void BeginFrame();
-    /// A key went down or up (`name` in its canonical spelling).
+    /// A key went down or up (`name` in its canonical spelling). A key changes at most once a
+    /// frame; further changes in the same frame are held over to the next frames in order, so a
+    /// key pressed and released within one frame is down for that frame, and each of several
+    /// quick taps is a press of its own.
     void SetKey(std::string_view name, bool down);
     bool GetKey(std::string_view name) const;
     bool GetKeyDown(std::string_view name) const;
@@ -44,8 +46,10 @@ private:
     static float Find_(const Values& values, std::string_view name);
     static float& Slot_(Values& values, std::string_view name);
     static bool Has_(const std::vector<std::string>& list, std::string_view name);
+    bool IsWaiting_(std::string_view name) const;
 
-    std::vector<std::string> _held, _down, _up, _releaseNextFrame;
+    std::vector<std::string> _held, _down, _up;
+    std::vector<std::pair<std::string, bool>> _waiting;  // key changes held over to later frames
     Values _device, _joystick;
 };
 

@@ -50,7 +50,10 @@ struct Scenario {
 /// Parses a scenario's text. On the first bad line returns nothing and sets `error` to one line:
 /// "<fileName>:<line>: <what is wrong>".
 std::optional<Scenario> ParseScenario(std::string_view text, std::string_view fileName, std::string* error);
-/// Reads and parses a scenario file; a file that cannot be read gives "<path>: cannot read ...".
+/// The most a scenario file may hold (a recording of a long game is far below it).
+inline constexpr std::size_t kMaxScenarioFileBytes = std::size_t{16} << 20;
+/// Reads and parses a scenario file. A folder, a file that cannot be read or one larger than
+/// kMaxScenarioFileBytes gives one line "the scenario file <path>: <why>".
 std::optional<Scenario> LoadScenario(const std::string& path, std::string* error);
 
 /// The frame a scenario time stands for: ceil(seconds * 60), with a little tolerance for times

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/file_text.h"
 #include "platform/core/portability.h"
 #include "platform/input/key_names.h"
 #include "platform/input/scenario.h"
@@ -219,14 +220,12 @@ std::optional<Scenario> ParseScenario(std::string_view text, std::string_view fi
 }
 
 std::optional<Scenario> LoadScenario(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot read the scenario file";
+    std::string text, why;
+    if (!ReadFileText(path, kMaxScenarioFileBytes, text, why)) {
+        if (error) *error = "the scenario file " + why;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseScenario(text.str(), path, error);
+    return ParseScenario(text, path, error);
 }
 
 }  // namespace zo

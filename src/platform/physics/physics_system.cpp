@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/core/file_text.h"
 #include "platform/core/rigidbody.h"
 #include "platform/core/scene_data.h"
 #include "platform/physics/collider2d.h"
@@ -39,13 +40,11 @@ void PhysicsSystem::SetLayers(const std::vector<std::string>& names,
 }
 
 void PhysicsSystem::LoadLayers(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw SceneDataError(path + ": cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text, error;
+    if (!ReadFileText(path, kMaxAssetFileBytes, text, error)) throw SceneDataError(error);
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(text.str());
+        j = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception&) {  // a syntax error, or a number beyond a double
         throw SceneDataError(path + ": not valid JSON");
     }

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/core/file_text.h"
+
 namespace zo {
 namespace {
 
@@ -96,14 +98,13 @@ bool WritePng(const std::string& path, const Image& image, std::string* error) {
 }
 
 std::optional<Image> ReadPng(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetError(error, "cannot open " + path);
+    std::string text, why;
+    if (!ReadFileText(path, kMaxAssetFileBytes, text, why)) {
+        SetError(error, why);
         return std::nullopt;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string why;
-    std::optional<Image> image = DecodePng(bytes, &why);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::optional<Image> image = DecodePng({data, text.size()}, &why);
     if (!image) SetError(error, path + ": " + why);
     return image;
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/core/file_text.h"
 #include "platform/render/sprite_shape.h"
 
 namespace zo {
@@ -312,14 +313,12 @@ std::optional<SpriteShape> SpriteShape::Parse(std::string_view jsonText, std::st
 }
 
 std::optional<SpriteShape> SpriteShape::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the sprite file";
+    std::string text, why;
+    if (!ReadFileText(path, kMaxAssetFileBytes, text, why)) {
+        if (error) *error = "the sprite file " + why;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path, error);
+    return Parse(text, path, error);
 }
 
 }  // namespace zo

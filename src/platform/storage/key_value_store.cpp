@@ -1,9 +1,13 @@
 #include "platform/storage/key_value_store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -48,7 +52,46 @@ int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
     return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
+// Whether the first statements failed because the file is not a database at all (or is damaged
+// past reading), rather than because it could not be reached.
+bool IsDamaged(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
 }  // namespace
+
+std::string DescribeStoreFault(int sqliteCode, int systemErrno, std::string_view sqliteMessage) {
+    const int primary = sqliteCode & 0xff;
+    const auto withCause = [&](std::string text) {
+        if (systemErrno != 0) text += std::string(" (") + std::strerror(systemErrno) + ")";
+        return text;
+    };
+    if (systemErrno == ENOSPC || systemErrno == EDQUOT || primary == SQLITE_FULL) return "the disk is full";
+    if (systemErrno == EROFS) return "the disk or folder is mounted read-only";
+    switch (primary) {
+        case SQLITE_READONLY:
+            return "the file may not be written (it is read-only or belongs to another user)";
+        case SQLITE_CANTOPEN:
+            return withCause("the file cannot be opened");
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return "permission denied";
+        case SQLITE_NOTADB:
+            return "the file is not a database";
+        case SQLITE_CORRUPT:
+            return "the database file is damaged";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "another program is using the store";
+        case SQLITE_IOERR:
+            return withCause("the disk could not be read or written");
+        case SQLITE_NOMEM:
+            return "out of memory";
+        default:
+            return std::string(sqliteMessage);
+    }
+}
 
 struct DatabaseCloser {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -67,13 +110,60 @@ struct KeyValueStore::Connection {
 
     sqlite3* db() const { return database.get(); }
     std::string Describe(std::string_view what) const {
-        return std::string(what) + " " + path.string() + ": " + sqlite3_errmsg(db());
+        return std::string(what) + " " + path.string() + ": " +
+               DescribeStoreFault(sqlite3_extended_errcode(db()), sqlite3_system_errno(db()), sqlite3_errmsg(db()));
     }
     void Fail(std::string message) const {
         lastError = std::move(message);
         Log::Error(lastError);
     }
 };
+
+namespace {
+
+// The database file's companions, which go wherever it goes.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// Renames a damaged database (and its companions) to the first free "<file>.damaged",
+// "<file>.damaged.2", ... Returns the new path, or nothing with `error` set.
+std::optional<std::filesystem::path> KeepAsideDamagedStore(const std::filesystem::path& file, std::string& error) {
+    std::filesystem::path aside = file.string() + ".damaged";
+    for (int n = 2; std::filesystem::exists(aside) && n < 1000; ++n)
+        aside = file.string() + ".damaged." + std::to_string(n);
+    std::error_code ec;
+    std::filesystem::rename(file, aside, ec);
+    if (ec) {
+        error = "cannot move the damaged store " + file.string() + " aside: " + ec.message();
+        return std::nullopt;
+    }
+    for (const char* suffix : kCompanionSuffixes) {
+        std::filesystem::rename(file.string() + suffix, aside.string() + suffix, ec);  // absent: fine
+    }
+    return aside;
+}
+
+// The file as an SQLite URI that opens it immutable: read without the shared-memory file that a
+// reader would otherwise have to create beside it (impossible in a folder it may not write).
+std::string ImmutableUri(const std::filesystem::path& file) {
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            uri += kHex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+}  // namespace
+
+std::filesystem::path KeyValueStore::DatabasePathIn(const std::filesystem::path& dataDirectory) {
+    return dataDirectory / kFileName;
+}
 
 std::optional<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& dataDirectory, std::string* error,
                                                  KeyValueStoreOptions options) {
@@ -83,51 +173,103 @@ std::optional<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& da
     };
     if (dataDirectory.empty()) return fail("cannot open the key-value store: no data directory given");
 
+    const std::filesystem::path path = DatabasePathIn(dataDirectory);
     std::error_code ec;
-    std::filesystem::create_directories(dataDirectory, ec);
-    if (!std::filesystem::is_directory(dataDirectory)) {
-        if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-        return fail("cannot create the data directory " + dataDirectory.string() + ": " + ec.message());
-    }
-
-    auto connection = std::make_unique<Connection>();
-    connection->path = dataDirectory / kFileName;
-    sqlite3* opened = nullptr;
-    const int status = sqlite3_open_v2(connection->path.c_str(), &opened,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    connection->database.reset(opened);
-    if (opened == nullptr) {
-        return fail("cannot open the key-value store " + connection->path.string() + ": out of memory");
-    }
-    if (status != SQLITE_OK) return fail(connection->Describe("cannot open the key-value store"));
-    sqlite3_extended_result_codes(opened, 1);
-    sqlite3_busy_timeout(opened, static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
-                                     options.busyTimeout.count(), 0, std::numeric_limits<int>::max())));
-
-    // Write-ahead logging commits with one sync; with synchronous=FULL a commit is on the disk before
-    // it returns. Where the file system cannot share memory the mode stays the rollback journal, which
-    // is just as safe with FULL. The first statement is also where a file that is not a database shows.
-    const char* setup[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", kSchema};
-    for (const char* sql : setup) {
-        if (sqlite3_exec(connection->db(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-            return fail(connection->Describe("cannot open the key-value store"));
+    if (options.readOnly) {
+        if (!std::filesystem::is_regular_file(path, ec))
+            return fail("cannot read the key-value store " + path.string() + ": there is no such file");
+    } else {
+        std::filesystem::create_directories(dataDirectory, ec);
+        if (!std::filesystem::is_directory(dataDirectory)) {
+            if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+            return fail("cannot create the data directory " + dataDirectory.string() + ": " + ec.message());
         }
     }
 
-    const std::pair<Statement*, const char*> statements[] = {
-        {&connection->select, "SELECT value FROM key_values WHERE key = ?1"},
-        {&connection->exists, "SELECT 1 FROM key_values WHERE key = ?1"},
-        {&connection->upsert,
-         "INSERT INTO key_values (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
-        {&connection->remove, "DELETE FROM key_values WHERE key = ?1"},
-    };
-    for (const auto& [statement, sql] : statements) {
-        if (sqlite3_prepare_v3(connection->db(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement->handle, nullptr) !=
-            SQLITE_OK) {
-            return fail(connection->Describe("cannot prepare the key-value store"));
+    bool immutable = false;  // a reader in a folder it may not write (see ImmutableUri)
+    for (int attempt = 0;; ++attempt) {
+        auto connection = std::make_unique<Connection>();
+        connection->path = path;
+        sqlite3* opened = nullptr;
+        const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                          SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
+        const std::string name = immutable ? ImmutableUri(path) : path.string();
+        const int status = sqlite3_open_v2(name.c_str(), &opened, flags, nullptr);
+        connection->database.reset(opened);
+        if (opened == nullptr) {
+            return fail("cannot open the key-value store " + connection->path.string() + ": out of memory");
         }
+        if (status != SQLITE_OK) return fail(connection->Describe("cannot open the key-value store"));
+        sqlite3_extended_result_codes(opened, 1);
+        sqlite3_busy_timeout(opened, static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+                                         options.busyTimeout.count(), 0, std::numeric_limits<int>::max())));
+        // SQLite quietly opens a file it may not write read-only; every save would then fail.
+        if (!options.readOnly && sqlite3_db_readonly(opened, "main") == 1) {
+            return fail("cannot write the key-value store " + connection->path.string() +
+                        ": the file may not be written (it is read-only or belongs to another user)");
+        }
+
+        // Write-ahead logging commits with one sync; with synchronous=FULL a commit is on the disk
+        // before it returns. Where the file system cannot share memory the mode stays the rollback
+        // journal, which is just as safe with FULL. The first statement is also where a file that is
+        // not a database shows; the quick check finds one cut short.
+        const char* writerSetup[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", kSchema,
+                                     "PRAGMA quick_check"};
+        const char* readerSetup[] = {"PRAGMA quick_check"};
+        const std::span<const char* const> setup =
+            options.readOnly ? std::span<const char* const>(readerSetup) : std::span<const char* const>(writerSetup);
+        int failed = SQLITE_OK;
+        for (const char* sql : setup) {
+            bool checkPassed = true;
+            const auto onRow = [](void* passed, int, char** values, char**) {
+                if (values[0] == nullptr || std::strcmp(values[0], "ok") != 0) *static_cast<bool*>(passed) = false;
+                return 0;
+            };
+            const int result = sqlite3_exec(connection->db(), sql, onRow, &checkPassed, nullptr);
+            if (result != SQLITE_OK) {
+                failed = sqlite3_extended_errcode(connection->db());
+                break;
+            }
+            if (!checkPassed && std::strcmp(sql, "PRAGMA quick_check") == 0) {
+                failed = SQLITE_CORRUPT;
+                break;
+            }
+        }
+        if (failed != SQLITE_OK) {
+            const std::string why =
+                failed == SQLITE_CORRUPT && sqlite3_errcode(connection->db()) == SQLITE_OK
+                    ? "cannot open the key-value store " + path.string() + ": the database file is damaged"
+                    : connection->Describe("cannot open the key-value store");
+            if (options.readOnly && !IsDamaged(failed) && !immutable && access(dataDirectory.c_str(), W_OK) != 0) {
+                immutable = true;
+                continue;
+            }
+            if (!options.replaceDamaged || !IsDamaged(failed) || attempt > 0) return fail(why);
+            connection.reset();  // closed before its file moves
+            std::string moveError;
+            const std::optional<std::filesystem::path> aside = KeepAsideDamagedStore(path, moveError);
+            if (!aside) return fail(why + "; " + moveError);
+            Log::Warning("The store {0} is not a readable database; it is kept as {1} and a fresh store is started",
+                         path.string(), aside->string());
+            continue;
+        }
+
+        const std::pair<Statement*, const char*> statements[] = {
+            {&connection->select, "SELECT value FROM key_values WHERE key = ?1"},
+            {&connection->exists, "SELECT 1 FROM key_values WHERE key = ?1"},
+            {&connection->upsert,
+             "INSERT INTO key_values (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = "
+             "excluded.value"},
+            {&connection->remove, "DELETE FROM key_values WHERE key = ?1"},
+        };
+        for (const auto& [statement, sql] : statements) {
+            if (sqlite3_prepare_v3(connection->db(), sql, -1, SQLITE_PREPARE_PERSISTENT, &statement->handle, nullptr) !=
+                SQLITE_OK) {
+                return fail(connection->Describe("cannot prepare the key-value store"));
+            }
+        }
+        return KeyValueStore(std::move(connection));
     }
-    return KeyValueStore(std::move(connection));
 }
 
 KeyValueStore::KeyValueStore(std::unique_ptr<Connection> connection) : _connection(std::move(connection)) {}

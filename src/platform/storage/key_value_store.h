@@ -21,7 +21,17 @@ namespace zo {
 struct KeyValueStoreOptions {
     /// How long an operation waits for another connection's transaction to end before it fails.
     std::chrono::milliseconds busyTimeout{5000};
+    /// Only reads: the directory and the file must exist, nothing is created or written, and a
+    /// folder that may not be written is no obstacle.
+    bool readOnly = false;
+    /// A file in the store's place that is not a database (truncated, overwritten) is renamed
+    /// aside (see KeepAsideDamagedStore) and a fresh store is made, instead of failing.
+    bool replaceDamaged = false;
 };
+
+/// One line for a person saying what a failed SQLite operation means: "the disk is full", "the
+/// file is read-only", ... from SQLite's result code and the system's errno (0 when unknown).
+std::string DescribeStoreFault(int sqliteCode, int systemErrno, std::string_view sqliteMessage);
 
 class KeyValueStore {
 public:
@@ -29,7 +39,9 @@ public:
     static constexpr std::string_view kFileName = "keyvalues.sqlite3";
 
     /// Opens (creating when needed) the data directory and the database in it. On failure returns
-    /// nothing and, when `error` is given, sets it to one line naming the path and the cause.
+    /// nothing and, when `error` is given, sets it to one line naming the path and the cause. A
+    /// store opened for writing that cannot be written (a read-only file, a file of another user)
+    /// is a failure: the game would otherwise lose every save.
     static std::optional<KeyValueStore> Open(const std::filesystem::path& dataDirectory, std::string* error = nullptr,
                                              KeyValueStoreOptions options = {});
 
@@ -57,6 +69,8 @@ public:
 
     /// The database file.
     const std::filesystem::path& DatabasePath() const;
+    /// The database file in `dataDirectory`.
+    static std::filesystem::path DatabasePathIn(const std::filesystem::path& dataDirectory);
     /// The cause of the last failed operation, empty when none has failed.
     const std::string& LastError() const;
 

@@ -68,6 +68,45 @@ TEST(InputAxes, AKeyTappedWithinOneFrameIsHeldForThatFrame) {
     EXPECT_FALSE(axes.GetKeyUp("Space"));
 }
 
+TEST(InputAxes, QuickTapsWithinOneFrameEachCountAsAPress) {
+    InputAxes axes;
+    axes.BeginFrame();
+    for (int i = 0; i < 3; ++i) {
+        axes.SetKey("Left", true);
+        axes.SetKey("Left", false);
+    }
+    axes.SetKey("Right", true);  // another key is not held back by Left's taps
+    EXPECT_TRUE(axes.GetKeyDown("Right"));
+    int presses = 0, releases = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        presses += axes.GetKeyDown("Left") ? 1 : 0;
+        releases += axes.GetKeyUp("Left") ? 1 : 0;
+        if (axes.GetKeyDown("Left")) {
+            EXPECT_TRUE(axes.GetKey("Left")) << "held in the frame of its press";
+        }
+        axes.BeginFrame();
+    }
+    EXPECT_EQ(presses, 3);
+    EXPECT_EQ(releases, 3);
+    EXPECT_FALSE(axes.GetKey("Left"));
+    EXPECT_TRUE(axes.GetKey("Right"));
+}
+
+TEST(InputAxes, RepeatedKeyDownsWhileHeldAreOnePress) {
+    InputAxes axes;
+    axes.BeginFrame();
+    axes.SetKey("Up", true);
+    axes.SetKey("Up", true);
+    axes.BeginFrame();
+    axes.SetKey("Up", true);
+    EXPECT_FALSE(axes.GetKeyDown("Up"));
+    axes.SetKey("Up", false);
+    EXPECT_TRUE(axes.GetKeyUp("Up"));
+    axes.BeginFrame();
+    EXPECT_FALSE(axes.GetKey("Up"));
+    EXPECT_FALSE(axes.GetKeyDown("Up"));
+}
+
 TEST(InputAxes, JoystickValuesLastOneFrameAndNaNCountsAsNothing) {
     InputAxes axes;
     axes.AddJoystick("Vertical", 0.5f);

@@ -99,7 +99,12 @@ TEST(Scenario, ABadLineGivesOneLineNamingIt) {
 TEST(Scenario, AMissingFileIsReported) {
     std::string error;
     EXPECT_FALSE(LoadScenario("/nonexistent/zo/scenario.txt", &error));
-    EXPECT_EQ(error, "/nonexistent/zo/scenario.txt: cannot read the scenario file");
+    EXPECT_EQ(error, "the scenario file /nonexistent/zo/scenario.txt: cannot be read (No such file or directory)");
+    // A folder is not an empty scenario, and an endless file is read only up to the bound.
+    EXPECT_FALSE(LoadScenario("/tmp", &error));
+    EXPECT_EQ(error, "the scenario file /tmp: is a folder, not a file");
+    EXPECT_FALSE(LoadScenario("/dev/zero", &error));
+    EXPECT_EQ(error, "the scenario file /dev/zero: larger than 16 MiB, the most it may hold");
 }
 
 TEST(ScenarioPlayer, FeedsInputOnItsFrameAndActsAfterTheFrame) {

@@ -58,7 +58,7 @@ TEST(Png, WritesAndReadsFilesWithoutLeavingTemporaries) {
     EXPECT_FALSE(WritePng((dir / "no_such_folder" / "x.png").string(), image, &error));
     EXPECT_NE(error.find("cannot write"), std::string::npos);
     EXPECT_FALSE(ReadPng((dir / "missing.png").string(), &error));
-    EXPECT_NE(error.find("cannot open"), std::string::npos);
+    EXPECT_NE(error.find("missing.png: cannot be read"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(SpriteLibrary, LoadsOnceAndRefusesMissingOrEscapingNames) {
         EXPECT_TRUE(library.Find(name, &error)) << error;
 
     EXPECT_FALSE(library.Find("no_such_sprite", &error));
-    EXPECT_NE(error.find("no_such_sprite.json: cannot open the sprite file"), std::string::npos) << error;
+    EXPECT_NE(error.find("no_such_sprite.json: cannot be read"), std::string::npos) << error;
     EXPECT_FALSE(library.Find("../sprites/demo_coin", &error));
     EXPECT_EQ(error, "bad sprite name \"../sprites/demo_coin\"");
     EXPECT_FALSE(library.Find("/etc/passwd", &error));
