@@ -1,10 +1,9 @@
 #pragma once
-// The endless scene as the program runs it headless, without drawing: every component type, the
-// game's collision layers, the input facility fed by the autopilot, the records in a temporary
-// data folder and the offline game-services client. On top, what the game benchmark needs: a wave
-// to start from, the player's guns at their maximum level, ships that take no damage, stress
-// bullets on a layer of their own, and the ships' colliders recorded frame by frame for the
-// baselines.
+// The endless scene as the program runs it headless, without drawing: the program's runtime (every
+// component type, the game's collision layers, the input facility, the offline game-services
+// client) with the autopilot flying and the records in a temporary data folder. On top, what the game benchmark needs:
+// a wave to start from, the player's guns at their maximum level, ships that take no damage, stress bullets on a layer
+// of their own, and the ships' colliders recorded frame by frame for the baselines.
 #include <time.h>
 #include <unistd.h>
 
@@ -17,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/component_registry.h"
+#include "app/game_runtime.h"
 #include "combat/bullet.h"
 #include "combat/enemy.h"
 #include "combat/gun.h"
@@ -27,8 +26,6 @@
 #include "gameplay/endless_enemy_spawner.h"
 #include "gameplay/game_controller.h"
 #include "moving_ship_baselines.h"
-#include "platform/audio/audio_source.h"
-#include "platform/audio/clip_library.h"
 #include "platform/core/camera.h"
 #include "platform/core/log.h"
 #include "platform/core/rigidbody.h"
@@ -37,12 +34,8 @@
 #include "platform/physics/collider2d.h"
 #include "platform/physics/physics_system.h"
 #include "platform/render/sprite_renderer.h"
-#include "platform/services/offline_game_services_client.h"
-#include "platform/storage/key_value_store.h"
 #include "progress/ship_info.h"
 #include "services/game_manager.h"
-#include "services/service_ids.h"
-#include "ui/scene_loader_controller.h"
 
 namespace zo::bench {
 
@@ -156,39 +149,22 @@ public:
     /// The endless scene with the ship `shipId`, whose first wave will be `firstWave`.
     EndlessBenchScene(const std::string& shipId, std::int32_t firstWave)
         : _dataDir(std::filesystem::temp_directory_path() / ("zo_game_bench_" + std::to_string(getpid()))),
-          _world(WorldSettings{ZO_ASSETS_DIR, 1}),
-          _physics(_world),
-          _input(_world),
+          _runtime(RuntimeOptions_(_dataDir)),
+          _world(_runtime.world()),
+          _recorder(static_cast<ShipRecordingPhysics&>(_runtime.physics())),
           _autopilot(_world) {
-        static const ClipLibrary clips = ClipLibrary::Synthesize();
-        RegisterAllComponents();
-        SetClipLibrary(&clips);
-        _physics.LoadLayers(std::string(ZO_ASSETS_DIR) + "/layers.json");
         // One more layer: stress bullets meet the ships of both sides and nothing else.
         std::vector<std::string> layers = _world.layerNames();
         layers.push_back("StressBullet");
-        _physics.SetLayers(layers, {{"StressBullet", "Player"}, {"StressBullet", "Enemy"}});
+        _recorder.SetLayers(layers, {{"StressBullet", "Player"}, {"StressBullet", "Enemy"}});
         _stressLayer = _world.LayerIndex("StressBullet");
-        _input.SetSource(&_autopilot);
-
-        std::string error;
-        std::filesystem::create_directories(_dataDir);
-        _store = KeyValueStore::Open(_dataDir, &error);
-        if (!_store) throw std::runtime_error(error);
-        auto ids = LoadServiceIds(ZO_ASSETS_DIR, &error);
-        if (!ids) throw std::runtime_error(error);
-        GameManagerLinks links;
-        links.Ids = ids->GameServices;
-        links.LoadThroughSceneLoader = LoadThroughSceneLoader;
-        GameManager::Configure(_world, *_store, _services, std::move(links));
+        _runtime.input().SetSource(&_autopilot);
         GameManager::Instance().SetSelectedShip(_world.assets().Get<ShipInfo>(_world, shipId));
-        _world.LoadSceneNow("endless_scene");
+        _runtime.Start("endless_scene");
         // The wave check runs on the first frame and starts the wave after the counter.
         GameController::Instance->Waves = firstWave - 1;
     }
     ~EndlessBenchScene() {
-        GameManager::Shutdown();
-        SetClipLibrary(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(_dataDir, ec);
     }
@@ -196,13 +172,10 @@ public:
     EndlessBenchScene& operator=(const EndlessBenchScene&) = delete;
 
     World& world() { return _world; }
-    ShipRecordingPhysics& recorder() { return _physics; }
+    ShipRecordingPhysics& recorder() { return _recorder; }
 
     /// One frame of the program's loop.
-    void Frame() {
-        _world.Step();
-        _services.DeliverResults();
-    }
+    void Frame() { _runtime.Frame(); }
     /// The benchmark's own care between frames (not part of the game's frame): the player's
     /// ship takes no damage, so that the game never ends; guns and enemies as asked.
     void Tend() {
@@ -276,6 +249,14 @@ public:
 private:
     static constexpr float kStressRadius = 0.065f;  // an enemy bullet's
 
+    static GameRuntimeOptions RuntimeOptions_(const std::filesystem::path& dataDir) {
+        GameRuntimeOptions options;
+        options.assetsDir = ZO_ASSETS_DIR;
+        options.dataDir = dataDir;
+        options.physics = [](World& world) { return std::make_unique<ShipRecordingPhysics>(world); };
+        return options;
+    }
+
     void RaiseGuns_() {
         Player* player = _world.FindObjectOfType<Player>();
         if (!player) return;
@@ -305,12 +286,10 @@ private:
 
     std::filesystem::path _dataDir;
     NullLogSink _quiet;
-    World _world;
-    ShipRecordingPhysics _physics;
-    InputSystem _input;
+    GameRuntime _runtime;
+    World& _world;
+    ShipRecordingPhysics& _recorder;
     Autopilot _autopilot;
-    std::optional<KeyValueStore> _store;
-    OfflineGameServicesClient _services;
     std::int32_t _stressLayer = 0;
     GameObject* _stressTemplate = nullptr;
     bool _maxGuns = false;

@@ -7,75 +7,31 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/component_registry.h"
+#include "app/game_runtime.h"
 #include "app/run_stats.h"
-#include "audio/audio_components.h"
-#include "combat/combat_components.h"
 #include "gameplay/autopilot.h"
-#include "gameplay/gameplay_components.h"
-#include "input/input_components.h"
 #include "platform/audio/audio_device.h"
-#include "platform/audio/audio_source.h"
-#include "platform/audio/clip_library.h"
-#include "platform/core/core_components.h"
-#include "platform/core/haptics.h"
 #include "platform/core/log.h"
-#include "platform/core/scene_data.h"
 #include "platform/core/world.h"
-#include "platform/input/input_components.h"
 #include "platform/input/input_recorder.h"
 #include "platform/input/input_system.h"
 #include "platform/input/scenario.h"
-#include "platform/physics/physics_system.h"
 #include "platform/render/display.h"
-#include "platform/render/particle_system.h"
 #include "platform/render/png_codec.h"
 #include "platform/render/render_system.h"
-#include "platform/render/sprite_renderer.h"
-#include "platform/services/offline_game_services_client.h"
-#include "platform/storage/data_directory.h"
-#include "platform/storage/key_value_store.h"
-#include "platform/widgets/canvas_drawer.h"
-#include "platform/widgets/platform_layer.h"
-#include "platform/widgets/widget_components.h"
-#include "services/game_manager.h"
-#include "services/service_ids.h"
 #include "ui/application_quit.h"
-#include "ui/scene_loader_controller.h"
-#include "ui/screen_components.h"
-#include "ui/ui_components.h"
 
 namespace zo {
-
-std::string DefaultAssetsDir() {
-    // Installed next to the binary, else the source tree's folder compiled in.
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const auto beside = exe.parent_path() / "assets";
-        if (std::filesystem::exists(beside / "layers.json")) return beside.string();
-    }
-    return ZO_ASSETS_DIR;
-}
 
 struct GameApp::State {
     Options options;
     std::unique_ptr<FileLogSink> logFile;
-    std::unique_ptr<AudioDevice> audio;
-    std::unique_ptr<ClipLibrary> clips;
-    /// What the platforms show over the game (declared before the systems that point to it).
-    PlatformLayer platformLayer;
-    std::unique_ptr<World> world;
-    std::unique_ptr<PhysicsSystem> physics;
-    std::unique_ptr<Display> display;
-    std::unique_ptr<RenderSystem> render;
-    std::unique_ptr<InputSystem> input;
     std::unique_ptr<ScenarioPlayer> scenario;
-    std::unique_ptr<Autopilot> autopilot;
     std::unique_ptr<InputRecorder> recorder;
-    std::optional<KeyValueStore> store;
-    std::unique_ptr<GameServicesClient> services;
     std::unique_ptr<RunStats> stats;
+    std::unique_ptr<GameRuntime> runtime;
+    std::unique_ptr<Autopilot> autopilot;
+    RenderSystem* render = nullptr;
     bool stopRequested = false;
     std::int32_t screenshotsWritten = 0;
 
@@ -104,8 +60,8 @@ struct GameApp::State {
             const bool got = minimised ? SDL_WaitEvent(&event) == 1 : SDL_PollEvent(&event) == 1;
             if (!got) return true;
             if (event.type == SDL_QUIT) return false;
-            if (display) display->HandleEvent(event);
-            if (input) input->HandleEvent(event);
+            runtime->display()->HandleEvent(event);
+            runtime->input().HandleEvent(event);
             if (event.type == SDL_WINDOWEVENT) OnWindowEvent(event.window.event);
         }
     }
@@ -134,98 +90,66 @@ struct GameApp::State {
         if (focused == hasFocus) return;
         focused = hasFocus;
         // The game pauses itself (its pause dialog opens); the sound stops until the player is back.
-        if (audio) audio->SetPaused(!hasFocus);
-        world->SendApplicationFocus(hasFocus);
+        if (AudioDevice* audio = runtime->audio()) audio->SetPaused(!hasFocus);
+        runtime->world().SendApplicationFocus(hasFocus);
     }
 };
 
 GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     State& s = *_state;
     s.options = std::move(options);
-    if (!s.options.logFile.empty()) {
-        s.logFile = std::make_unique<FileLogSink>(s.options.logFile);
-        if (!s.logFile->ok()) throw std::runtime_error("cannot write the log file " + s.options.logFile);
+    const Options& o = s.options;
+    if (!o.logFile.empty()) {
+        s.logFile = std::make_unique<FileLogSink>(o.logFile);
+        if (!s.logFile->ok()) throw std::runtime_error("cannot write the log file " + o.logFile);
         Log::AddSink(s.logFile.get());
     }
-    if (s.options.quiet) Log::SetConsole(false);
-    RegisterAllComponents();
-    // Headless runs mix through SDL's dummy driver, so the same sound path runs without a device.
-    AudioDeviceOptions audioOptions;
-    if (s.options.headless) audioOptions.driver = "dummy";
-    s.audio = std::make_unique<AudioDevice>(audioOptions);
-    s.clips = std::make_unique<ClipLibrary>(ClipLibrary::Synthesize());
-    SetAudioDevice(s.audio.get());
-    SetClipLibrary(s.clips.get());
-    WorldSettings ws;
-    ws.assetsDir = s.options.assetsDir.empty() ? DefaultAssetsDir() : s.options.assetsDir;
-    ws.seed = s.options.seed;
-    if (!std::filesystem::is_directory(ws.assetsDir)) throw std::runtime_error("no assets folder at " + ws.assetsDir);
-    s.world = std::make_unique<World>(ws);
-    s.physics = std::make_unique<PhysicsSystem>(*s.world);
-    s.physics->LoadLayers(ws.assetsDir + "/layers.json");
-
-    DisplaySettings display;
-    display.headless = s.options.headless;
-    display.fullscreen = s.options.fullscreen;
+    if (o.quiet) Log::SetConsole(false);
+    // The run's own files first, so that a bad one stops the program before anything is built.
     std::string error;
-    if (s.options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    s.display = Display::Create(display, &error);
-    if (!s.display) throw std::runtime_error(error);
-    s.render = std::make_unique<RenderSystem>(*s.world, *s.display, s.options.seed);
-    if (!s.render->OpenFonts(s.options.fontPath, &error)) throw std::runtime_error(error);
-    if (s.options.headless) s.render->SetDrawInterval(s.options.drawEvery);
-    AddCanvasOverlay(*s.render);
-    AddPlatformLayerOverlay(*s.render, s.platformLayer);
-    s.input = std::make_unique<InputSystem>(*s.world);
-    s.input->SetPlatformLayer(&s.platformLayer);
-    Haptics::SetVibrator([this] { _state->input->Vibrate(); });
-    if (!s.options.headless && !s.input->EnableDevices(s.display.get(), &error)) Log::Warning("{0}", error);
-    if (!s.options.scenario.empty()) {
-        auto scenario = LoadScenario(s.options.scenario, &error);
+    if (!o.scenario.empty()) {
+        auto scenario = LoadScenario(o.scenario, &error);
         if (!scenario) throw ScenarioError(error);
         s.scenario = std::make_unique<ScenarioPlayer>(std::move(*scenario));
-        s.input->SetSource(s.scenario.get());
     }
-    if (s.options.autopilot) {
-        s.autopilot = std::make_unique<Autopilot>(*s.world);
-        s.autopilot->SetNext(s.scenario.get());
-        s.input->SetSource(s.autopilot.get());
-    }
-    if (!s.options.record.empty()) {
-        s.recorder = InputRecorder::Open(s.options.record, &error);
+    if (!o.record.empty()) {
+        s.recorder = InputRecorder::Open(o.record, &error);
         if (!s.recorder) throw std::runtime_error(error);
-        s.input->SetRecorder(s.recorder.get());
     }
-    if (!s.options.statsFile.empty()) {
-        s.stats = RunStats::Open(s.options.statsFile, s.options.statsEvery, &error);
+    if (!o.statsFile.empty()) {
+        s.stats = RunStats::Open(o.statsFile, o.statsEvery, &error);
         if (!s.stats) throw std::runtime_error(error);
     }
-    if (s.options.safeArea) {
-        const auto& a = *s.options.safeArea;
-        s.render->SetSafeAreaInsets(a[0], a[1], a[2], a[3]);
+
+    GameRuntimeOptions runtime;
+    runtime.assetsDir = o.assetsDir;
+    runtime.seed = o.seed;
+    runtime.dataDir = o.dataDir;
+    // Headless runs mix through SDL's dummy driver, so the same sound path runs without a device.
+    runtime.sound = o.headless ? SoundOutput::Mixed : SoundOutput::Device;
+    DrawingOptions& drawing = runtime.drawing.emplace();
+    drawing.window = !o.headless;
+    drawing.fullscreen = o.fullscreen;
+    drawing.fontDir = o.fontPath;
+    drawing.drawEvery = o.drawEvery;
+    if (o.safeArea) {
+        const auto& a = *o.safeArea;
+        drawing.safeArea = std::array<float, 4>{a[0], a[1], a[2], a[3]};
     }
-    // The player's records and the online services, before anything asks for the game manager.
-    std::filesystem::path dataDir = s.options.dataDir;
-    if (dataDir.empty()) {
-        auto resolved = DefaultDataDirectory(&error);
-        if (!resolved) throw std::runtime_error(error);
-        dataDir = *resolved;
+    s.runtime = std::make_unique<GameRuntime>(std::move(runtime));
+    s.render = s.runtime->render();
+    InputSystem& input = s.runtime->input();
+    if (s.scenario) input.SetSource(s.scenario.get());
+    if (o.autopilot) {
+        s.autopilot = std::make_unique<Autopilot>(s.runtime->world());
+        s.autopilot->SetNext(s.scenario.get());
+        input.SetSource(s.autopilot.get());
     }
-    s.store = KeyValueStore::Open(dataDir, &error);
-    if (!s.store) throw std::runtime_error(error);
-    auto ids = LoadServiceIds(ws.assetsDir, &error);
-    if (!ids) throw std::runtime_error(error);
-    s.services = std::make_unique<OfflineGameServicesClient>();
-    GameManagerLinks links;
-    links.Ids = ids->GameServices;
-    links.CaptureScreen = [this] { return _state->render ? _state->render->Capture() : Image{}; };
-    // Scene changes go behind the loading panel whenever the scene has a live loader.
-    links.LoadThroughSceneLoader = LoadThroughSceneLoader;
-    GameManager::Configure(*s.world, *s.store, *s.services, std::move(links));
+    if (s.recorder) input.SetRecorder(s.recorder.get());
 
     // The quit confirmation ends the run after its frame, as the window's close button does.
     SetApplicationQuitHandler([this] { _state->stopRequested = true; });
-    s.world->SetSceneRequestListener([this](std::string_view scene) {
+    s.runtime->world().SetSceneRequestListener([this](std::string_view scene) {
         if (!_state->options.untilScene.empty() && scene == _state->options.untilScene) {
             Log::Info("Stopping: scene {0} was asked for", scene);
             _state->stopRequested = true;
@@ -235,25 +159,16 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
 
 GameApp::~GameApp() {
     SetApplicationQuitHandler({});
-    GameManager::Shutdown();
-    // The systems hold the world: they go first, then the world (whose audio sources stop
-    // before the device closes).
     State& s = *_state;
-    s.input.reset();
-    s.recorder.reset();
+    // The autopilot flies in the runtime's world; the runtime may log as it goes.
     s.autopilot.reset();
-    s.scenario.reset();
-    s.render.reset();
-    s.physics.reset();
-    s.world.reset();
-    SetAudioDevice(nullptr);
-    SetClipLibrary(nullptr);
-    if (_state->logFile) Log::RemoveSink(_state->logFile.get());
+    s.runtime.reset();
+    if (s.logFile) Log::RemoveSink(s.logFile.get());
 }
 
 int GameApp::Run() {
     State& s = *_state;
-    World& world = *s.world;
+    World& world = s.runtime->world();
     std::string first = s.options.scene;
     if (first.empty()) {
         for (const char* candidate : {"splash_scene", "main_scene", "endless_scene"})
@@ -263,13 +178,7 @@ int GameApp::Run() {
             }
     }
     if (first.empty()) throw std::runtime_error("no scene to start with in " + world.settings().assetsDir + "/scenes");
-    if (!std::filesystem::exists(world.settings().assetsDir + "/scenes/" + first + ".json"))
-        throw std::runtime_error("no scene named " + first);
-    // Started straight in a game (--scene endless_scene), the player flies the starter ship, as a
-    // new player would; a game started from the main screen has its ship chosen there.
-    if (first == "endless_scene" && !GameManager::Instance().SelectedShipInfo())
-        GameManager::Instance().SetSelectedShip(world.assets().Get<ShipInfo>(world, "starter_ship"));
-    world.LoadSceneNow(first);
+    s.runtime->Start(first);
     const std::int64_t frameLimit = s.options.frames.value_or(-1);
     // Windowed runs pace the fixed 1/60 s frames against the wall clock; a frame that runs late
     // slows the game down instead of making it jump. Headless runs go as fast as they can.
@@ -288,10 +197,9 @@ int GameApp::Run() {
         const bool sceneShot = upcoming == sceneShotFrame;
         if (shoot || sceneShot || (s.scenario && s.scenario->ScreenshotDue(upcoming))) s.render->RequestCapture();
         const auto stepStart = Clock::now();
-        world.Step();
-        s.services->DeliverResults();
+        s.runtime->Frame();
         if (s.stats)
-            s.stats->AfterFrame(world, s.render.get(), std::chrono::duration<double>(Clock::now() - stepStart).count());
+            s.stats->AfterFrame(world, s.render, std::chrono::duration<double>(Clock::now() - stepStart).count());
         if (s.scenario) {
             ScenarioPlayer::Actions actions;
             actions.screenshot = [&](const std::string& name) { s.Screenshot(name); };
@@ -314,7 +222,7 @@ int GameApp::Run() {
                 next = now;
         }
     }
-    if (s.stats && !s.stats->Finish(world, s.render.get())) {
+    if (s.stats && !s.stats->Finish(world, s.render)) {
         Log::Error("The statistics {0} could not be written completely", s.options.statsFile);
         return 1;
     }

@@ -1,5 +1,6 @@
 #pragma once
-/// The program: builds the engine with its systems, wires the game into it and runs the frames.
+/// The program: the game runtime with the run's options, and the frame loop around it (window
+/// events, frame pacing, screenshots, the scenario's end, the run's figures).
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,8 +30,5 @@ private:
     struct State;
     std::unique_ptr<State> _state;
 };
-
-/// The folder of the built-in assets (next to the executable when installed, else the source tree).
-std::string DefaultAssetsDir();
 
 }  // namespace zo

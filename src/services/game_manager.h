@@ -7,8 +7,8 @@
 ///
 /// Set-up: the program calls GameManager::Configure once, before anything asks for Instance(), with
 /// the engine world, the key-value store and the game-services client (all of which must outlive
-/// the manager), and the links below. The frame loop must call the client's DeliverResults() once
-/// per frame: every result handler of this class runs from there, on the frame loop's thread.
+/// the manager), and the links below (GameRuntime does). Every result handler of this class runs in
+/// the platform-results phase of World::Step, where the client's results are delivered.
 #include <cstdint>
 #include <functional>
 #include <map>

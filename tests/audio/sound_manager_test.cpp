@@ -32,9 +32,9 @@ AudioDeviceOptions FastMixing() {
 struct SoundFixture : ::testing::Test {
     test::TempDir dir{"sound"};
     std::optional<KeyValueStore> store = KeyValueStore::Open(dir.path());
-    OfflineGameServicesClient client;
     AudioDevice device{FastMixing()};
     World world;
+    OfflineGameServicesClient client{world.platformQueue()};
     std::shared_ptr<const AudioClip> coin = SynthesizeClip("coin");
     std::shared_ptr<const AudioClip> music = SynthesizeClip("shield");  // a short stand-in for the music
 

@@ -174,7 +174,7 @@ protected:
 
 private:
     std::optional<KeyValueStore> _store;
-    OfflineGameServicesClient _client;
+    OfflineGameServicesClient _client{world.platformQueue()};
     bool _managerReady = false;
     HudParts _hud;
 };

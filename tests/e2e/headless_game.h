@@ -1,22 +1,16 @@
 #pragma once
-/// The program's wiring for a game without a window, a sound device or drawing: the engine world
-/// over an assets folder with every component type, trigger contacts on that folder's layers, the
-/// input facility fed by the autopilot, the key-value store in a data folder and the offline
-/// game-services client, handed to the game manager as the program hands them. Frame() is one
-/// turn of the program's frame loop. The end-to-end test and the long runs stand on it.
+/// The game as `zeltaorvo --headless --autopilot` runs it, without drawing or sound: the program's
+/// runtime over an assets folder and a data folder, with the autopilot flying. The end-to-end test
+/// and the long runs stand on it.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/game_runtime.h"
 #include "gameplay/autopilot.h"
 #include "platform/core/world.h"
-#include "platform/input/input_system.h"
-#include "platform/physics/physics_system.h"
-#include "platform/services/offline_game_services_client.h"
-#include "platform/storage/key_value_store.h"
 
 namespace zo::test {
 
@@ -30,28 +24,23 @@ struct HeadlessGameSettings {
 class HeadlessGame {
 public:
     explicit HeadlessGame(const HeadlessGameSettings& settings);
-    ~HeadlessGame();
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
     /// Starts in the endless scene with the starter ship, as `zeltaorvo --scene endless_scene`.
-    void StartEndlessGame();
-    /// One frame: the engine step, then the game-services results.
-    void Frame();
+    void StartEndlessGame() { _runtime.Start("endless_scene"); }
+    /// One frame of the program.
+    void Frame() { _runtime.Frame(); }
     /// Called, inside the frame, with the name of every scene that is asked for.
-    void OnSceneRequest(std::function<void(std::string_view)> listener) { _onSceneRequest = std::move(listener); }
+    void OnSceneRequest(std::function<void(std::string_view)> listener) {
+        world().SetSceneRequestListener(std::move(listener));
+    }
 
-    World& world() { return _world; }
-    PhysicsSystem& physics() { return _physics; }
+    World& world() { return _runtime.world(); }
 
 private:
-    World _world;
-    PhysicsSystem _physics;
-    InputSystem _input;
+    GameRuntime _runtime;
     Autopilot _autopilot;
-    std::optional<KeyValueStore> _store;
-    OfflineGameServicesClient _services;
-    std::function<void(std::string_view)> _onSceneRequest;
 };
 
 }  // namespace zo::test

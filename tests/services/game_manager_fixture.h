@@ -52,11 +52,8 @@ protected:
         if (!_configured) Configure();
         return GameManager::Instance();
     }
-    /// One frame of the program: the engine step, then the client's results.
-    void Frame() {
-        world.Step();
-        client.DeliverResults();
-    }
+    /// One frame of the program (the client's results come at its end).
+    void Frame() { world.Step(); }
     /// Signs in through the scripted client and answers the cloud read that follows with the
     /// client's cloudData; clears the log and the recorded requests afterwards.
     void SignIn() {
@@ -77,7 +74,7 @@ protected:
     TempDir dir;
     std::optional<KeyValueStore> opened;
     World world;
-    ScriptedGameServicesClient client;
+    ScriptedGameServicesClient client{world.platformQueue()};
     GPGSIds ids;
     std::vector<Scenes> loaderCalls;
     Image screen{4, 2, Rgba8{10, 20, 30, 255}};

@@ -99,13 +99,12 @@ TEST(GameManagerOffline, TheOfflineClientLetsTheGamePlaySignedOut) {
     ASSERT_TRUE(store);
     World world(WorldSettings{ZO_TEST_DATA_DIR "/services", 1});
     world.LoadSceneNow("splash_scene");
-    OfflineGameServicesClient client;
+    OfflineGameServicesClient client(world.platformQueue());
     GameManager::Configure(world, *store, client, {});
     LogCapture log;
 
     GameManager::Instance().Authenticate();
-    world.Step();
-    client.DeliverResults();  // one frame later: failed
+    world.Step();  // failed, at the end of the frame
     EXPECT_TRUE(log.Contains("Failed to sign in with Google Play Games."));
     EXPECT_FALSE(GameManager::Instance().Authenticated());
     world.Step();

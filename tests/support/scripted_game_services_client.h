@@ -5,7 +5,8 @@
 /// Requests are recorded in `requests` (one line each, e.g. "SignIn CanPromptOnce"). Sign-ins and
 /// saved-game requests wait until the test answers them (oldest first, per kind); reports are
 /// answered with success by themselves. As with a real platform, every answer reaches its handler
-/// only at the next DeliverResults().
+/// through the world's platform queue: at the end of the frame it was given in (between frames: of
+/// the next frame).
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/platform_queue.h"
 #include "platform/services/game_services_client.h"
-#include "platform/services/result_queue.h"
 
 namespace zo::test {
 
@@ -27,6 +28,9 @@ public:
         SavedGameMetadataUpdate update;
         std::vector<std::uint8_t> data;
     };
+
+    /// Posts its answers to `queue` (the world's platformQueue()).
+    explicit ScriptedGameServicesClient(PlatformQueue& queue) : _results(queue) {}
 
     /// Every request, in order.
     std::vector<std::string> requests;
@@ -82,7 +86,6 @@ public:
         commits.push_back({game, update, data});
         _commits.push_back({commits.size() - 1, std::move(onResult)});
     }
-    void DeliverResults() override { _results.Pump(); }
 
     std::size_t PendingSignIns() const { return _signIns.size(); }
     std::size_t PendingOpens() const { return _opens.size(); }
@@ -144,7 +147,7 @@ private:
     }
     void Succeed_(ReportHandler onResult) { Post_(std::move(onResult), true); }
 
-    ResultQueue _results;
+    PlatformChannel _results;
     bool _signedIn = false;
     std::deque<SignInHandler> _signIns;
     std::deque<PendingOpen> _opens;

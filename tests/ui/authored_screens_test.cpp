@@ -158,7 +158,7 @@ TEST_F(AuthoredScreens, TheOptionsButtonsSaveWhatTheWidgetsShow) {
     options->MusicSlider->SetValue(0.3f);
     EXPECT_FLOAT_EQ(SoundManager::Instance->MusicVolume, 0.3f);
     run.Click("save_button");
-    const GameSettings stored = GameSettings::LoadFromDisk(*run.store);
+    const GameSettings stored = GameSettings::LoadFromDisk(run.store);
     EXPECT_EQ(stored.ControlMode(), ControlModeType::joystick);
     EXPECT_FLOAT_EQ(stored.MusicVolume(), 0.3f);
 }

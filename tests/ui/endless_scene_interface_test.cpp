@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/component_registry.h"
+#include "app/game_runtime.h"
 #include "audio/audio_components.h"
 #include "audio/particles_controller.h"
 #include "audio/sound_manager.h"
@@ -15,15 +15,14 @@
 #include "hud_fixture.h"
 #include "input/input_components.h"
 #include "platform/audio/audio_source.h"
-#include "platform/audio/clip_library.h"
 #include "platform/core/core_components.h"
 #include "platform/input/input_components.h"
 #include "platform/input/input_system.h"
-#include "platform/physics/physics_system.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/widgets/click_object.h"
 #include "platform/widgets/widget_components.h"
+#include "support/shared_clips.h"
 #include "ui/safe_area.h"
 #include "ui/screen_components.h"
 #include "ui/ui_components.h"
@@ -33,33 +32,24 @@ namespace {
 
 constexpr int kDialogFrames = 18;  // 0.3 s of real time
 
-// The synthesised clips the scene names, made once for all the tests.
-const ClipLibrary& Clips() {
-    static const ClipLibrary clips = ClipLibrary::Synthesize();
-    return clips;
+// The program's runtime over a fresh data folder, without drawing.
+GameRuntimeOptions RuntimeOptions(const std::filesystem::path& dataDir) {
+    GameRuntimeOptions options;
+    options.assetsDir = ZO_ASSETS_DIR;
+    options.seed = 3;
+    options.dataDir = dataDir;
+    options.clips = test::SharedClips();
+    return options;
 }
 
 struct EndlessSceneInterface : ::testing::Test {
     test::TempDir dir{"endless"};
-    std::optional<KeyValueStore> store = KeyValueStore::Open(dir.path());
-    OfflineGameServicesClient client;
-    World world{{ZO_ASSETS_DIR, 3}};
-    PhysicsSystem physics{world};
-    InputSystem input{world};
+    GameRuntime runtime{RuntimeOptions(dir.path())};
+    World& world = runtime.world();
+    InputSystem& input = runtime.input();
 
-    EndlessSceneInterface() {
-        RegisterAllComponents();
-        SetClipLibrary(&Clips());
-        physics.LoadLayers(std::string(ZO_ASSETS_DIR) + "/layers.json");
-        GameManager::Configure(world, *store, client, {});
-    }
-    ~EndlessSceneInterface() override {
-        GameManager::Shutdown();
-        SetClipLibrary(nullptr);
-    }
     void Load() {
-        ASSERT_TRUE(std::filesystem::exists(std::string(ZO_ASSETS_DIR) + "/scenes/endless_scene.json"));
-        world.LoadSceneNow("endless_scene");
+        runtime.Start("endless_scene");
         world.Step();
     }
     void Frames(int n) {

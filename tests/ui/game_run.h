@@ -1,70 +1,40 @@
 #pragma once
-/// One run of the program over a data directory, wired as the program wires it (every component
-/// type, the physics layers, the input facility, the synthesised clips, the offline game-services
-/// client and the game manager loading scenes through the scene loader), without a window; and
-/// helpers that work its screens as a player does: clicks by name, keys, frames until something
-/// holds.
+/// One run of the program over a data directory, as the program runs it (its runtime with every
+/// component type, the physics layers, the input facility, the synthesised clips, the offline
+/// game-services client and the game manager loading scenes through the scene loader), without a
+/// window; and helpers that work its screens as a player does: clicks by name, keys, frames until
+/// something holds.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 
-#include "app/component_registry.h"
-#include "platform/audio/audio_source.h"
-#include "platform/audio/clip_library.h"
-#include "platform/core/scene_data.h"
+#include "app/game_runtime.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
-#include "platform/physics/physics_system.h"
-#include "platform/services/offline_game_services_client.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/widgets/click_object.h"
 #include "platform/widgets/text.h"
 #include "services/game_manager.h"
+#include "support/shared_clips.h"
 #include "ui/scene_loader_controller.h"
 
 namespace zo::test {
 
-/// Every component type the program registers.
-inline void RegisterGameComponents() { RegisterAllComponents(); }
-
-/// The game's clips, synthesised once for all the tests.
-inline const ClipLibrary& Clips() {
-    static const ClipLibrary clips = ClipLibrary::Synthesize();
-    return clips;
-}
-
 /// One run of the program over `dataDir`, started at the splash scene.
 struct GameRun {
-    std::optional<KeyValueStore> store;
-    OfflineGameServicesClient client;
-    World world{{ZO_ASSETS_DIR, 7}};
-    PhysicsSystem physics{world};
-    InputSystem input{world};
+    GameRuntime runtime;
+    World& world;
+    InputSystem& input;
+    KeyValueStore& store;
 
-    explicit GameRun(const std::filesystem::path& dataDir) {
-        RegisterGameComponents();
-        SetClipLibrary(&Clips());
-        physics.LoadLayers(std::string(ZO_ASSETS_DIR) + "/layers.json");
-        std::string error;
-        store = KeyValueStore::Open(dataDir, &error);
-        EXPECT_TRUE(store) << error;
-        GameManagerLinks links;
-        links.LoadThroughSceneLoader = LoadThroughSceneLoader;
-        GameManager::Configure(world, *store, client, std::move(links));
-        world.LoadSceneNow("splash_scene");
-    }
-    ~GameRun() {
-        GameManager::Shutdown();
-        SetClipLibrary(nullptr);
+    explicit GameRun(const std::filesystem::path& dataDir)
+        : runtime(Options_(dataDir)), world(runtime.world()), input(runtime.input()), store(runtime.store()) {
+        runtime.Start("splash_scene");
     }
 
-    void Frame() {
-        world.Step();
-        client.DeliverResults();
-    }
+    void Frame() { runtime.Frame(); }
     /// Runs frames until `done` holds; false if it does not within `maxFrames`.
     bool RunUntil(const std::function<bool()>& done, int maxFrames) {
         for (int i = 0; i < maxFrames; ++i) {
@@ -103,6 +73,16 @@ struct GameRun {
         Frame();
         input.Push(InputEvent::Key(name, false));
         Frame();
+    }
+
+private:
+    static GameRuntimeOptions Options_(const std::filesystem::path& dataDir) {
+        GameRuntimeOptions options;
+        options.assetsDir = ZO_ASSETS_DIR;
+        options.seed = 7;
+        options.dataDir = dataDir;
+        options.clips = SharedClips();
+        return options;
     }
 };
 

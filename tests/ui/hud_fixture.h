@@ -24,8 +24,8 @@ namespace zo::test {
 struct HudFixture : ::testing::Test {
     TempDir dir{"hud"};
     std::optional<KeyValueStore> store = KeyValueStore::Open(dir.path());
-    OfflineGameServicesClient client;
     World world;
+    OfflineGameServicesClient client{world.platformQueue()};
 
     GameObject* controls = nullptr;
     Text* coins = nullptr;

@@ -131,6 +131,8 @@ struct FocusLoss : ScreensFixture {
 
 TEST_F(FocusLoss, ARunningGamePausesAndStaysPausedWhenTheFocusReturns) {
     world.SendApplicationFocus(false);
+    EXPECT_FALSE(game->Paused) << "heard in the next frame, not inside the call";
+    Frame();
     EXPECT_TRUE(game->Paused);
     EXPECT_EQ(world.time().timeScale, 0.0f);
     EXPECT_TRUE(pause->IsShown());
@@ -140,9 +142,17 @@ TEST_F(FocusLoss, ARunningGamePausesAndStaysPausedWhenTheFocusReturns) {
     EXPECT_TRUE(pause->IsShown());
 }
 
+TEST_F(FocusLoss, AFocusLostAndBackBeforeTheNextFrameIsNotHeard) {
+    world.SendApplicationFocus(false);
+    world.SendApplicationFocus(true);
+    Frame();
+    EXPECT_FALSE(game->Paused);
+}
+
 TEST_F(FocusLoss, AGameThatIsOverIsLeftAsItIs) {
     game->GameOver();
     world.SendApplicationFocus(false);
+    Frame();
     EXPECT_FALSE(game->Paused);
     EXPECT_FALSE(pause->IsShown());
 }

@@ -51,8 +51,8 @@ inline void RegisterScreenTestComponents() {
 struct ScreensFixture : ::testing::Test {
     TempDir dir{"screens"};
     std::optional<KeyValueStore> store = KeyValueStore::Open(dir.path());
-    ScriptedGameServicesClient client;
     World world{WorldSettings{ZO_TEST_DATA_DIR "/screens", 1}};
+    ScriptedGameServicesClient client{world.platformQueue()};
     InputSystem input{world};
     LogCapture log;
 
@@ -67,11 +67,8 @@ struct ScreensFixture : ::testing::Test {
     GameManager& gm() { return GameManager::Instance(); }
     GameProgress& progress() { return gm().GameProgress(); }
 
-    /// One frame of the program: the engine step, then the client's results.
-    void Frame() {
-        world.Step();
-        client.DeliverResults();
-    }
+    /// One frame of the program (the client's results come at its end).
+    void Frame() { world.Step(); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }

@@ -48,7 +48,9 @@ World::World(WorldSettings settings)
 }
 
 World::~World() {
-    // Routines and tweens hold callbacks into components: drop them before the objects go.
+    // Routines, tweens and platform deliveries hold callbacks into components: drop them before
+    // the objects go.
+    _platformQueue.Clear_();
     _async.reset();
     std::vector<GameObject*> roots = _roots;
     for (GameObject* r : roots) DestroyNow_(*r);
@@ -70,24 +72,35 @@ void World::Step(float frameSeconds) {
     _time.realtimeSinceStartup += frameSeconds;
     ++_time.frameCount;
 
-    StepSceneLoad_();
-    if (_systems.input) _systems.input->Run(*this);
-    if (_systems.physics) _systems.physics->Run(*this);
-    RunStarts_();
+    // The phases as world.h lists them.
+    DeliverFocus_();                                     // 1
+    StepSceneLoad_();                                    // 2
+    if (_systems.input) _systems.input->Run(*this);      // 3
+    if (_systems.physics) _systems.physics->Run(*this);  // 4
+    RunStarts_();                                        // 5
     RunUpdates_();
-    _routines.Step();
-    _tweens.Step(_time.deltaTime, _time.unscaledDeltaTime, _time.frameCount);
-    FlushDestroyed_();
-    if (!_pendingScene.empty()) {
-        std::string name = std::move(_pendingScene);
-        _pendingScene.clear();
-        LoadSceneNow(name);
-    }
-    CheckVisibility_();
-    if (_systems.renderer) _systems.renderer->Run(*this);
+    _routines.Step();                                                          // 6
+    _tweens.Step(_time.deltaTime, _time.unscaledDeltaTime, _time.frameCount);  // 7
+    FlushDestroyed_();                                                         // 8
+    ReplaceRequestedScene_();                                                  // 9
+    CheckVisibility_();                                                        // 10
+    if (_systems.renderer) _systems.renderer->Run(*this);                      // 11
+    _platformQueue.Deliver_(_time.frameCount);                                 // 12
 }
 
-void World::SendApplicationFocus(bool hasFocus) {
+void World::ReplaceRequestedScene_() {
+    if (_pendingScene.empty()) return;
+    std::string name = std::move(_pendingScene);
+    _pendingScene.clear();
+    LoadSceneNow(name);
+}
+
+void World::SendApplicationFocus(bool hasFocus) { _focus = hasFocus; }
+
+void World::DeliverFocus_() {
+    if (_focus == _focusHeard) return;
+    _focusHeard = _focus;
+    const bool hasFocus = _focus;
     std::vector<Ref<GameObject>> objects;
     for (GameObject* r : _roots) ForEachInHierarchy(*r, [&](GameObject& o) { objects.emplace_back(&o); });
     for (const auto& ref : objects) {

@@ -2,17 +2,26 @@
 /// The engine runtime: scene objects and their lifecycle, the frame step, time, routines, tweens,
 /// templates, assets and scenes.
 ///
-/// One frame (World::Step), in this order:
-///   1. scene loading work (an asynchronous load reads a part of its scene, or activates it)
-///   2. input                       (EngineSystems::input)
-///   3. movement and contacts       (EngineSystems::physics: bodies move, new contacts delivered)
-///   4. Start of new components, then Update of every active, enabled component
-///   5. timed routines
-///   6. tweens
-///   7. delayed destructions that are due, then end-of-frame destruction
-///   8. "left the camera's view" notices
-///   9. drawing                     (EngineSystems::renderer)
-/// Every frame advances real time by 1/60 s and the game clock by that times the time scale.
+/// One frame (World::Step) runs these phases, in this order; nothing else runs game code:
+///   1. window focus: OnApplicationFocus, when the focus changed since the last frame
+///                                  (SendApplicationFocus)
+///   2. scene loading work          (an asynchronous load reads a part of its scene; once read, it
+///                                  replaces the running scene: see 9)
+///   3. input                       (EngineSystems::input: events, pointer routing, clicks)
+///   4. movement and contacts       (EngineSystems::physics: bodies move, new contacts delivered)
+///   5. Start of new components, then Update of every active, enabled component
+///   6. timed routines
+///   7. tweens
+///   8. delayed destructions that are due, then end-of-frame destruction
+///   9. scene replacement           (a LoadScene asked for during the frame: the old scene's objects
+///                                  are destroyed, the new ones woken, then OnSceneLoaded)
+///  10. "left the camera's view" notices
+///  11. drawing                     (EngineSystems::renderer)
+///  12. platform results            (platformQueue(): the deliveries of the game-services client
+///                                  and the ad network that are due in this frame)
+/// Every frame advances real time by 1/60 s and the game clock by that times the time scale, before
+/// phase 1. The program's frame loop (GameRuntime) calls Step once per frame and runs no game code
+/// between two calls.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,6 +36,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
+#include "platform/core/platform_queue.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
 #include "platform/core/time.h"
@@ -102,8 +112,12 @@ public:
     AssetStore& assets() { return _assets; }
     ScreenInfo& screen() { return _screen; }
     const ScreenInfo& screen() const { return _screen; }
+    /// Where the platform clients post their results (see platform_queue.h); delivered by phase 12.
+    PlatformQueue& platformQueue() { return _platformQueue; }
 
-    /// Tells every active, enabled component that the window lost or regained focus.
+    /// The window lost or regained focus: every active, enabled component hears of it
+    /// (OnApplicationFocus) in phase 1 of the next frame. Only the last change before a frame
+    /// counts, and none when the focus is back where the components last heard it was.
     void SendApplicationFocus(bool hasFocus);
 
     // ---- Objects ----
@@ -203,7 +217,9 @@ private:
     void FlushDestroyed_();
     void DestroyNow_(GameObject& object);
     void CheckVisibility_();
+    void DeliverFocus_();
     void StepSceneLoad_();
+    void ReplaceRequestedScene_();
     void ReplaceScene_(std::vector<ObjectPtr> newRoots, const std::string& name);
     void Register_(Component& c);
     void Unregister_(Component& c);
@@ -237,6 +253,9 @@ private:
     EngineSystems _systems;
     AssetStore _assets;
     ScreenInfo _screen;
+    PlatformQueue _platformQueue{_time.frameCount};
+    bool _focus = true;       // the window's, as last sent
+    bool _focusHeard = true;  // what the components last heard
 
     std::vector<GameObject*> _roots;  // live root objects; the world owns them
     std::size_t _liveObjects = 0;

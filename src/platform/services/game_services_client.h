@@ -3,10 +3,10 @@
 /// game-services platform, as the game uses them.
 ///
 /// Every request returns at once. Its result comes later, through the handler passed with it: the
-/// client queues the result, and the frame loop calls DeliverResults() once per frame (between two
-/// World::Step calls), which runs the due handlers on the frame loop's thread. A handler is never
-/// called inside the request that passes it, and is called exactly once, unless the client is
-/// destroyed first (handlers still waiting are then dropped uncalled).
+/// client posts the result to its world's platform queue (platform/core/platform_queue.h), and
+/// World::Step runs the due handlers in its platform-results phase. A handler is never called
+/// inside the request that passes it, and is called exactly once, unless the client is destroyed
+/// first (handlers still waiting are then dropped uncalled).
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -67,11 +67,6 @@ public:
     /// metadata; the handler gets the new metadata.
     virtual void CommitUpdate(const SavedGameMetadata& game, const SavedGameMetadataUpdate& update,
                               std::vector<std::uint8_t> data, CommitHandler onResult) = 0;
-
-    // ---- The frame loop ----
-    /// Runs the handlers of the results that arrived before this call. Called by the frame loop
-    /// once per frame; handlers that make further requests get those results a frame later.
-    virtual void DeliverResults() = 0;
 };
 
 }  // namespace zo

@@ -6,30 +6,33 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/world.h"
 
 namespace zo {
 namespace {
 
-TEST(OfflineGameServicesClient, SignInFailsOneDeliveryLater) {
-    OfflineGameServicesClient client;
+TEST(OfflineGameServicesClient, SignInFailsAtTheEndOfTheFrame) {
+    World world;
+    OfflineGameServicesClient client(world.platformQueue());
     std::vector<SignInStatus> results;
     client.Activate({.enableSavedGames = true});
     client.SignIn(SignInInteractivity::CanPromptOnce, [&](SignInStatus s) { results.push_back(s); });
     client.SignIn(SignInInteractivity::CanPromptOnce, [&](SignInStatus s) { results.push_back(s); });
     EXPECT_TRUE(results.empty()) << "a result never comes inside the request";
 
-    client.DeliverResults();
+    world.Step();
     EXPECT_EQ(results, (std::vector<SignInStatus>{SignInStatus::Failed, SignInStatus::AlreadyInProgress}));
     EXPECT_FALSE(client.IsSignedIn());
 
     // Once the first has ended, a new sign-in fails plainly again.
     client.SignIn(SignInInteractivity::NoPrompt, [&](SignInStatus s) { results.push_back(s); });
-    client.DeliverResults();
+    world.Step();
     EXPECT_EQ(results.back(), SignInStatus::Failed);
 }
 
 TEST(OfflineGameServicesClient, EveryRequestFailsAsSignedOut) {
-    OfflineGameServicesClient client;
+    World world;
+    OfflineGameServicesClient client(world.platformQueue());
     std::vector<bool> reports;
     std::optional<SavedGameRequestStatus> opened, read, committed;
     SavedGameMetadata openedGame;
@@ -50,7 +53,8 @@ TEST(OfflineGameServicesClient, EveryRequestFailsAsSignedOut) {
                         [&](SavedGameRequestStatus s, const SavedGameMetadata&) { committed = s; });
     EXPECT_EQ(client.PendingResults(), 6u);
 
-    client.DeliverResults();
+    world.Step();
+    EXPECT_EQ(client.PendingResults(), 0u);
     EXPECT_EQ(reports, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(opened, SavedGameRequestStatus::AuthenticationError);
     EXPECT_EQ(openedGame.Filename, "SAVE");
@@ -61,7 +65,8 @@ TEST(OfflineGameServicesClient, EveryRequestFailsAsSignedOut) {
 
 TEST(OfflineGameServicesClient, DebugLinesOnlyWhenAskedFor) {
     LogCapture log;
-    OfflineGameServicesClient client;
+    World world;
+    OfflineGameServicesClient client(world.platformQueue());
     client.SignOut();
     EXPECT_TRUE(log.lines.empty());
     client.SetDebugLogging(true);

@@ -1,0 +1,139 @@
+#include "app/game_runtime.h"
+
+#include <SDL.h>
+
+#include <stdexcept>
+
+#include "app/component_registry.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/clip_library.h"
+#include "platform/core/haptics.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/input/input_system.h"
+#include "platform/physics/physics_system.h"
+#include "platform/render/display.h"
+#include "platform/render/render_system.h"
+#include "platform/services/game_services_client.h"
+#include "platform/storage/data_directory.h"
+#include "platform/storage/key_value_store.h"
+#include "platform/widgets/canvas_drawer.h"
+#include "platform/widgets/platform_layer.h"
+#include "progress/ship_info.h"
+#include "services/game_manager.h"
+#include "services/service_ids.h"
+#include "ui/scene_loader_controller.h"
+
+namespace zo {
+
+std::string DefaultAssetsDir() {
+    // Installed next to the binary, else the source tree's folder compiled in.
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto beside = exe.parent_path() / "assets";
+        if (std::filesystem::exists(beside / "layers.json")) return beside.string();
+    }
+    return ZO_ASSETS_DIR;
+}
+
+GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(options)) {
+    GameRuntimeOptions& o = _options;
+    if (o.assetsDir.empty()) o.assetsDir = DefaultAssetsDir();
+    if (!std::filesystem::is_directory(o.assetsDir)) throw std::runtime_error("no assets folder at " + o.assetsDir);
+    RegisterAllComponents();
+    std::string error;
+
+    // Sound first: the world's audio sources stop before the device closes.
+    if (o.sound != SoundOutput::None) {
+        AudioDeviceOptions audio;
+        if (o.sound == SoundOutput::Mixed) audio.driver = "dummy";
+        _audio = std::make_unique<AudioDevice>(audio);
+    }
+    _clips = o.clips ? o.clips : std::make_shared<const ClipLibrary>(ClipLibrary::Synthesize());
+    SetAudioDevice(_audio.get());
+    SetClipLibrary(_clips.get());
+
+    _platformLayer = std::make_unique<PlatformLayer>();
+    _world = std::make_unique<World>(WorldSettings{o.assetsDir, o.seed});
+    _physics = o.physics ? o.physics(*_world) : std::make_unique<PhysicsSystem>(*_world);
+    _physics->LoadLayers(o.assetsDir + "/layers.json");
+    if (o.drawing) {
+        const DrawingOptions& d = *o.drawing;
+        DisplaySettings display;
+        display.headless = !d.window;
+        display.fullscreen = d.fullscreen;
+        if (!d.window) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        _display = Display::Create(display, &error);
+        if (!_display) throw std::runtime_error(error);
+        _render = std::make_unique<RenderSystem>(*_world, *_display, o.seed);
+        if (!_render->OpenFonts(d.fontDir, &error)) throw std::runtime_error(error);
+        if (!d.window) _render->SetDrawInterval(d.drawEvery);
+        AddCanvasOverlay(*_render);
+        AddPlatformLayerOverlay(*_render, *_platformLayer);
+        if (d.safeArea) {
+            const auto& a = *d.safeArea;
+            _render->SetSafeAreaInsets(a[0], a[1], a[2], a[3]);
+        }
+    }
+    _input = std::make_unique<InputSystem>(*_world);
+    _input->SetPlatformLayer(_platformLayer.get());
+    Haptics::SetVibrator([input = _input.get()] { input->Vibrate(); });
+    if (o.drawing && o.drawing->window && !_input->EnableDevices(_display.get(), &error)) Log::Warning("{0}", error);
+
+    // The player's records and the outside platforms, before anything asks for the game manager.
+    if (o.dataDir.empty()) {
+        auto resolved = DefaultDataDirectory(&error);
+        if (!resolved) throw std::runtime_error(error);
+        o.dataDir = *resolved;
+    }
+    std::error_code ignored;  // the store says so when it cannot open the folder
+    std::filesystem::create_directories(o.dataDir, ignored);
+    auto store = KeyValueStore::Open(o.dataDir, &error);
+    if (!store) throw std::runtime_error(error);
+    _store = std::make_unique<KeyValueStore>(std::move(*store));
+    auto ids = LoadServiceIds(o.assetsDir, &error);
+    if (!ids) throw std::runtime_error(error);
+    _gameServices = MakeGameServicesClient(o.platforms, {_world->platformQueue(), *_platformLayer, o.dataDir});
+
+    GameManagerLinks links;
+    links.Ids = ids->GameServices;
+    if (_render) links.CaptureScreen = [render = _render.get()] { return render->Capture(); };
+    // Scene changes go behind the loading panel whenever the scene has a live loader.
+    links.LoadThroughSceneLoader = LoadThroughSceneLoader;
+    GameManager::Configure(*_world, *_store, *_gameServices, std::move(links));
+}
+
+GameRuntime::~GameRuntime() {
+    GameManager::Shutdown();
+    // The systems hold the world: they go first, then the world (whose audio sources stop before
+    // the device closes), then the clients the world's queue posted for.
+    Haptics::SetVibrator({});
+    _input.reset();
+    _render.reset();
+    _physics.reset();
+    _world.reset();
+    _gameServices.reset();
+    _platformLayer.reset();
+    _display.reset();
+    SetAudioDevice(nullptr);
+    SetClipLibrary(nullptr);
+    _audio.reset();
+}
+
+void GameRuntime::Start(std::string_view scene) {
+    const std::string name(scene);
+    if (!std::filesystem::exists(_options.assetsDir + "/scenes/" + name + ".json"))
+        throw std::runtime_error("no scene named " + name);
+    // Started straight in a game, the player flies the starter ship, as a new player would; a game
+    // started from the main screen has its ship chosen there.
+    GameManager& manager = GameManager::Instance();
+    if (name == "endless_scene" && !manager.SelectedShipInfo())
+        manager.SetSelectedShip(_world->assets().Get<ShipInfo>(*_world, "starter_ship"));
+    _world->LoadSceneNow(name);
+}
+
+void GameRuntime::Frame() { _world->Step(); }
+
+}  // namespace zo

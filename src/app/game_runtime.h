@@ -1,0 +1,123 @@
+#pragma once
+/// The game as one object: the engine world with its systems, the player's records, the outside
+/// platforms' clients, the sound and the game manager, built in the one order the game needs, and
+/// one frame of it. The program, the end-to-end tests, the interface tests and the benchmarks all
+/// run the game through it; what differs between them is only its options.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/platform_clients.h"
+
+namespace zo {
+
+class AudioDevice;
+class ClipLibrary;
+class Display;
+class GameServicesClient;
+class InputSystem;
+class KeyValueStore;
+class PhysicsSystem;
+class PlatformLayer;
+class RenderSystem;
+class World;
+
+/// How the runtime draws. Without drawing (the default of GameRuntimeOptions), nothing is drawn
+/// and there is no screen to capture.
+struct DrawingOptions {
+    /// A window (and the gamepads, and the mouse as a finger); false: an offscreen picture of the
+    /// headless play field, drawn through the same code.
+    bool window = false;
+    bool fullscreen = false;
+    /// The folder of the two font faces; empty: $ZO_FONT_DIR, else the system's font folders.
+    std::string fontDir;
+    /// Offscreen only: draw every n-th frame (a frame that is captured is always drawn).
+    std::int64_t drawEvery = 1;
+    /// A phone's safe area to simulate: insets in pixels from the left, top, right and bottom.
+    std::optional<std::array<float, 4>> safeArea;
+};
+
+/// Where the sound goes.
+enum class SoundOutput : std::uint8_t {
+    /// No device: sources stay silent (the clips still resolve, so scene data may name them).
+    None,
+    /// SDL's dummy driver: everything is mixed as on a device, and nothing is heard (headless runs).
+    Mixed,
+    /// The machine's sound device.
+    Device,
+};
+
+struct GameRuntimeOptions {
+    /// The game's data; empty: DefaultAssetsDir().
+    std::string assetsDir;
+    /// The seed of the world's random generator (and of the drawing's own).
+    std::uint64_t seed = 1;
+    /// The folder of the key-value store, made when missing; empty: the default data directory.
+    std::filesystem::path dataDir;
+    /// The game-services client, and the other outside platforms.
+    PlatformOptions platforms;
+    SoundOutput sound = SoundOutput::None;
+    /// The synthesised clips to share (synthesising them takes a while); empty: the runtime
+    /// synthesises its own.
+    std::shared_ptr<const ClipLibrary> clips;
+    /// Unset: nothing is drawn.
+    std::optional<DrawingOptions> drawing;
+    /// Makes the physics system: a benchmark's own, which times its phase. Unset: PhysicsSystem.
+    std::function<std::unique_ptr<PhysicsSystem>(World&)> physics;
+};
+
+class GameRuntime {
+public:
+    /// Builds everything and configures the game manager. Throws std::runtime_error with one line
+    /// (a missing assets folder, a store that cannot be opened, no display, no fonts).
+    explicit GameRuntime(GameRuntimeOptions options);
+    /// Shuts the game manager down, then the systems, the world and the sound device.
+    ~GameRuntime();
+    GameRuntime(const GameRuntime&) = delete;
+    GameRuntime& operator=(const GameRuntime&) = delete;
+
+    /// Builds `scene` now, before the first frame. A game started straight in the endless scene
+    /// flies the starter ship unless a ship has been chosen, as a new player would. Throws
+    /// std::runtime_error when the assets have no such scene.
+    void Start(std::string_view scene);
+    /// One frame of the game: World::Step, which runs every phase of it (see world.h).
+    void Frame();
+
+    World& world() { return *_world; }
+    PhysicsSystem& physics() { return *_physics; }
+    InputSystem& input() { return *_input; }
+    KeyValueStore& store() { return *_store; }
+    GameServicesClient& gameServices() { return *_gameServices; }
+    const ClipLibrary& clips() const { return *_clips; }
+    /// Null without drawing.
+    RenderSystem* render() { return _render.get(); }
+    Display* display() { return _display.get(); }
+    /// Null with SoundOutput::None.
+    AudioDevice* audio() { return _audio.get(); }
+    /// What the outside platforms show over the game (drawn only with drawing).
+    PlatformLayer& platformLayer() { return *_platformLayer; }
+    const GameRuntimeOptions& options() const { return _options; }
+
+private:
+    GameRuntimeOptions _options;
+    std::unique_ptr<AudioDevice> _audio;
+    std::shared_ptr<const ClipLibrary> _clips;
+    std::unique_ptr<PlatformLayer> _platformLayer;  // before the systems that point to it
+    std::unique_ptr<World> _world;
+    std::unique_ptr<PhysicsSystem> _physics;
+    std::unique_ptr<Display> _display;
+    std::unique_ptr<RenderSystem> _render;
+    std::unique_ptr<InputSystem> _input;
+    std::unique_ptr<KeyValueStore> _store;
+    std::unique_ptr<GameServicesClient> _gameServices;
+};
+
+/// The folder of the built-in assets (next to the executable when installed, else the source tree).
+std::string DefaultAssetsDir();
+
+}  // namespace zo
