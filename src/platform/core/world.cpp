@@ -462,6 +462,18 @@ GameObject& World::Copy_(const GameObject& original, GameObject* parent, const V
     GameObject* copy = TakeFromPool_(original, _cloneMap);
     if (!copy) copy = CloneHierarchy_(original, _cloneMap);
     NameCopy_(*copy, original);
+    // Past the bound a copy is still handed out, so callers go on as usual, but asleep (nothing
+    // of it runs, so it makes no copies itself) and gone at the end of the frame.
+    const bool overBound = _liveObjects >= _settings.maxLiveObjects;
+    if (overBound) {
+        copy->_activeSelf = false;
+        if (_multiplyingTemplates.insert(original.name()).second) {
+            Log::Error(
+                "World: {0} live objects, the most a world keeps; copies of '{1}' are put to sleep and "
+                "destroyed (does it make copies without end?)",
+                _liveObjects, original.name());
+        }
+    }
     auto map = std::move(_cloneMap);  // Awake below may instantiate again and reuse _cloneMap
     _cloneMap.clear();
     RemapReferences_(map);
@@ -478,6 +490,7 @@ GameObject& World::Copy_(const GameObject& original, GameObject* parent, const V
         }
     }
     Activate_(*copy, parent);
+    if (overBound) Destroy(*copy);
     map.clear();
     if (_cloneMap.capacity() < map.capacity()) _cloneMap = std::move(map);
     return *copy;
@@ -652,19 +665,30 @@ std::int32_t World::LayerIndex(std::string_view name) const {
 // ---------------------------------------------------------------- templates and scenes
 
 GameObject& World::Template(std::string_view name) {
+    const std::string path = _settings.assetsDir + "/templates/" + std::string(name) + ".json";
+    if (const auto reading = std::find(_templatesReading.begin(), _templatesReading.end(), name);
+        reading != _templatesReading.end()) {
+        std::string cycle;
+        for (auto step = reading; step != _templatesReading.end(); ++step) cycle += *step + " -> ";
+        throw SceneDataError(_settings.assetsDir + "/templates/" + *reading +
+                             ".json: the templates name each other in a cycle (" + cycle + std::string(name) +
+                             "); their copies would make copies without end");
+    }
     auto it = _templates.find(name);
     if (it != _templates.end()) return *it->second;
-    SceneReader reader(*this, _settings.assetsDir + "/templates/" + std::string(name) + ".json",
-                       SceneReader::Kind::Template);
+    SceneReader reader(*this, path, SceneReader::Kind::Template);
     ObjectPtr root = reader.BuildTemplate();
     GameObject& ref = *root;
     auto entry = _templates.emplace(std::string(name), std::move(root)).first;
+    _templatesReading.emplace_back(name);
     try {
-        reader.ResolveFields();  // after registering, so templates may name each other
+        reader.ResolveFields();  // reads the templates it names, which must not lead back to it
     } catch (...) {
+        _templatesReading.pop_back();
         _templates.erase(entry);  // never hand out a half-read template
         throw;
     }
+    _templatesReading.pop_back();
     return ref;
 }
 

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -87,6 +88,9 @@ struct AsyncOperation {
 struct WorldSettings {
     std::string assetsDir;  // the folder with scenes/, templates/ and the asset folders
     std::uint64_t seed = 1;
+    /// The most objects a world keeps live: far beyond any game (a late wave holds a few
+    /// thousand), it stops a template whose copies make copies from taking the machine.
+    std::size_t maxLiveObjects = 100'000;
 };
 
 class World {
@@ -173,8 +177,10 @@ public:
     std::size_t liveObjectCount() const { return _liveObjects; }
 
     // ---- Templates and scenes ----
-    /// The template with this name (assets/templates/<name>.json), loaded on first use.
-    /// Throws SceneDataError on a broken file.
+    /// The template with this name (assets/templates/<name>.json), loaded on first use, with the
+    /// templates its fields name. Throws SceneDataError on a broken file, and on a cycle of
+    /// template references (a ship whose gun fires a bullet whose gun fires the ship): copies
+    /// would make copies of themselves without end.
     GameObject& Template(std::string_view name);
     /// Adds a template made in code (tests, tools), or a child of one. The world owns it.
     GameObject& CreateTemplate(std::string name, GameObject* parent = nullptr);
@@ -279,6 +285,8 @@ private:
     std::vector<GameObject*> _hierarchyScratch;
 
     std::map<std::string, ObjectPtr, std::less<>> _templates;
+    std::vector<std::string> _templatesReading;                // being read, each named by the one before
+    std::set<std::string, std::less<>> _multiplyingTemplates;  // named in a live-object bound line
     std::unordered_map<const GameObject*, std::vector<ObjectPtr>> _pools;
     std::vector<ObjectPtr> _codeTemplates;
     std::vector<std::pair<const GameObject*, GameObject*>> _cloneMap;

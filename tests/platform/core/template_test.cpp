@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/core/log.h"
@@ -155,6 +156,65 @@ TEST(SceneData, ATemplateWithABrokenFieldIsRefusedAndFreedOnce) {
         << R"({"name": "ship", "children": [{"name": "gun"}], "components": [{"type": "Recorder", "Other": {"object": "nowhere"}}]})";
     World w(WorldSettings{dir.path().string(), 1});
     EXPECT_THROW(w.Template("broken"), SceneDataError);
+}
+
+TEST(SceneData, TemplatesThatNameEachOtherInACycleAreRefused) {
+    test::RegisterTestComponents();
+    test::TempDir dir("templates");
+    std::filesystem::create_directories(dir / "templates");
+    const auto write = [&](const char* name, const char* names) {
+        std::ofstream(dir / "templates" / (std::string(name) + ".json"))
+            << R"({"name": ")" << name
+            << R"(", "children": [{"name": "gun", "components": [{"type": "Recorder", "Other": {"template": ")" << names
+            << R"("}}]}]})";
+    };
+    write("ship", "bullet");
+    write("bullet", "ship");
+    write("selfish", "selfish");
+    write("escort", "bullet");
+    write("plain_bullet", "leaf");
+    std::ofstream(dir / "templates" / "leaf.json") << R"({"name": "leaf"})";
+    World w(WorldSettings{dir.path().string(), 1});
+    struct Case {
+        const char* name;
+        const char* cycle;
+    };
+    for (const Case c : {Case{"ship", "(ship -> bullet -> ship)"}, Case{"bullet", "(bullet -> ship -> bullet)"},
+                         Case{"selfish", "(selfish -> selfish)"}, Case{"escort", "(bullet -> ship -> bullet)"}}) {
+        SCOPED_TRACE(c.name);
+        try {
+            w.Template(c.name);
+            ADD_FAILURE() << "loaded";
+        } catch (const SceneDataError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.cycle), std::string::npos) << what;
+            EXPECT_NE(what.find("in a cycle"), std::string::npos) << what;
+            EXPECT_EQ(what.find('\n'), std::string::npos) << "one line";
+        }
+    }
+    EXPECT_NO_THROW(w.Template("plain_bullet")) << "a chain without a cycle loads";
+    EXPECT_NO_THROW(w.Template("plain_bullet"));
+}
+
+TEST(World, LiveObjectsAreBoundedAndTheTemplateThatMultipliesIsNamed) {
+    test::RegisterTestComponents();
+    World w(WorldSettings{ZO_TEST_DATA_DIR "/core", 1, 20});
+    GameObject& tmpl = w.CreateTemplate("breeder");
+    tmpl.AddComponent<Recorder>().Label = "breeder";
+    w.CreateTemplate("child", &tmpl);
+    Recorder::Journal().clear();
+    LogCapture log;
+    for (int i = 0; i < 30; ++i) {
+        GameObject& copy = w.Instantiate(tmpl);
+        EXPECT_TRUE(copy.GetComponent<Recorder>()) << "a copy is always handed out";
+    }
+    EXPECT_EQ(std::count(Recorder::Journal().begin(), Recorder::Journal().end(), "breeder:Awake"), 10)
+        << "copies past the bound never wake";
+    w.Step();
+    EXPECT_EQ(w.liveObjectCount(), 20u);
+    ASSERT_EQ(log.lines.size(), 1u) << "one line, however many copies are refused";
+    EXPECT_EQ(log.lines[0].level, LogLevel::Error);
+    EXPECT_NE(log.lines[0].message.find("'breeder'"), std::string::npos) << log.lines[0].message;
 }
 
 TEST_F(Templates, AsyncLoadReportsProgressThenReplacesTheScene) {
