@@ -19,7 +19,6 @@
 #include "platform/render/display.h"
 #include "platform/render/png_codec.h"
 #include "platform/render/render_system.h"
-#include "ui/application_quit.h"
 
 namespace zo {
 
@@ -147,8 +146,6 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     }
     if (s.recorder) input.SetRecorder(s.recorder.get());
 
-    // The quit confirmation ends the run after its frame, as the window's close button does.
-    SetApplicationQuitHandler([this] { _state->stopRequested = true; });
     s.runtime->world().SetSceneRequestListener([this](std::string_view scene) {
         if (!_state->options.untilScene.empty() && scene == _state->options.untilScene) {
             Log::Info("Stopping: scene {0} was asked for", scene);
@@ -158,7 +155,6 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
 }
 
 GameApp::~GameApp() {
-    SetApplicationQuitHandler({});
     State& s = *_state;
     // The autopilot flies in the runtime's world; the runtime may log as it goes.
     s.autopilot.reset();
@@ -188,7 +184,8 @@ int GameApp::Run() {
     // --scene-screenshots: each scene the run enters is pictured that many frames after it starts.
     std::string scene = world.activeScene();
     std::int64_t sceneShotFrame = s.options.sceneScreenshotAfter > 0 ? s.options.sceneScreenshotAfter : -1;
-    while (!s.stopRequested) {
+    // The quit confirmation ends the run after its frame, as the window's close button does.
+    while (!s.stopRequested && !world.quitRequested()) {
         if (frameLimit >= 0 && world.time().frameCount >= frameLimit) break;
         if (s.options.seconds && world.time().realtimeSinceStartup + 1e-9 >= *s.options.seconds) break;
         if (!s.PumpEvents()) break;

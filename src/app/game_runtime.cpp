@@ -6,9 +6,7 @@
 
 #include "app/component_registry.h"
 #include "platform/audio/audio_device.h"
-#include "platform/audio/audio_source.h"
 #include "platform/audio/clip_library.h"
-#include "platform/core/haptics.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
@@ -52,11 +50,11 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
         _audio = std::make_unique<AudioDevice>(audio);
     }
     _clips = o.clips ? o.clips : std::make_shared<const ClipLibrary>(ClipLibrary::Synthesize());
-    SetAudioDevice(_audio.get());
-    SetClipLibrary(_clips.get());
 
     _platformLayer = std::make_unique<PlatformLayer>();
     _world = std::make_unique<World>(WorldSettings{o.assetsDir, o.seed});
+    _world->systems().audio = _audio.get();
+    _world->systems().clips = _clips.get();
     _physics = o.physics ? o.physics(*_world) : std::make_unique<PhysicsSystem>(*_world);
     _physics->LoadLayers(o.assetsDir + "/layers.json");
     if (o.drawing) {
@@ -79,7 +77,6 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
     }
     _input = std::make_unique<InputSystem>(*_world);
     _input->SetPlatformLayer(_platformLayer.get());
-    Haptics::SetVibrator([input = _input.get()] { input->Vibrate(); });
     if (o.drawing && o.drawing->window && !_input->EnableDevices(_display.get(), &error)) Log::Warning("{0}", error);
 
     // The player's records and the outside platforms, before anything asks for the game manager.
@@ -109,7 +106,6 @@ GameRuntime::~GameRuntime() {
     GameManager::Shutdown();
     // The systems hold the world: they go first, then the world (whose audio sources stop before
     // the device closes), then the clients the world's queue posted for.
-    Haptics::SetVibrator({});
     _input.reset();
     _render.reset();
     _physics.reset();
@@ -117,8 +113,6 @@ GameRuntime::~GameRuntime() {
     _gameServices.reset();
     _platformLayer.reset();
     _display.reset();
-    SetAudioDevice(nullptr);
-    SetClipLibrary(nullptr);
     _audio.reset();
 }
 

@@ -19,7 +19,8 @@ void AimAt(GameObject& self, const GameObject& target) {
     self.SetRotation(std::atan2(d.x, -d.y) * 57.29578f);
 }
 
-void SearchTarget(GameObject& self, float initialRotation, TargetType type, Ref<GameObject>& target) {
+void SearchTarget(GameObject& self, float initialRotation, TargetType type, Ref<GameObject>& target,
+                  std::vector<GameObject*>& found) {
     self.SetRotation(initialRotation);
     std::string_view tag;
     switch (type) {
@@ -32,8 +33,6 @@ void SearchTarget(GameObject& self, float initialRotation, TargetType type, Ref<
     }
     target.reset();
     if (tag.empty()) return;
-    // Searched every frame while there is no target: keep the list's storage between calls.
-    static std::vector<GameObject*> found;
     self.world().FindGameObjectsWithTag(tag, found);
     if (!found.empty()) target = Ref<GameObject>(found.back());
     found.clear();

@@ -1,5 +1,7 @@
 #pragma once
 /// Aiming shared by the self-aiming gun and AutoTarget: turn toward a target, or look for one.
+#include <vector>
+
 #include "combat/target_type.h"
 #include "platform/core/game_object.h"
 
@@ -12,7 +14,10 @@ void AimAt(GameObject& self, const GameObject& target);
 
 /// Puts `self` back at `initialRotation` and takes as `target` the last active object tagged
 /// after `type` ("Player" or "Enemy"), or none when there is no such object (or `type` is
-/// neither side). Not the nearest: the last of the engine's list.
-void SearchTarget(GameObject& self, float initialRotation, TargetType type, Ref<GameObject>& target);
+/// neither side). Not the nearest: the last of the engine's list. `scratch` is the caller's own
+/// list to search with (emptied again): searched every frame while there is no target, it keeps
+/// its storage between calls.
+void SearchTarget(GameObject& self, float initialRotation, TargetType type, Ref<GameObject>& target,
+                  std::vector<GameObject*>& scratch);
 
 }  // namespace zo

@@ -23,7 +23,7 @@ void AutoAimBrustGun::Update() {
         if (const GameObject* target = Target.get())
             AimAt(gameObject(), *target);
         else
-            SearchTarget(gameObject(), _initialRotation, TargetType, Target);
+            SearchTarget(gameObject(), _initialRotation, TargetType, Target, _targetSearch);
     } catch (const std::exception& e) {
         Log::Error(e.what());
     }

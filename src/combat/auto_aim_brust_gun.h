@@ -1,5 +1,7 @@
 #pragma once
 /// A burst gun that turns itself toward a target of the chosen side every frame.
+#include <vector>
+
 #include "combat/brust_gun.h"
 #include "combat/target_type.h"
 
@@ -23,6 +25,7 @@ public:
 
 private:
     float _initialRotation = 0.0f;
+    std::vector<GameObject*> _targetSearch;  // SearchTarget's list, empty between calls
 };
 
 }  // namespace zo

@@ -31,7 +31,7 @@ bool AutoFire::IsGameOver() const {
 
 void AutoFire::Awake() {
     _ship = gameObject().GetComponent<Ship>();
-    CollectGuns(gameObject(), _guns);
+    CollectGuns(gameObject(), _guns, _gunSearch);
     const float delay = Randomize ? world().random().Range(0.0f, 2.0f * FirstShotDelay) : FirstShotDelay;
     _startFireTime = world().time().time + static_cast<double>(delay);
 }

@@ -35,6 +35,7 @@ public:
 private:
     Ref<Ship> _ship;
     std::vector<Ref<Gun>> _guns;
+    std::vector<Gun*> _gunSearch;  // CollectGuns' list, empty between calls
     double _startFireTime = 0.0;
 };
 

@@ -15,7 +15,7 @@ void AutoTarget::Update() {
     if (const GameObject* target = Target.get())
         AimAt(gameObject(), *target);
     else
-        SearchTarget(gameObject(), _initialRotation, TargetType, Target);
+        SearchTarget(gameObject(), _initialRotation, TargetType, Target, _targetSearch);
 }
 
 }  // namespace zo

@@ -1,5 +1,7 @@
 #pragma once
 /// Turns its object toward a target of the chosen side every frame, as the self-aiming gun does.
+#include <vector>
+
 #include "combat/target_type.h"
 #include "platform/core/game_object.h"
 
@@ -21,6 +23,7 @@ public:
 
 private:
     float _initialRotation = 0.0f;
+    std::vector<GameObject*> _targetSearch;  // SearchTarget's list, empty between calls
 };
 
 }  // namespace zo

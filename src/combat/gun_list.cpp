@@ -2,9 +2,7 @@
 
 namespace zo {
 
-void CollectGuns(const GameObject& ship, std::vector<Ref<Gun>>& guns) {
-    // Built once per ship; the scratch list keeps its storage between ships.
-    static std::vector<Gun*> found;
+void CollectGuns(const GameObject& ship, std::vector<Ref<Gun>>& guns, std::vector<Gun*>& found) {
     ship.GetComponentsInChildren(found);
     guns.clear();
     guns.reserve(found.size());

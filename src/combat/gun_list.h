@@ -7,6 +7,8 @@
 namespace zo {
 
 /// Fills `guns` with every Gun on `ship` and on the active objects below it, in child order.
-void CollectGuns(const GameObject& ship, std::vector<Ref<Gun>>& guns);
+/// `scratch` is the caller's own list to search with (emptied again), kept so that its storage
+/// serves every ship the caller is reused for.
+void CollectGuns(const GameObject& ship, std::vector<Ref<Gun>>& guns, std::vector<Gun*>& scratch);
 
 }  // namespace zo

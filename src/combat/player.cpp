@@ -38,7 +38,7 @@ void Player::Move(Vec3 direction) { Ship::Move(direction); }
 void Player::TakeDamage(float value) {
     if (Inmune) return;
     Ship::TakeDamage(value);
-    Haptics::Vibrate();
+    world().haptics().Vibrate();
     ShowHealth(*this);
 }
 

@@ -26,7 +26,7 @@ void Ship::Reflect(FieldVisitor& v) {
 
 void Ship::Awake() {
     _rb = gameObject().GetComponent<Rigidbody2D>();
-    CollectGuns(gameObject(), _guns);
+    CollectGuns(gameObject(), _guns, _gunSearch);
 }
 
 void Ship::Start() { Health = MaxHealth; }

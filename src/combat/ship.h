@@ -69,6 +69,7 @@ public:
 
 protected:
     std::vector<Ref<Gun>> _guns;
+    std::vector<Gun*> _gunSearch;  // CollectGuns' list, empty between calls
     Ref<Rigidbody2D> _rb;
 };
 

@@ -38,11 +38,8 @@ struct SoundFixture : ::testing::Test {
     std::shared_ptr<const AudioClip> coin = SynthesizeClip("coin");
     std::shared_ptr<const AudioClip> music = SynthesizeClip("shield");  // a short stand-in for the music
 
-    SoundFixture() { SetAudioDevice(&device); }
-    ~SoundFixture() override {
-        GameManager::Shutdown();
-        SetAudioDevice(nullptr);
-    }
+    SoundFixture() { world.systems().audio = &device; }
+    ~SoundFixture() override { GameManager::Shutdown(); }
 
     // Stores the player's settings before the manager reads them.
     void StoreSettings(float musicVolume, float fxVolume) {

@@ -130,9 +130,9 @@ TEST_F(Ships, EveryHitOnThePlayerVibratesAndShowsTheHealth) {
     const Slider& bar = *Hud().health;
     Player& player = Live(*playerTemplate);
     Frames(1);
-    const std::int64_t before = Haptics::VibrationCount();
+    const std::int64_t before = world.haptics().VibrationCount();
     player.TakeDamage(30.0f);
-    EXPECT_EQ(Haptics::VibrationCount(), before + 1);
+    EXPECT_EQ(world.haptics().VibrationCount(), before + 1);
     Frames(15);
     EXPECT_NEAR(bar.value(), 0.7f, 1e-5f);
 }
@@ -142,7 +142,7 @@ TEST_F(Ships, ThePlayersDeathEndsTheGameBeforeItsShipGoes) {
     Player& player = Live(*playerTemplate);
     const Ref<GameObject> ship(player.gameObject());
     Frames(1);
-    const std::int64_t before = Haptics::VibrationCount();
+    const std::int64_t before = world.haptics().VibrationCount();
     player.TakeDamage(120.0f);
     EXPECT_EQ(player.Health, 0.0f);
     EXPECT_TRUE(controller->IsGameOver);
@@ -150,7 +150,7 @@ TEST_F(Ships, ThePlayersDeathEndsTheGameBeforeItsShipGoes) {
     EXPECT_TRUE(Hud().gameOver->IsShown());
     // A second hit in the same step: it vibrates again, but does not explode again.
     player.TakeDamage(10.0f);
-    EXPECT_EQ(Haptics::VibrationCount(), before + 2);
+    EXPECT_EQ(world.haptics().VibrationCount(), before + 2);
     Frames(1);
     EXPECT_FALSE(ship);
     EXPECT_EQ(Explosions(), 1);
@@ -160,7 +160,7 @@ TEST_F(Ships, AnImmunePlayerRammedByAnEnemyLosesNothingWhileTheEnemyPays) {
     playerTemplate->Inmune = true;
     Player& player = Live(*playerTemplate);
     Frames(1);
-    const std::int64_t before = Haptics::VibrationCount();
+    const std::int64_t before = world.haptics().VibrationCount();
     Enemy& enemy = Live(*enemyTemplate, {0.2f, 0.0f});
     const Ref<GameObject> rammer(enemy.gameObject());
     Frames(2);
@@ -168,7 +168,7 @@ TEST_F(Ships, AnImmunePlayerRammedByAnEnemyLosesNothingWhileTheEnemyPays) {
     EXPECT_EQ(controller->Score, 1);
     EXPECT_EQ(controller->EnemiesKilled, 1);
     EXPECT_EQ(player.Health, 100.0f);
-    EXPECT_EQ(Haptics::VibrationCount(), before) << "no vibration";
+    EXPECT_EQ(world.haptics().VibrationCount(), before) << "no vibration";
     EXPECT_FALSE(controller->IsGameOver);
 }
 

@@ -36,11 +36,11 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
 ContentWorld::ContentWorld(const std::string& assetsDir)
     : _assetsDir(assetsDir), _world({assetsDir, 1}), _physics(_world) {
     RegisterAllComponents();
-    SetClipLibrary(&Clips());
+    _world.systems().clips = &Clips();
     _physics.LoadLayers(assetsDir + "/layers.json");
 }
 
-ContentWorld::~ContentWorld() { SetClipLibrary(nullptr); }
+ContentWorld::~ContentWorld() = default;
 
 std::vector<std::string> ContentWorld::LoadProblems() {
     std::vector<std::string> problems;

@@ -34,12 +34,6 @@ struct AuthoredScreens : ::testing::Test {
     test::TempDir data{"authored"};
     LogCapture log;
     test::GameRun run{data.path()};
-    int quits = 0;
-
-    AuthoredScreens() {
-        SetApplicationQuitHandler([this] { ++quits; });
-    }
-    ~AuthoredScreens() override { SetApplicationQuitHandler({}); }
 
     void ToMainScreen() { ASSERT_TRUE(run.InScene("main_scene", 60)); }
     DialogController* Dialog(const char* name) {
@@ -143,7 +137,7 @@ TEST_F(AuthoredScreens, EscapeClosesTheOpenDialogOrAsksBeforeQuitting) {
     run.Frames(kDialogFrames);
     ASSERT_TRUE(Dialog("quit_dialog")->IsShown());
     run.Key("Return");
-    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(run.world.quitRequested());
     EXPECT_FALSE(log.Contains("LoadScene: endless_scene")) << "the screen under the dialog keeps its Return";
 }
 

@@ -91,15 +91,11 @@ TEST_F(ScreenShortcuts, EscapeWaitsWhileTheLoadingPanelCoversTheScreen) {
 }
 
 TEST_F(ScreenShortcuts, TheQuitButtonAsksTheProgramToEnd) {
-    int quits = 0;
-    SetApplicationQuitHandler([&] { ++quits; });
     ApplicationQuit& quit = world.CreateObject("quit").AddComponent<ApplicationQuit>();
+    EXPECT_FALSE(world.quitRequested());
     quit.Quit();
-    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(world.quitRequested());
     EXPECT_TRUE(log.Contains("Quit requested"));
-    SetApplicationQuitHandler({});
-    quit.Quit();
-    EXPECT_EQ(quits, 1);
 }
 
 struct FocusLoss : ScreensFixture {

@@ -6,29 +6,16 @@
 
 namespace zo {
 
-namespace {
-AudioDevice*& Device() {
-    static AudioDevice* device = nullptr;
-    return device;
-}
-const ClipLibrary*& Library() {
-    static const ClipLibrary* library = nullptr;
-    return library;
-}
-}  // namespace
-
-void SetAudioDevice(AudioDevice* device) { Device() = device; }
-AudioDevice* CurrentAudioDevice() { return Device(); }
-void SetClipLibrary(const ClipLibrary* library) { Library() = library; }
-
 const AssetTypeInfo& AudioClipAssetType() {
     static const AssetTypeInfo info = MakeAssetTypeInfo<AudioClip>(
-        "AudioClip", "clips", [](World&, std::string_view name, std::string& error) -> std::shared_ptr<const void> {
-            if (!Library()) {
+        "AudioClip", "clips",
+        [](World& world, std::string_view name, std::string& error) -> std::shared_ptr<const void> {
+            const ClipLibrary* library = world.systems().clips;
+            if (!library) {
                 error = "no sound clips are available";
                 return nullptr;
             }
-            auto clip = Library()->Find(name);
+            auto clip = library->Find(name);
             if (!clip) error = "no sound clip named '" + std::string(name) + "'";
             return clip;
         });
@@ -65,7 +52,8 @@ void AudioSource::Reflect(FieldVisitor& v) {
 }
 
 AudioVoice* AudioSource::Voice_() {
-    if (!_voice && Device()) _voice = std::make_unique<AudioVoice>(*Device());
+    if (!_voice)
+        if (AudioDevice* device = world().systems().audio) _voice = std::make_unique<AudioVoice>(*device);
     if (_voice) Apply();
     return _voice.get();
 }

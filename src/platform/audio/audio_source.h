@@ -1,6 +1,8 @@
 #pragma once
 /// An audio source component: a clip, a volume, play / stop / pause, looping, and one-shots that
-/// overlap freely, each as loud as the source's volume times its own scale.
+/// overlap freely, each as loud as the source's volume times its own scale. Sources play on their
+/// world's audio device (EngineSystems::audio), and clips are named from its clip library
+/// (EngineSystems::clips).
 #include <memory>
 
 #include "platform/audio/audio_clip.h"
@@ -12,14 +14,6 @@ namespace zo {
 
 /// The asset kind of clips: scene data names a synthesised clip ("coin", "music_game").
 const AssetTypeInfo& AudioClipAssetType();
-
-class AudioDevice;
-class ClipLibrary;
-/// The program's one audio device and its synthesised clips, which sources play on. Without a
-/// device, sources are silent; without a library, scene data cannot name clips.
-void SetAudioDevice(AudioDevice* device);
-AudioDevice* CurrentAudioDevice();
-void SetClipLibrary(const ClipLibrary* library);
 
 class AudioSource : public Component {
     ZO_COMPONENT(AudioSource, Component)
@@ -56,7 +50,7 @@ public:
 
 private:
     AudioVoice* Voice_();
-    std::unique_ptr<AudioVoice> _voice;  // made on first use, on the current device
+    std::unique_ptr<AudioVoice> _voice;  // made on first use, on the world's device
 };
 
 }  // namespace zo

@@ -11,11 +11,6 @@
 namespace zo {
 
 namespace {
-World*& CurrentWorld() {
-    static World* current = nullptr;
-    return current;
-}
-
 template <class F>
 void ForEachInHierarchy(GameObject& root, F&& f) {
     f(root);
@@ -41,9 +36,7 @@ struct World::AsyncLoad {
 World::World(WorldSettings settings)
     : _settings(std::move(settings)),
       _random(_settings.seed),
-      _routines(_time.time, _time.realtimeSinceStartup, _time.frameCount),
-      _previous(CurrentWorld()) {
-    CurrentWorld() = this;
+      _routines(_time.time, _time.realtimeSinceStartup, _time.frameCount) {
     _layerNames.push_back("Default");
 }
 
@@ -58,10 +51,7 @@ World::~World() {
     _pools.clear();
     _templates.clear();
     _codeTemplates.clear();
-    if (CurrentWorld() == this) CurrentWorld() = _previous;
 }
-
-World* World::Current() { return CurrentWorld(); }
 
 // ---------------------------------------------------------------- frame
 

@@ -36,6 +36,7 @@
 #include "platform/core/asset.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
+#include "platform/core/haptics.h"
 #include "platform/core/math.h"
 #include "platform/core/platform_queue.h"
 #include "platform/core/random.h"
@@ -56,12 +57,21 @@ public:
     virtual void Run(World& world) = 0;
 };
 
-/// The platform modules plugged into the frame. Any of them may be absent (no input in a unit
-/// test, no renderer in a benchmark).
+class AudioDevice;
+class ClipLibrary;
+
+/// The platform modules of a world: the systems plugged into the frame, and the devices and
+/// libraries its components reach. The program (GameRuntime) owns them and installs them here;
+/// nothing reaches them another way. Any of them may be absent (no input in a unit test, no
+/// renderer in a benchmark, no sound device in a test).
 struct EngineSystems {
     FrameSystem* input = nullptr;
     FrameSystem* physics = nullptr;
     FrameSystem* renderer = nullptr;
+    /// What audio sources play on; without it they are silent.
+    AudioDevice* audio = nullptr;
+    /// The synthesised clips scene data names; without it no clip can be named.
+    const ClipLibrary* clips = nullptr;
 };
 
 /// Deletes an object with all its children (the owner of a hierarchy).
@@ -100,9 +110,6 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    /// The world that is running (the last one created and not yet destroyed).
-    static World* Current();
-
     // ---- Frame ----
     /// Runs one frame of `frameSeconds` of real time (normally 1/60 s).
     void Step(float frameSeconds = kFrameSeconds);
@@ -116,6 +123,12 @@ public:
     AssetStore& assets() { return _assets; }
     ScreenInfo& screen() { return _screen; }
     const ScreenInfo& screen() const { return _screen; }
+    /// The device's vibration.
+    Haptics& haptics() { return _haptics; }
+    /// Asks the program to end after this frame (the quit confirmation's button): the program's
+    /// frame loop stops there, as it does when the window is closed. Nothing else happens.
+    void RequestQuit() { _quitRequested = true; }
+    bool quitRequested() const { return _quitRequested; }
     /// Where the platform clients post their results (see platform_queue.h); delivered by phase 12.
     PlatformQueue& platformQueue() { return _platformQueue; }
 
@@ -260,6 +273,8 @@ private:
     AssetStore _assets;
     ScreenInfo _screen;
     PlatformQueue _platformQueue{_time.frameCount};
+    Haptics _haptics;
+    bool _quitRequested = false;
     bool _focus = true;       // the window's, as last sent
     bool _focusHeard = true;  // what the components last heard
 
@@ -297,7 +312,6 @@ private:
     std::unique_ptr<AsyncLoad> _async;
     std::function<void(std::string_view)> _onSceneRequest;
     std::vector<std::string> _layerNames;
-    World* _previous = nullptr;
 };
 
 /// Shorthands for components: the world of the object.

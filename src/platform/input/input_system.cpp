@@ -1,6 +1,5 @@
 #include "platform/input/input_system.h"
 
-#include "platform/core/haptics.h"
 #include "platform/core/log.h"
 #include "platform/input/on_screen_controls.h"
 #include "platform/input/sdl_input.h"
@@ -13,7 +12,7 @@ namespace zo {
 InputSystem::InputSystem(World& world) : _world(world) { world.systems().input = this; }
 
 InputSystem::~InputSystem() {
-    if (_vibrator) Haptics::SetVibrator({});
+    if (_vibrator) _world.haptics().SetVibrator({});
     if (_world.systems().input == this) _world.systems().input = nullptr;
 }
 
@@ -24,7 +23,7 @@ void InputSystem::Push(InputEvent event) { _queued.push_back(std::move(event)); 
 bool InputSystem::EnableDevices(const Display* display, std::string* error) {
     if (!_devices) _devices = std::make_unique<SdlInput>(display, _world);
     if (!_vibrator) {
-        Haptics::SetVibrator([this] { Vibrate(); });
+        _world.haptics().SetVibrator([this] { Vibrate(); });
         _vibrator = true;
     }
     return _devices->OpenGamepads(error);

@@ -73,7 +73,7 @@ public:
     /// through HandleEvent, and the gamepads (SDL's game controller API, hot-plugged). `display`
     /// (may be null: event points are then play-field pixels) maps window points to the play
     /// field and must outlive this system. From then on this system is what vibrates the device
-    /// (Haptics::Vibrate rumbles the gamepad). False with `error` set when SDL cannot open its
+    /// (the world's Haptics::Vibrate rumbles the gamepad). False with `error` set when SDL cannot open its
     /// game controller part; keys, mouse and touches still work then.
     bool EnableDevices(const Display* display, std::string* error);
     /// Turns one SDL event into input events (keys, mouse as finger 0, touches, focus loss,
@@ -123,7 +123,7 @@ private:
     InputSink* _recorder = nullptr;
     PlatformLayer* _platformLayer = nullptr;
     std::unique_ptr<SdlInput> _devices;
-    bool _vibrator = false;  // installed as the Haptics vibrator
+    bool _vibrator = false;  // installed as the world's vibrator
     bool _hasHover = false;
     Vec2 _hover{};
     std::function<void(const std::string&)> _onClickError;

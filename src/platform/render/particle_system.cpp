@@ -8,18 +8,19 @@
 namespace zo {
 
 namespace {
-// Particles draw random numbers from the running world's generator, so a run replays by seed.
-float WorldRandom() {
-    World* w = World::Current();
-    return w ? w->random().Value() : 0.5f;
-}
 constexpr std::array<std::string_view, 2> kSpaces{"Local", "World"};
 constexpr std::array<std::string_view, 2> kBlends{"Normal", "Additive"};
 }  // namespace
 
-ParticleSystem::ParticleSystem() : _emitter(_settings, WorldRandom) {}
+ParticleSystem::ParticleSystem() : _emitter(_settings, WorldRandom_()) {}
 ParticleSystem::ParticleSystem(const ParticleSystem& o)
-    : Renderer(o), playOnAwake(o.playOnAwake), _settings(o._settings), _emitter(o._settings, WorldRandom) {}
+    : Renderer(o), playOnAwake(o.playOnAwake), _settings(o._settings), _emitter(o._settings, WorldRandom_()) {}
+
+ParticleEmitter::RandomSource ParticleSystem::WorldRandom_() {
+    // Particles draw random numbers from their world's generator, so a run replays by seed. Only a
+    // system on an object emits, so the world is there whenever a number is drawn.
+    return [this] { return world().random().Value(); };
+}
 ParticleSystem& ParticleSystem::operator=(const ParticleSystem& o) {
     Renderer::operator=(o);
     playOnAwake = o.playOnAwake;
@@ -59,7 +60,7 @@ void ParticleSystem::Reflect(FieldVisitor& v) {
     _settings.startSize = {size.x, size.y};
     // The emitter's pool is sized when it is made; a loaded capacity needs a new one.
     if (_settings.maxParticles != _emitter.Capacity())
-        _emitter = ParticleEmitter(_settings, WorldRandom);
+        _emitter = ParticleEmitter(_settings, WorldRandom_());
     else
         _emitter.MutableSettings() = _settings;
 }

@@ -37,6 +37,9 @@ public:
     const ParticleEmitter& emitter() const { return _emitter; }
 
 private:
+    /// The random numbers of this system's emitter: its world's generator.
+    ParticleEmitter::RandomSource WorldRandom_();
+
     ParticleEmitterSettings _settings;
     ParticleEmitter _emitter;
 };
