@@ -26,7 +26,7 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 }
 }  // namespace
 
-std::uint64_t zo_bench_allocations() { return g_allocations.load(std::memory_order_relaxed); }
+std::uint64_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }

@@ -4,4 +4,4 @@
 #include <cstdint>
 
 /// Number of global operator new calls (all forms) since the program started. Thread-safe.
-std::uint64_t zo_bench_allocations();
+std::uint64_t AllocationCount();

@@ -14,9 +14,9 @@ namespace zo::bench {
 namespace {
 
 void AllClipsAtStartUp(benchmark::State& state) {
-    const std::uint64_t allocationsBefore = zo_bench_allocations();
+    const std::uint64_t allocationsBefore = AllocationCount();
     for (auto _ : state) benchmark::DoNotOptimize(ClipLibrary::Synthesize());
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(zo_bench_allocations() - allocationsBefore),
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - allocationsBefore),
                                                   benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(AllClipsAtStartUp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -158,7 +158,7 @@ void Run(benchmark::State& state, bool changing, bool growing, bool dialog = tru
     Hud hud;
     for (int i = 0; i < 5; ++i) hud.DrawOnce(changing, 1.0f);  // warm-up: textures, buffers
     hud.display->Draw().ResetStats();
-    const std::uint64_t allocationsBefore = zo_bench_allocations();
+    const std::uint64_t allocationsBefore = AllocationCount();
     std::int64_t frames = 0;
     for (auto _ : state) {
         // A growing dialog redraws its texts at a new size every frame of its 18-frame animation.
@@ -171,7 +171,7 @@ void Run(benchmark::State& state, bool changing, bool growing, bool dialog = tru
     state.counters["widgets"] = static_cast<double>(hud.world.liveObjectCount());
     state.counters["triangles/frame"] = static_cast<double>(stats.triangles) / n;
     state.counters["drawCalls/frame"] = static_cast<double>(stats.drawCalls) / n;
-    state.counters["allocs/frame"] = static_cast<double>(zo_bench_allocations() - allocationsBefore) / n;
+    state.counters["allocs/frame"] = static_cast<double>(AllocationCount() - allocationsBefore) / n;
 }
 
 void BM_DrawInterface(benchmark::State& state) { Run(state, false, false); }
@@ -192,7 +192,7 @@ void BM_TouchFrame(benchmark::State& state) {
     finger.position = {110.0f, 850.0f};
     router.Process(hud.world, std::span<const Touch>(&finger, 1));
     finger.phase = TouchPhase::Moved;
-    const std::uint64_t allocationsBefore = zo_bench_allocations();
+    const std::uint64_t allocationsBefore = AllocationCount();
     std::int64_t frames = 0;
     bool over = false;
     for (auto _ : state) {
@@ -203,7 +203,7 @@ void BM_TouchFrame(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(over);
     state.counters["allocs/frame"] =
-        static_cast<double>(zo_bench_allocations() - allocationsBefore) / static_cast<double>(frames > 0 ? frames : 1);
+        static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(frames > 0 ? frames : 1);
 }
 
 BENCHMARK(BM_DrawInterface)->Unit(benchmark::kMillisecond);

@@ -99,11 +99,11 @@ void RunContacts(benchmark::State& state, const char* name) {
     Run run(scene);
     for (std::int64_t i = 0; i < kWarmUpSteps; ++i) run.Step();
 
-    const std::uint64_t allocationsBefore = zo_bench_allocations();
+    const std::uint64_t allocationsBefore = AllocationCount();
     const double start = ThreadMilliseconds();
     for (auto _ : state) run.Step();
     const double elapsed = ThreadMilliseconds() - start;
-    const std::uint64_t allocations = zo_bench_allocations() - allocationsBefore;
+    const std::uint64_t allocations = AllocationCount() - allocationsBefore;
 
     const auto steps = static_cast<double>(state.iterations());
     Outcome& outcome = g_outcomes[state.range(0)][name];

@@ -189,7 +189,7 @@ void Run(benchmark::State& state, bool changingScore) {
     Frame frame;
     for (int i = 0; i < 5; ++i) frame.DrawOnce(changingScore);  // warm-up: textures, buffers
     frame.display->Draw().ResetStats();
-    const std::uint64_t allocationsBefore = zo_bench_allocations();
+    const std::uint64_t allocationsBefore = AllocationCount();
     std::int64_t frames = 0;
     for (auto _ : state) {
         frame.DrawOnce(changingScore);
@@ -201,7 +201,7 @@ void Run(benchmark::State& state, bool changingScore) {
     state.counters["particles"] = frame.ParticleCount();
     state.counters["triangles/frame"] = static_cast<double>(stats.triangles) / n;
     state.counters["drawCalls/frame"] = static_cast<double>(stats.drawCalls) / n;
-    state.counters["allocs/frame"] = static_cast<double>(zo_bench_allocations() - allocationsBefore) / n;
+    state.counters["allocs/frame"] = static_cast<double>(AllocationCount() - allocationsBefore) / n;
 }
 
 void BM_DrawFrame(benchmark::State& state) { Run(state, false); }

@@ -48,13 +48,13 @@ GameObject& MakeMover(World& w, GameObject* parent, std::int32_t layer, Vec2 vel
 
 void StepFrames(benchmark::State& state, World& world) {
     for (int i = 0; i < 120; ++i) world.Step();  // warm-up: buffers and pools reach their size
-    const std::uint64_t before = zo_bench_allocations();
+    const std::uint64_t before = AllocationCount();
     std::int64_t frames = 0;
     for (auto _ : state) {
         world.Step();
         ++frames;
     }
-    state.counters["allocs/frame"] = static_cast<double>(zo_bench_allocations() - before) / static_cast<double>(frames);
+    state.counters["allocs/frame"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
 }
 
 void BM_SteadyFrame(benchmark::State& state) {

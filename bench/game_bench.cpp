@@ -53,7 +53,7 @@ template <class Step, class Between>
 Outcome TimeFrames(benchmark::State& state, Step&& step, Between&& between) {
     std::vector<double> frames;
     frames.reserve(static_cast<std::size_t>(state.max_iterations));
-    const std::uint64_t allocationsBefore = zo_bench_allocations();
+    const std::uint64_t allocationsBefore = AllocationCount();
     for (auto _ : state) {
         const double start = ThreadMilliseconds();
         step();
@@ -62,7 +62,7 @@ Outcome TimeFrames(benchmark::State& state, Step&& step, Between&& between) {
     }
     Outcome o;
     o.allocationsPerFrame =
-        static_cast<double>(zo_bench_allocations() - allocationsBefore) / static_cast<double>(frames.size());
+        static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(frames.size());
     for (const double f : frames) o.meanMs += f;
     o.meanMs /= static_cast<double>(frames.size());
     std::sort(frames.begin(), frames.end());

@@ -40,13 +40,13 @@ GameProgress RecordWithShips(int count) {
 
 void CountAllocations(benchmark::State& state, std::uint64_t before) {
     state.counters["allocs/op"] =
-        benchmark::Counter(static_cast<double>(zo_bench_allocations() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_ProgressToJson(benchmark::State& state) {
     const GameProgress record = RecordWithShips(20);
     state.SetLabel(std::to_string(record.ToJson().size()) + " bytes");
-    const std::uint64_t before = zo_bench_allocations();
+    const std::uint64_t before = AllocationCount();
     for (auto _ : state) benchmark::DoNotOptimize(record.ToJson());
     CountAllocations(state, before);
 }
@@ -54,7 +54,7 @@ BENCHMARK(BM_ProgressToJson)->Unit(benchmark::kMicrosecond);
 
 void BM_ProgressFromJson(benchmark::State& state) {
     const std::string text = RecordWithShips(20).ToJson();
-    const std::uint64_t before = zo_bench_allocations();
+    const std::uint64_t before = AllocationCount();
     for (auto _ : state) benchmark::DoNotOptimize(GameProgress::TryFromJson(text));
     CountAllocations(state, before);
 }

@@ -65,6 +65,7 @@ private:
 };
 
 // Writes every event of nlohmann's parser down, in the same notation.
+// NOLINTBEGIN(readability-identifier-naming): the names nlohmann's SAX interface calls.
 struct NlohmannRecorder {
     std::string events;
     bool null() { return Add("N;"); }
@@ -85,6 +86,7 @@ struct NlohmannRecorder {
         return true;
     }
 };
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace
 

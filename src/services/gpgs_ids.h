@@ -11,6 +11,7 @@ namespace zo {
 
 /// Each identifier is 18 letters and digits; all 17 share their first 16 characters.
 struct GPGSIds {
+    // NOLINTBEGIN(readability-identifier-naming): the names the identifiers are configured under.
     std::string achievement_un_buen_inicio;
     std::string achievement_noob_killer;
     std::string achievement_common_killer;
@@ -28,6 +29,7 @@ struct GPGSIds {
     std::string achievement_waves_eater;
     std::string achievement_yolo_waves;
     std::string leaderboard_el_mejor_de_los_mejores;
+    // NOLINTEND(readability-identifier-naming)
 
     using Member = std::string GPGSIds::*;
     /// Every identifier with the name it is configured under (the member's name), in the order of

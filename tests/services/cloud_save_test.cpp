@@ -108,6 +108,7 @@ TEST_F(CloudSaveTest, AWriteCapturesTheScreenOnceAndSendsTheRecordAsItIsWhenTheO
     ASSERT_GE(messages.size(), 7u);
     EXPECT_EQ((Lines(messages.begin(), messages.begin() + 5)),
               (Lines{"SavedGameOpened", "CaptureScreenshot", "Captured screen: Image: 4x2 RGBA32",
+                     // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message over two lines
                      "Saving to SavedGame: Filename = ZELTAORVO_SAVE_FILE, Description = , TotalTimePlayed = 0 ms, "
                      "CoverImage = 0 bytes, IsOpen = True",
                      "ToBytes"}));

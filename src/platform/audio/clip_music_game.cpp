@@ -121,7 +121,7 @@ Samples Lead(float hz, std::int64_t gate, float rate) {
 // way a sidechained compressor breathes. A 5 ms fall keeps the dip itself free of clicks.
 std::vector<float> PumpCurve(std::int64_t beatFrames, float rate) {
     std::vector<float> curve(static_cast<std::size_t>(beatFrames) + 1);
-    constexpr float fall = 0.005f, depth = 0.55f, recover = 0.11f;
+    const float fall = 0.005f, depth = 0.55f, recover = 0.11f;
     for (std::size_t i = 0; i < curve.size(); ++i) {
         const float t = static_cast<float>(i) / rate;
         curve[i] = 1.0f - depth * (t < fall ? t / fall : std::exp(-(t - fall) / recover));

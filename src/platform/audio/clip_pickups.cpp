@@ -39,7 +39,7 @@ AudioClip Coin(float sampleRate) {
 
 AudioClip Heal(float sampleRate) {
     Samples out = Silence(0.95f, sampleRate);
-    constexpr std::array<float, 4> notes{72.0f, 76.0f, 79.0f, 84.0f};  // C5 E5 G5 C6
+    const std::array<float, 4> notes{72.0f, 76.0f, 79.0f, 84.0f};  // C5 E5 G5 C6
     for (std::size_t n = 0; n < notes.size(); ++n) {
         const auto start = static_cast<std::size_t>(0.07f * static_cast<float>(n) * sampleRate);
         const float inc = MidiToHz(notes[n]) / sampleRate;
@@ -61,8 +61,8 @@ AudioClip Heal(float sampleRate) {
 AudioClip GunUpgrade(float sampleRate) {
     Samples out = Silence(0.8f, sampleRate);
     // A fast arpeggio up an A major chord over three octaves, the last note held with vibrato.
-    constexpr std::array<float, 7> notes{69.0f, 73.0f, 76.0f, 81.0f, 85.0f, 88.0f, 93.0f};
-    constexpr float step = 0.055f;
+    const std::array<float, 7> notes{69.0f, 73.0f, 76.0f, 81.0f, 85.0f, 88.0f, 93.0f};
+    const float step = 0.055f;
     for (std::size_t n = 0; n < notes.size(); ++n) {
         const bool last = n + 1 == notes.size();
         const auto start = static_cast<std::size_t>(step * static_cast<float>(n) * sampleRate);

@@ -134,12 +134,11 @@ public:
     RoutineId StartCoroutine(Routine routine);
     void StopAllCoroutines();
 
-    // Engine bookkeeping.
-    virtual Component* CloneComponent_() const = 0;
-    virtual void AssignFrom_(const Component& other) = 0;
-
 private:
     friend class World;
+    // Copies for templates and pools (ZO_COMPONENT writes them).
+    virtual Component* CloneComponent_() const = 0;
+    virtual void AssignFrom_(const Component& other) = 0;
     friend class GameObject;
     friend struct SceneReaderImpl;
     GameObject* _object = nullptr;
@@ -170,14 +169,26 @@ TypeInfo MakeTypeInfo(std::string_view name) {
 }  // namespace zo
 
 /// Declares the engine plumbing of a component class. Put it first in the class body.
-#define ZO_COMPONENT(Type, Base)                                                                         \
-public:                                                                                                  \
-    static const ::zo::TypeInfo& StaticType() {                                                          \
-        static const ::zo::TypeInfo info = ::zo::MakeTypeInfo<Type, Base>(#Type);                        \
-        return info;                                                                                     \
-    }                                                                                                    \
-    const ::zo::TypeInfo& GetType() const override { return StaticType(); }                              \
-    ::zo::Component* CloneComponent_() const override { return new Type(*this); }                        \
-    void AssignFrom_(const ::zo::Component& other) override { *this = static_cast<const Type&>(other); } \
-                                                                                                         \
+#define ZO_COMPONENT(Type, Base)                                                  \
+public:                                                                           \
+    static const ::zo::TypeInfo& StaticType() {                                   \
+        static const ::zo::TypeInfo info = ::zo::MakeTypeInfo<Type, Base>(#Type); \
+        return info;                                                              \
+    }                                                                             \
+    const ::zo::TypeInfo& GetType() const override { return StaticType(); }       \
+                                                                                  \
+private:                                                                          \
+    ::zo::Component* CloneComponent_() const override { return new Type(*this); } \
+    void AssignFrom_(const ::zo::Component& other) override { *this = static_cast<const Type&>(other); }
+
+/// Declares the type of an abstract component class, one that scene data names only through its
+/// concrete kinds (Renderer, Graphic, Selectable, Collider2D): `GetComponent<Renderer>()` finds
+/// every kind. Put it first in the class body.
+#define ZO_ABSTRACT_COMPONENT(Type, Base)                                         \
+public:                                                                           \
+    static const ::zo::TypeInfo& StaticType() {                                   \
+        static const ::zo::TypeInfo info = ::zo::MakeTypeInfo<Type, Base>(#Type); \
+        return info;                                                              \
+    }                                                                             \
+                                                                                  \
 private:

@@ -45,7 +45,6 @@ public:
     bool isDestroyPending() const { return _pendingDestroy; }
     /// Part of the running world (not a template, not waiting in a pool or a scene being read).
     bool isLive() const { return _live; }
-    void MarkTemplate_() { _isTemplate = true; }
     /// Collision layer (index into the world's layer names).
     std::int32_t layer() const { return _layer; }
     void SetLayer(std::int32_t layer) { _layer = layer; }
@@ -111,6 +110,7 @@ private:
     friend class World;
     friend class RoutineScheduler;
     friend struct SceneReaderImpl;
+    friend class SceneReader;
     template <class F>
     void CollectInChildren(const TypeInfo& type, bool includeInactive, F&& f) const {
         if (!includeInactive && !_activeInHierarchy && !_isTemplate) return;
@@ -120,6 +120,7 @@ private:
             if (includeInactive || child->_activeSelf) child->CollectInChildren(type, includeInactive, f);
     }
     void AddComponent_(std::unique_ptr<Component> component);
+    void MarkTemplate_() { _isTemplate = true; }
     void RefreshActiveInHierarchy_();
 
     World* _world;

@@ -13,6 +13,7 @@ class Draw2D;
 struct ViewTransform;
 
 class Renderer : public Component {
+    ZO_ABSTRACT_COMPONENT(Renderer, Component)
 public:
     /// Draws through the camera's view. Called by the drawing system for active, enabled renderers.
     virtual void Draw(Draw2D& draw, const ViewTransform& view) const = 0;
@@ -21,15 +22,6 @@ public:
     /// Draw order: higher draws on top.
     std::int32_t sortingOrder = 0;
     void Reflect(FieldVisitor& v) override { v.Field("sortingOrder", sortingOrder); }
-    static const TypeInfo& StaticType() {
-        static const TypeInfo info = [] {
-            TypeInfo t;
-            t.name = "Renderer";
-            t.id = NextTypeId();
-            return t;
-        }();
-        return info;
-    }
 
 private:
     friend class World;

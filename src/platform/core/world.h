@@ -216,7 +216,11 @@ public:
     std::int32_t LayerIndex(std::string_view name) const;
     std::vector<std::string>& layerNames() { return _layerNames; }
 
-    // Engine internals used by GameObject and the scene reader.
+private:
+    friend class GameObject;
+    friend class Component;
+    friend struct SceneReaderImpl;
+    // Engine internals used by GameObject, Component and the scene reader.
     void OnComponentAdded_(GameObject& object, Component& component);
     void OnActiveChanged_(GameObject& object, bool nowActive);
     void OnReparented_(GameObject& object, bool wasRoot);
@@ -230,7 +234,6 @@ public:
     /// A new object with an identity, not yet part of the running world.
     ObjectPtr NewObject_(std::string name);
 
-private:
     void RunStarts_();
     void RunUpdates_();
     void FlushDestroyed_();

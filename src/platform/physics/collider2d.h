@@ -12,6 +12,7 @@ namespace zo {
 class PhysicsSystem;
 
 class Collider2D : public Component {
+    ZO_ABSTRACT_COMPONENT(Collider2D, Component)
 public:
     Collider2D() = default;
     // A copy is a new collider: it registers its own shape when it is enabled.
@@ -29,16 +30,10 @@ public:
     void OnDestroy() override;
     /// The shape in the object's local space.
     virtual ColliderShape Shape() const = 0;
-    ColliderId _colliderId{};
-    static const TypeInfo& StaticType() {
-        static const TypeInfo info = [] {
-            TypeInfo t;
-            t.name = "Collider2D";
-            t.id = NextTypeId();
-            return t;
-        }();
-        return info;
-    }
+
+private:
+    friend class PhysicsSystem;
+    ColliderId _colliderId{};  // the shape in the contact world while enabled
 };
 
 class CircleCollider2D : public Collider2D {

@@ -23,6 +23,7 @@ struct WidgetDrawContext {
 };
 
 class Graphic : public Component {
+    ZO_ABSTRACT_COMPONENT(Graphic, Component)
 public:
     Color color = Color::White();
     /// Whether a touch on this graphic counts as a touch on the interface (and stops there).
@@ -43,16 +44,6 @@ public:
     /// Opacity multiplier (a toggle hides its check mark with 0).
     float alpha() const { return _alpha; }
     void SetAlpha(float alpha) { _alpha = alpha; }
-
-    static const TypeInfo& StaticType() {
-        static const TypeInfo info = [] {
-            TypeInfo t;
-            t.name = "Graphic";
-            t.id = NextTypeId();
-            return t;
-        }();
-        return info;
-    }
 
 private:
     Color _tint = Color::White();

@@ -23,6 +23,7 @@ struct PointerEventData {
 };
 
 class Selectable : public Component {
+    ZO_ABSTRACT_COMPONENT(Selectable, Component)
 public:
     Selectable() = default;
     /// Copies (template copies, pooled objects) take the authored state only: a copy is never
@@ -74,16 +75,6 @@ public:
     /// What a click by name (the runner's scenario "click NAME") does. False, with `error` set to
     /// one line, when the widget cannot be clicked now.
     virtual bool ScriptedClick(std::string* error);
-
-    static const TypeInfo& StaticType() {
-        static const TypeInfo info = [] {
-            TypeInfo t;
-            t.name = "Selectable";
-            t.id = NextTypeId();
-            return t;
-        }();
-        return info;
-    }
 
 private:
     friend class PointerRouter;

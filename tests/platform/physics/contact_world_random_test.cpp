@@ -19,8 +19,6 @@
 namespace zo {
 namespace {
 
-constexpr std::int32_t kLayers = 4;
-
 struct Model {
     ColliderId id;
     ColliderDef def;
