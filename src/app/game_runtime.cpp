@@ -26,14 +26,8 @@
 namespace zo {
 
 std::string DefaultAssetsDir() {
-    // Installed next to the binary, else the source tree's folder compiled in.
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const auto beside = exe.parent_path() / "assets";
-        if (std::filesystem::exists(beside / "layers.json")) return beside.string();
-    }
-    return ZO_ASSETS_DIR;
+    // An install's share/zeltaorvo beside its bin/, else the source tree's folder compiled in.
+    return DefaultAssetsDirectory(ZO_ASSETS_DIR);
 }
 
 GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(options)) {

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->version) {
-        std::puts("zeltaorvo 0.1.0");
+        std::puts("zeltaorvo " ZO_VERSION);
         return 0;
     }
     if (zo::IsRecordsCommand(options->command))

@@ -1,9 +1,12 @@
 #include "platform/storage/data_directory.h"
 
+#include <SDL.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
+#include <system_error>
 #include <vector>
 
 namespace zo {
@@ -41,6 +44,21 @@ std::optional<std::filesystem::path> ResolveDataDirectory(const char* xdgDataHom
 std::optional<std::filesystem::path> DefaultDataDirectory(std::string* error) {
     const std::string home = HomeDirectory();
     return ResolveDataDirectory(std::getenv("XDG_DATA_HOME"), home.empty() ? nullptr : home.c_str(), error);
+}
+
+std::string ResolveAssetsDirectory(const std::filesystem::path& programDirectory, const std::string& fallback) {
+    std::error_code ec;
+    for (const auto& candidate : {programDirectory / ".." / "share" / kAppFolder, programDirectory / "assets"}) {
+        if (std::filesystem::is_regular_file(candidate / "layers.json", ec))
+            return candidate.lexically_normal().string();
+    }
+    return fallback;
+}
+
+std::string DefaultAssetsDirectory(const std::string& fallback) {
+    const std::unique_ptr<char, decltype(&SDL_free)> base(SDL_GetBasePath(), SDL_free);
+    if (!base) return fallback;
+    return ResolveAssetsDirectory(std::filesystem::path(base.get()), fallback);
 }
 
 }  // namespace zo

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fstream>
+
+#include "support/temp_dir.h"
+
 namespace zo {
 namespace {
 
@@ -46,6 +50,26 @@ TEST(DataDirectory, DefaultReadsTheEnvironment) {
     EXPECT_EQ(fallback->filename(), "zeltaorvo");
     EXPECT_EQ(fallback->parent_path().filename(), "share");
     if (savedXdg) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+// An install keeps its data in <prefix>/share/zeltaorvo beside <prefix>/bin, wherever the prefix
+// was moved to; a build keeps it beside the program or in the source tree.
+TEST(AssetsDirectory, FoundFromTheProgramsFolder) {
+    test::TempDir dir("assets_dir");
+    auto makeData = [](const std::filesystem::path& folder) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "layers.json") << "{}";
+    };
+    makeData(dir / "moved/prefix/share/zeltaorvo");
+    std::filesystem::create_directories(dir / "moved/prefix/bin");
+    makeData(dir / "build/assets");
+    std::filesystem::create_directories(dir / "empty/bin");
+    std::filesystem::create_directories(dir / "empty/share/zeltaorvo");  // no data in it
+
+    EXPECT_EQ(ResolveAssetsDirectory(dir / "moved/prefix/bin", "/src/assets"),
+              (dir / "moved/prefix/share/zeltaorvo").string());
+    EXPECT_EQ(ResolveAssetsDirectory(dir / "build", "/src/assets"), (dir / "build/assets").string());
+    EXPECT_EQ(ResolveAssetsDirectory(dir / "empty/bin", "/src/assets"), "/src/assets");
 }
 
 }  // namespace
