@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/final_state.h"
 #include "app/game_runtime.h"
 #include "app/run_stats.h"
 #include "gameplay/autopilot.h"
@@ -222,6 +223,13 @@ int GameApp::Run() {
     if (s.stats && !s.stats->Finish(world, s.render)) {
         Log::Error("The statistics {0} could not be written completely", s.options.statsFile);
         return 1;
+    }
+    if (!s.options.finalStateFile.empty()) {
+        std::string error;
+        if (!WriteFinalState(world, s.options.finalStateFile, &error)) {
+            Log::Error("{0}", error);
+            return 1;
+        }
     }
     if (s.recorder && !s.recorder->Finish(world.time().frameCount)) {
         Log::Error("The recording {0} could not be written completely", s.options.record);

@@ -53,6 +53,8 @@ Options:
   --stats FILE           write the run's figures to FILE: memory, live objects, caches, frame
                          times and each game's end (long runs check that memory stays flat)
   --stats-every N        write the figures every N frames (default 600; also on each new scene)
+  --final-state FILE     write the state the run ends in to FILE: scene, counters and every
+                         object's exact position (replays on other machines compare it)
   --autopilot            let the computer fly the player's ship
   --until-scene NAME     stop when the scene NAME is asked for
   --safe-area L,T,R,B    simulate a phone's safe area: insets in pixels from each edge
@@ -132,7 +134,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             o.safeArea = insets;
         } else if (arg == "--data-dir" || arg == "--assets" || arg == "--log" || arg == "--scene" ||
                    arg == "--scenario" || arg == "--record" || arg == "--screenshot-dir" || arg == "--until-scene" ||
-                   arg == "--font" || arg == "--stats") {
+                   arg == "--font" || arg == "--stats" || arg == "--final-state") {
             if (!value(v) || v.empty()) return bad(std::string(arg) + " needs a value");
             std::string* slot = arg == "--data-dir"         ? &o.dataDir
                                 : arg == "--assets"         ? &o.assetsDir
@@ -143,6 +145,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                                 : arg == "--screenshot-dir" ? &o.screenshotDir
                                 : arg == "--until-scene"    ? &o.untilScene
                                 : arg == "--stats"          ? &o.statsFile
+                                : arg == "--final-state"    ? &o.finalStateFile
                                                             : &o.fontPath;
             *slot = std::string(v);
         } else if (!arg.empty() && arg[0] == '-') {

@@ -25,7 +25,8 @@ struct Options {
     std::int64_t screenshotEvery = 0;
     std::int64_t sceneScreenshotAfter = 0;  // frames into each new scene; 0: none
     std::int64_t drawEvery = 1;
-    std::string statsFile;  // figures of the run for long runs (app/run_stats.h)
+    std::string statsFile;       // figures of the run for long runs (app/run_stats.h)
+    std::string finalStateFile;  // the state the run ends in (app/final_state.h)
     std::int64_t statsEvery = 600;
     bool autopilot = false;
     std::string untilScene;
