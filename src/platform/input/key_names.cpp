@@ -68,6 +68,7 @@ std::optional<std::string_view> CanonicalKeyName(std::string_view name) {
 }
 
 std::optional<std::string_view> KeyNameOfSdlKey(std::int32_t code) {
+    if (code == SDLK_AC_BACK) return "Escape";  // a phone's back button: what Escape does here
     for (const auto& k : kSpecialKeys)
         if (k.code == code) return k.name;
     if (code >= SDLK_a && code <= SDLK_z) return kLetters.substr(static_cast<std::size_t>(code - SDLK_a), 1);

@@ -141,6 +141,7 @@ TEST(KeyNames, SdlKeysAndScenarioNamesAgree) {
     EXPECT_EQ(KeyNameOfSdlKey(SDLK_RIGHT), std::optional<std::string_view>("Right"));
     EXPECT_EQ(KeyNameOfSdlKey(SDLK_w), std::optional<std::string_view>("W"));
     EXPECT_EQ(KeyNameOfSdlKey(SDLK_7), std::optional<std::string_view>("7"));
+    EXPECT_EQ(KeyNameOfSdlKey(SDLK_AC_BACK), std::optional<std::string_view>("Escape")) << "a phone's back button";
     EXPECT_FALSE(KeyNameOfSdlKey(SDLK_F11));
     for (std::string_view name : KnownKeyNames())
         EXPECT_EQ(CanonicalKeyName(name), std::optional<std::string_view>(name));
