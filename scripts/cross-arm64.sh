@@ -62,11 +62,12 @@ cmake -S . -B build/cross-arm64 -G Ninja --toolchain cmake/toolchains/aarch64-li
 cmake --build build/cross-arm64 -j "$jobs"
 file build/cross-arm64/src/app/zeltaorvo | sed 's/, BuildID.*//'
 
+status=0
 if [ -z "${ZO_CROSS_SKIP_TESTS:-}" ]; then
   echo "== arm64 unit tests under qemu-user"
   # The long soak run is left to scripts/soak.sh on a real machine; under emulation it would take
-  # most of an hour.
-  ctest --test-dir build/cross-arm64 -j "$jobs" --output-on-failure -LE soak --timeout 600
+  # most of an hour. A failure here still lets the replay below run.
+  ctest --test-dir build/cross-arm64 -j "$jobs" --output-on-failure -LE soak --timeout 600 || status=1
 fi
 
 # ---- Replay: record on x86-64, replay on both, compare the final states byte for byte.
@@ -86,7 +87,6 @@ qemu-aarch64 "$target" --headless --quiet --seed 11 --scenario "$out/recorded.sc
   --data-dir "$out/data-arm64" --final-state "$out/state-arm64.txt"
 head -4 "$out/state-arm64.txt"
 echo "objects: $(grep -c '^object' "$out/state-arm64.txt")"
-status=0
 for side in x86-64 arm64; do
   if cmp -s "$out/state-record.txt" "$out/state-$side.txt"; then
     echo "replay on $side: same final state as the recording"

@@ -21,7 +21,7 @@ foreach(f ${expected})
   endif()
 endforeach()
 
-execute_process(COMMAND ${prefix}/bin/zeltaorvo --version RESULT_VARIABLE rc OUTPUT_VARIABLE out
+execute_process(COMMAND ${EMULATOR} ${prefix}/bin/zeltaorvo --version RESULT_VARIABLE rc OUTPUT_VARIABLE out
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "zeltaorvo ${VERSION}")
   message(FATAL_ERROR "the installed --version said '${out}' (exit ${rc}), not 'zeltaorvo ${VERSION}'")
@@ -29,7 +29,7 @@ endif()
 
 # A run from the moved prefix with the source tree out of reach: the data can only come from
 # ../share/zeltaorvo.
-execute_process(COMMAND ${prefix}/bin/zeltaorvo --headless --quiet --frames 120 --scene main_scene
+execute_process(COMMAND ${EMULATOR} ${prefix}/bin/zeltaorvo --headless --quiet --frames 120 --scene main_scene
                         --data-dir ${WORK_DIR}/data --log ${WORK_DIR}/run.log
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

@@ -62,7 +62,7 @@ function(man_options text out)
   set(${out} "${options}" PARENT_SCOPE)
 endfunction()
 
-execute_process(COMMAND ${PROGRAM} --help RESULT_VARIABLE rc OUTPUT_VARIABLE help)
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --help RESULT_VARIABLE rc OUTPUT_VARIABLE help)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed")
 endif()
