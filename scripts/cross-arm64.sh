@@ -7,7 +7,7 @@
 #     scripts/cross-arm64.sh              # install what is missing, build, test, replay
 #     ZO_CROSS_SKIP_TESTS=1 scripts/cross-arm64.sh   # build and replay only
 #
-# Builds into build/cross-arm64 (and build/release for the recording side); the replay's files
+# Builds into build/cross-arm64 (and build/replay-x86-64 for the recording side); the replay's files
 # go to out/cross-arm64/. Not part of ./test: the build and the emulated tests take a while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -72,9 +72,11 @@ fi
 
 # ---- Replay: record on x86-64, replay on both, compare the final states byte for byte.
 echo "== cross-architecture replay"
-cmake --preset release "${launcher[@]}" >/dev/null
-cmake --build --preset release -j "$jobs" --target zeltaorvo
-host=build/release/src/app/zeltaorvo
+# The x86-64 side built as the arm64 side is: Release, the same options.
+cmake -S . -B build/replay-x86-64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DZO_BUILD_TESTS=OFF -DZO_BUILD_BENCH=OFF \
+  "${launcher[@]}" >/dev/null
+cmake --build build/replay-x86-64 -j "$jobs" --target zeltaorvo
+host=build/replay-x86-64/src/app/zeltaorvo
 target=build/cross-arm64/src/app/zeltaorvo
 seconds=${ZO_REPLAY_SECONDS:-90}
 rm -rf "$out"/data-*
