@@ -1,6 +1,7 @@
 #include "audio/audio_components.h"
 
 #include "audio/particles_controller.h"
+#include "audio/screen_shake.h"
 #include "audio/sound_manager.h"
 #include "platform/core/scene_data.h"
 
@@ -8,5 +9,6 @@ namespace zo {
 void RegisterAudioComponents() {
     RegisterComponent<ParticlesController>();
     RegisterComponent<SoundManager>();
+    RegisterComponent<ScreenShake>();
 }
 }  // namespace zo

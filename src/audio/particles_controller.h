@@ -21,7 +21,15 @@ public:
 
     /// Creates a copy of ExplosionParticles at (position.x, position.y, 0) whose particles all
     /// start in `color`, and destroys it one second (game time) after its creation.
-    void Explosion(Vec2 position, Color color);
+    ///
+    /// `size` scales the burst (its reach and its particles) for a ship of that many world units
+    /// across; the template is authored for a ship of kReferenceSize. (The game's template runs its
+    /// particles on real time, so that the explosions around the player's death play out while
+    /// the game stands still behind the game-over card.)
+    void Explosion(Vec2 position, Color color, float size = kReferenceSize);
+
+    /// The ship size, in world units, that the explosion template is authored for.
+    static constexpr float kReferenceSize = 0.7f;
 };
 
 }  // namespace zo

@@ -1,5 +1,6 @@
 #include "combat/player.h"
 
+#include "audio/screen_shake.h"
 #include "audio/sound_manager.h"
 #include "combat/bullet.h"
 #include "combat/enemy.h"
@@ -38,12 +39,14 @@ void Player::Move(Vec3 direction) { Ship::Move(direction); }
 void Player::TakeDamage(float value) {
     if (Inmune) return;
     Ship::TakeDamage(value);
+    if (!IsDead()) ScreenShake::Hit();
     world().haptics().Vibrate();
     ShowHealth(*this);
 }
 
 void Player::Explode() {
     if (GameController* controller = GameController::Instance.get()) controller->GameOver();
+    ScreenShake::Death();
     Ship::Explode();
 }
 

@@ -10,7 +10,9 @@
 #include "gameplay/tag_names.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/rigidbody.h"
+#include "platform/core/tween.h"
 #include "platform/core/world.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace zo {
 
@@ -43,10 +45,31 @@ void Ship::Stop() {
 void Ship::TakeDamage(float damage) {
     if (Health <= 0.0f || Inmune) return;
     Health = std::max(Health - damage, 0.0f);
-    if (Health <= 0.0f)
+    if (Health <= 0.0f) {
         Explode();
-    else
+    } else {
         PlayHurtClip();
+        Flash_();
+    }
+}
+
+void Ship::Flash_() {
+    SpriteRenderer* sprite = gameObject().GetComponent<SpriteRenderer>();
+    if (!sprite) return;
+    TweenSystem& tweens = world().tweens();
+    if (_flash) tweens.Cancel(_flash);
+    sprite->light = kHitFlashLight;
+    const Ref<SpriteRenderer> target(sprite);
+    _flash =
+        tweens.Value(gameObject(), kHitFlashLight, 0.0f, {kHitFlashSeconds, Ease::Linear, false}, [target](float v) {
+            if (SpriteRenderer* s = target.get()) s->light = v;
+        });
+}
+
+float Ship::Size() const {
+    if (const SpriteRenderer* sprite = gameObject().GetComponent<SpriteRenderer>())
+        if (const std::optional<Rect> bounds = sprite->WorldBounds()) return std::max(bounds->width, bounds->height);
+    return ParticlesController::kReferenceSize;
 }
 
 void Ship::PlayHurtClip() {
@@ -61,7 +84,7 @@ void Ship::Fire() {
 void Ship::Explode() {
     GameObject& self = gameObject();
     if (ParticlesController* particles = ParticlesController::Instance.get())
-        particles->Explosion(self.position().xy(), Color);
+        particles->Explosion(self.position().xy(), Color, Size());
     PlayExplodeClip();
     world().Destroy(self);
 }

@@ -7,6 +7,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
+#include "platform/core/tween.h"
 
 namespace zo {
 
@@ -48,7 +49,7 @@ public:
     /// Sets the body's velocity to zero, dead or not.
     virtual void Stop();
     /// Lowers Health by `damage` (down to 0) unless dead or immune; explodes at 0, plays the
-    /// hurt sound otherwise.
+    /// hurt sound and flashes the sprite otherwise.
     virtual void TakeDamage(float damage);
     virtual void PlayHurtClip();
     /// Fires every gun; each decides whether it is ready.
@@ -67,10 +68,20 @@ public:
     /// Upgrade of every gun.
     virtual void UpgradeGuns();
 
+    /// Across the ship's sprite, world units (the explosion is sized by it).
+    float Size() const;
+
 protected:
     std::vector<Ref<Gun>> _guns;
     std::vector<Gun*> _gunSearch;  // CollectGuns' list, empty between calls
     Ref<Rigidbody2D> _rb;
+
+private:
+    /// Lights the ship's sprite up and lets it fade back: the hit is seen where it lands.
+    void Flash_();
+    static constexpr float kHitFlashLight = 0.85f;
+    static constexpr float kHitFlashSeconds = 0.12f;
+    TweenId _flash;
 };
 
 }  // namespace zo

@@ -35,6 +35,7 @@ void KeyShortcut::Reflect(FieldVisitor& v) {
     v.Field("Axis", Axis);
     v.Field("AxisDirection", AxisDirection);
     v.Field("Dialog", Dialog);
+    v.Field("ArmDelay", ArmDelay);
     v.Binding("OnPress", OnPress);
 }
 
@@ -68,10 +69,17 @@ void KeyShortcut::Update() {
     ReadInput_(*input, held, pressed);
     if (!InPlay()) {
         _armed = false;
+        _inPlayFor = 0.0f;
+        return;
+    }
+    if (_inPlayFor < ArmDelay) {
+        _inPlayFor += world().time().unscaledDeltaTime;
         return;
     }
     if (!_armed) {
-        _armed = !held;  // whatever was held as the layer came into play must be let go first
+        // Whatever was held as the layer came into play (or through its deaf moment) must be let
+        // go first.
+        _armed = !held;
         return;
     }
     if (pressed) InvokeAll(OnPress);  // once per frame, however many of its keys went down

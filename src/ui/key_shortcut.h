@@ -8,6 +8,8 @@
 /// is open, otherwise only while no dialog is open; never while the loading panel covers the
 /// screen. A key or axis already held when the shortcut comes into play must be let go first, so
 /// that a button held through a change of screen does not press the next screen's shortcut.
+/// `ArmDelay` keeps a shortcut deaf for a moment after its layer comes into play, so that a
+/// player still hammering the fire button when a card appears does not dismiss it unseen.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +33,8 @@ public:
     float AxisDirection = 1.0f;
     /// The dialog the shortcut belongs to, or none for the screen under the dialogs.
     Ref<DialogController> Dialog;
+    /// Seconds of real time, after the layer comes into play, during which presses are ignored.
+    float ArmDelay = 0.0f;
     std::vector<OperationBinding> OnPress;
 
     void Reflect(FieldVisitor& v) override;
@@ -44,6 +48,8 @@ private:
     void ReadInput_(const InputSystem& input, bool& held, bool& pressed);
 
     bool _armed = false;
+    /// Real seconds the layer has been in play without a break.
+    float _inPlayFor = 0.0f;
     bool _axisWasPushed = false;
 };
 

@@ -73,5 +73,34 @@ TEST(ExplosionTemplate, BurstFitsInsideOneSecond) {
     for (ParticleSystem* s : systems) EXPECT_FALSE(s->isAlive()) << "every particle has faded before the copy goes";
 }
 
+// The player's death stops the game's time; the explosions around it must still play out.
+TEST(ExplosionTemplate, PlaysOutWhileTheGameStandsStill) {
+    RegisterComponent<ParticleSystem>();
+    World world({ZO_ASSETS_DIR, 7});
+    auto& controller = world.CreateObject("particles_controller").AddComponent<ParticlesController>();
+    controller.ExplosionParticles = Ref<GameObject>(&world.Template("explosion"));
+    world.time().timeScale = 0.0f;
+    controller.Explosion({0.0f, 0.0f}, {1.0f, 0.3f, 0.2f, 1.0f});
+    std::vector<ParticleSystem*> systems;
+    world.Find("explosion(Clone)")->GetComponentsInChildren(systems);
+    ASSERT_GE(systems.size(), 3u) << "flash, debris and smoke at least";
+    for (int i = 0; i < 60; ++i) world.Step();
+    for (ParticleSystem* s : systems) EXPECT_FALSE(s->isAlive()) << "frozen at time scale 0";
+}
+
+TEST_F(ExplosionFixture, ABiggerShipThrowsItsBurstFartherWithinBounds) {
+    const auto reach = [&](float size) {
+        controller->Explosion({0.0f, 0.0f}, Color::White(), size);
+        GameObject* copy = world.Find("explosion(Clone)");
+        const FloatRange speed = copy->GetComponent<ParticleSystem>()->settings().startSpeed;
+        world.DestroyImmediate(*copy);
+        return speed.max;
+    };
+    const float reference = reach(ParticlesController::kReferenceSize);
+    EXPECT_FLOAT_EQ(reach(2.0f * ParticlesController::kReferenceSize), 2.0f * reference);
+    EXPECT_GT(reach(0.01f), 0.5f * reference) << "a tiny ship still gets a burst that reads";
+    EXPECT_LT(reach(100.0f), 3.0f * reference);
+}
+
 }  // namespace
 }  // namespace zo

@@ -75,6 +75,18 @@ TEST_F(Ships, DamageStopsAtZeroAndKillsOnce) {
     EXPECT_EQ(Coins(), 1);
 }
 
+TEST_F(Ships, AHitLightsTheShipUpForAMoment) {
+    Enemy& enemy = Live(*enemyTemplate);
+    SpriteRenderer& sprite = enemy.gameObject().AddComponent<SpriteRenderer>();
+    Frames(1);
+    enemy.TakeDamage(10.0f);
+    EXPECT_GT(sprite.light, 0.5f);
+    Frames(3);
+    EXPECT_GT(sprite.light, 0.0f);
+    Frames(10);  // 0.12 s of game time and a frame
+    EXPECT_EQ(sprite.light, 0.0f);
+}
+
 TEST_F(Ships, ABulletIsConsumedByItsFirstHit) {
     // Two enemies overlap where a player bullet appears: only one of them takes its damage.
     Enemy& left = Live(*enemyTemplate, {-0.2f, 0.0f});

@@ -168,6 +168,9 @@ TEST_F(AuthoredScreens, ReturnLeavesAGameThatIsOver) {
     run.Frame();
     EXPECT_FALSE(log.Contains("QuitToMainScene")) << "a key held as the dialog opened must be let go first";
     run.Key("Return");
+    EXPECT_FALSE(log.Contains("QuitToMainScene")) << "the card ignores keys for its first second";
+    run.Frames(60);
+    run.Key("Return");
     EXPECT_TRUE(log.Contains("QuitToMainScene"));
     EXPECT_TRUE(run.InScene("main_scene"));
 }

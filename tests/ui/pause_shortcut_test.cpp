@@ -5,6 +5,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
 #include "ui/dialog_controller.h"
+#include "ui/key_shortcut.h"
 
 namespace zo {
 namespace {
@@ -100,6 +101,32 @@ TEST_F(ShortcutFixture, NothingWhileTheGameIsOver) {
     Press("Escape");
     Press("P");
     EXPECT_EQ(game.pauses + game.continues, 0);
+}
+
+// The game-over card's confirm key: deaf for its first moment, and a key held through that moment
+// must be let go before it counts.
+TEST_F(ShortcutFixture, ADialogsShortcutIgnoresTheFireKeyUntilTheCardHasBeenSeen) {
+    KeyShortcut& leave = world.CreateObject("game_over_keys").AddComponent<KeyShortcut>();
+    leave.Keys = "Return";
+    leave.Axis = "Jump";
+    leave.Dialog = Ref<DialogController>(&gameOver);
+    leave.ArmDelay = 1.0f;
+    leave.OnPress = {Call(gameObject, "Continue")};
+    game.dialog = &gameOver;
+    input.Push(InputEvent::Key("Space", true));  // still firing as the ship dies
+    Frames(1);
+    gameOver.Show();
+    Frames(30);
+    Press("Space");  // the held key comes up, and a tap half a second in
+    Press("Return");
+    EXPECT_EQ(game.continues, 0) << "presses in the card's first second are ignored";
+    input.Push(InputEvent::Key("Space", true));
+    Frames(40);
+    EXPECT_EQ(game.continues, 0) << "a key held through the deaf moment must be let go first";
+    input.Push(InputEvent::Key("Space", false));
+    Frames(1);
+    Press("Space");
+    EXPECT_EQ(game.continues, 1);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@ public:
     /// Half the view's height in world units.
     float orthographicSize = 5.0f;
     Color backgroundColor{0.02f, 0.02f, 0.06f, 1.0f};
+    /// Moves only the drawn picture, world units (a screen shake); the conversions below ignore it,
+    /// so what the game computes from the camera does not shake. Set by code, not authored.
+    Vec2 drawOffset{0.0f, 0.0f};
     void Reflect(FieldVisitor& v) override {
         v.Field("orthographicSize", orthographicSize);
         v.Field("backgroundColor", backgroundColor);

@@ -36,6 +36,7 @@ struct World::AsyncLoad {
 World::World(WorldSettings settings)
     : _settings(std::move(settings)),
       _random(_settings.seed),
+      _effectsRandom(_settings.seed ^ 0x9e3779b97f4a7c15ull),
       _routines(_time.time, _time.realtimeSinceStartup, _time.frameCount) {
     _layerNames.push_back("Default");
 }

@@ -117,6 +117,9 @@ public:
     TimeState& time() { return _time; }
     const TimeState& time() const { return _time; }
     Random& random() { return _random; }
+    /// A second generator, seeded from the same seed, for what only shows (particles): how an
+    /// effect looks never shifts the game's own draws, so changing an explosion changes no game.
+    Random& effectsRandom() { return _effectsRandom; }
     RoutineScheduler& routines() { return _routines; }
     TweenSystem& tweens() { return _tweens; }
     const WorldSettings& settings() const { return _settings; }
@@ -270,6 +273,7 @@ private:
     WorldSettings _settings;
     TimeState _time;
     Random _random;
+    Random _effectsRandom;
     RoutineScheduler _routines;
     TweenSystem _tweens;
     EngineSystems _systems;

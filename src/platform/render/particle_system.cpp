@@ -14,16 +14,22 @@ constexpr std::array<std::string_view, 2> kBlends{"Normal", "Additive"};
 
 ParticleSystem::ParticleSystem() : _emitter(_settings, WorldRandom_()) {}
 ParticleSystem::ParticleSystem(const ParticleSystem& o)
-    : Renderer(o), playOnAwake(o.playOnAwake), _settings(o._settings), _emitter(o._settings, WorldRandom_()) {}
+    : Renderer(o),
+      playOnAwake(o.playOnAwake),
+      unscaledTime(o.unscaledTime),
+      _settings(o._settings),
+      _emitter(o._settings, WorldRandom_()) {}
 
 ParticleEmitter::RandomSource ParticleSystem::WorldRandom_() {
-    // Particles draw random numbers from their world's generator, so a run replays by seed. Only a
-    // system on an object emits, so the world is there whenever a number is drawn.
-    return [this] { return world().random().Value(); };
+    // Particles draw random numbers from their world's effects generator, so a run replays by seed
+    // and the particles of an effect take no numbers from the game's own sequence. Only a system
+    // on an object emits, so the world is there whenever a number is drawn.
+    return [this] { return world().effectsRandom().Value(); };
 }
 ParticleSystem& ParticleSystem::operator=(const ParticleSystem& o) {
     Renderer::operator=(o);
     playOnAwake = o.playOnAwake;
+    unscaledTime = o.unscaledTime;
     _settings = o._settings;
     _emitter.MutableSettings() = _settings;
     _emitter.Clear();
@@ -36,6 +42,7 @@ void ParticleSystem::Reflect(FieldVisitor& v) {
     Vec2 speed{_settings.startSpeed.min, _settings.startSpeed.max};
     Vec2 size{_settings.startSize.min, _settings.startSize.max};
     v.Field("playOnAwake", playOnAwake);
+    v.Field("unscaledTime", unscaledTime);
     v.Field("duration", _settings.duration);
     v.Field("looping", _settings.looping);
     v.Field("startLifetime", lifetime);
@@ -71,7 +78,8 @@ void ParticleSystem::Awake() {
 
 void ParticleSystem::Update() {
     const Vec3 p = gameObject().position();
-    _emitter.Step(world().time().deltaTime, {p.x, p.y});
+    const TimeState& time = world().time();
+    _emitter.Step(unscaledTime ? time.unscaledDeltaTime : time.deltaTime, {p.x, p.y});
 }
 
 void ParticleSystem::Draw(Draw2D& draw, const ViewTransform& view) const { _emitter.Draw(draw, view); }

@@ -1,6 +1,7 @@
 #pragma once
 /// A particle emitter component: bursts (explosions) and trails (a bullet's "particles" child).
-/// Particles run on game time, so they freeze while the game is paused.
+/// Particles run on game time, so they freeze while the game is paused, unless `unscaledTime` is
+/// set (an explosion that must play out while the game stands still).
 #include <optional>
 
 #include "platform/core/renderer.h"
@@ -17,6 +18,8 @@ public:
 
     /// Starts emitting when the object wakes.
     bool playOnAwake = true;
+    /// Runs on real time, so it goes on while the time scale is 0.
+    bool unscaledTime = false;
 
     void Reflect(FieldVisitor& v) override;
     void Awake() override;
@@ -34,6 +37,8 @@ public:
     Color startColor() const { return _settings.startColor; }
     void SetStartColor(Color c);
     ParticleEmitterSettings& settings() { return _settings; }
+    /// Hands changes made through settings() to the running emitter (a new maxParticles excepted).
+    void ApplySettings() { _emitter.MutableSettings() = _settings; }
     const ParticleEmitter& emitter() const { return _emitter; }
 
 private:

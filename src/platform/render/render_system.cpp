@@ -54,7 +54,8 @@ void RenderSystem::Run(World& world) {
     _stars.Draw(*_draw, field);
     if (Camera* camera = world.mainCamera()) {
         const Vec3 c = camera->gameObject().position();
-        const ViewTransform view = ViewTransform::Orthographic(field, {c.x, c.y}, camera->orthographicSize);
+        const ViewTransform view = ViewTransform::Orthographic(
+            field, {c.x + camera->drawOffset.x, c.y + camera->drawOffset.y}, camera->orthographicSize);
         // Sorting order first, then the order found: a total order, so std::sort (which, unlike
         // stable_sort, needs no scratch memory) gives the same picture every frame.
         _queue.clear();

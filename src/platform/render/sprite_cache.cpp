@@ -169,7 +169,7 @@ void SpriteCache::Evict(Draw2D& draw) {
     }
 }
 
-bool SpriteCache::Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& toPixel, Rgba8 tint) {
+bool SpriteCache::Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& toPixel, Rgba8 tint, BlendMode blend) {
     // Split the map into angle and two axis scales; a sheared map (a parent's non-uniform scale
     // under rotation) has no such form and is drawn directly.
     const Vec2 ax{toPixel.m00, toPixel.m10}, ay{toPixel.m01, toPixel.m11};
@@ -203,8 +203,7 @@ bool SpriteCache::Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& to
     const Entry& e = *it->second;
     const float x = std::round(toPixel.tx) - static_cast<float>(e.pivotX);
     const float y = std::round(toPixel.ty) - static_cast<float>(e.pivotY);
-    draw.DrawTexture(e.texture, {x, y, static_cast<float>(e.width), static_cast<float>(e.height)}, tint,
-                     BlendMode::Normal);
+    draw.DrawTexture(e.texture, {x, y, static_cast<float>(e.width), static_cast<float>(e.height)}, tint, blend);
     return true;
 }
 

@@ -42,8 +42,10 @@ public:
 
     /// Draws `shape` mapped by `toPixel` and tinted, from its bake (made now if needed). False when
     /// the sprite cannot be cached (sheared, too large, or this frame's bake budget is spent): the
-    /// caller then draws the layers directly.
-    bool Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& toPixel, Rgba8 tint);
+    /// caller then draws the layers directly. `blend` Additive lays the bake over what is there as
+    /// light (a hit flash).
+    bool Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& toPixel, Rgba8 tint,
+              BlendMode blend = BlendMode::Normal);
 
     /// Starts a new frame's bake budget and fits the memory budget to the target's current size.
     void NewFrame();

@@ -31,6 +31,7 @@ void SpriteRenderer::Draw(Draw2D& draw, const ViewTransform& view) const {
     const Vec3 p = o.position();
     const Vec3 s = o.lossyScale();
     sprite->Draw(draw, view, {p.x, p.y}, o.rotation(), {s.x, s.y}, color);
+    if (light > 0.0f) sprite->DrawLight(draw, view, {p.x, p.y}, o.rotation(), {s.x, s.y}, light);
 }
 
 std::optional<Rect> SpriteRenderer::WorldBounds() const {

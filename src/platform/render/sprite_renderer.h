@@ -17,6 +17,9 @@ public:
     std::shared_ptr<const SpriteShape> sprite;
     /// Multiplies every colour of the sprite.
     Color color = Color::White();
+    /// How much the sprite lights up (0..1): its colours are added over it once more. Set by code
+    /// (a hit flash), not authored.
+    float light = 0.0f;
     void Reflect(FieldVisitor& v) override;
     void Draw(Draw2D& draw, const ViewTransform& view) const override;
     std::optional<Rect> WorldBounds() const override;

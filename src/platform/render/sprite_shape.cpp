@@ -21,6 +21,15 @@ void SpriteShape::Draw(Draw2D& draw, const Affine2& toPixel, Rgba8 tint) const {
     DrawLayers(draw, toPixel, tint);
 }
 
+void SpriteShape::DrawLight(Draw2D& draw, const ViewTransform& view, Vec2 position, float rotationDegrees, Vec2 scale,
+                            float amount) const {
+    const auto level = static_cast<std::uint8_t>(std::clamp(amount, 0.0f, 1.0f) * 255.0f + 0.5f);
+    if (level == 0) return;
+    const Affine2 toPixel = view.ObjectToPixel(position, rotationDegrees, scale);
+    if (SpriteCache* cache = draw.Sprites())
+        cache->Draw(draw, *this, toPixel, {level, level, level, 255}, BlendMode::Additive);
+}
+
 void SpriteShape::DrawLayers(Draw2D& draw, const Affine2& toPixel, Rgba8 tint, float minLinePixels) const {
     const float scale = toPixel.AverageScale();
     auto pixels = [scale, minLinePixels](float worldWidth) { return std::max(worldWidth * scale, minLinePixels); };

@@ -74,6 +74,11 @@ public:
               Vec2 scale = {1.0f, 1.0f}, Color tint = Color::White()) const;
     /// The same with a ready-made local-to-pixel map.
     void Draw(Draw2D& draw, const Affine2& toPixel, Rgba8 tint) const;
+    /// Adds the sprite's own colours over what is drawn, `amount` (0..1) of them: the sprite lights
+    /// up, as a ship does for a moment when it is hit. Drawn from the sprite cache only; without
+    /// one nothing is added.
+    void DrawLight(Draw2D& draw, const ViewTransform& view, Vec2 position, float rotationDegrees, Vec2 scale,
+                   float amount) const;
     /// Draws the layers as shapes, bypassing the sprite cache; lines are at least `minLinePixels`
     /// wide (thinner ones break up into dots on the software rasteriser).
     void DrawLayers(Draw2D& draw, const Affine2& toPixel, Rgba8 tint, float minLinePixels = 1.0f) const;
