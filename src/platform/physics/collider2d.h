@@ -9,7 +9,11 @@
 
 namespace zo {
 
+class GameObject;
 class PhysicsSystem;
+
+/// Where a collider's object stands, as the contact world takes it: position, rotation and scale.
+ContactTransform ColliderTransform(const GameObject& object);
 
 class Collider2D : public Component {
     ZO_ABSTRACT_COMPONENT(Collider2D, Component)

@@ -78,14 +78,6 @@ void PhysicsSystem::LoadLayers(const std::string& path) {
     SetLayers(names, meet);
 }
 
-namespace {
-ContactTransform TransformOf(const GameObject& o) {
-    const Vec3 p = o.position();
-    const Vec3 s = o.lossyScale();
-    return {{p.x, p.y}, o.rotation(), {s.x, s.y}};
-}
-}  // namespace
-
 void PhysicsSystem::Run(World& world) {
     // While the game stands still (time scale 0) physics does too: contacts that begin meanwhile
     // (a revived ship over a pickup) are reported on the first frame that runs.
@@ -109,7 +101,7 @@ void PhysicsSystem::Run(World& world) {
     world.ForEachOfType(Collider2D::StaticType(), [&](Component* c) {
         auto* collider = static_cast<Collider2D*>(c);
         if (!collider->_colliderId.IsNull())
-            _contacts.SetTransform(collider->_colliderId, TransformOf(collider->gameObject()));
+            _contacts.SetTransform(collider->_colliderId, ColliderTransform(collider->gameObject()));
     });
     _contacts.Step();
     for (const ContactBegin& contact : _contacts.BeganContacts()) {
@@ -130,35 +122,6 @@ void PhysicsSystem::Run(World& world) {
         deliver(refA, refB);
         deliver(refB, refA);
     }
-}
-
-void Collider2D::OnEnable() {
-    PhysicsSystem* physics = PhysicsSystem::Of(world());
-    if (!physics) return;
-    GameObject& o = gameObject();
-    ColliderDef def;
-    def.shape = Shape();
-    def.layer = o.layer();
-    def.owner = PackObjectId(o.id());
-    def.userValue = PackObjectId(o.id());
-    def.transform = TransformOf(o);
-    _colliderId = physics->contacts().AddCollider(def);
-}
-
-void Collider2D::OnDisable() {
-    if (_colliderId.IsNull()) return;
-    if (PhysicsSystem* physics = PhysicsSystem::Of(world())) physics->contacts().RemoveCollider(_colliderId);
-    _colliderId = {};
-}
-
-void Collider2D::OnDestroy() { OnDisable(); }
-
-ColliderShape BoxCollider2D::Shape() const { return BoxShape{offset, size, 0.0f}; }
-
-ColliderShape PolygonCollider2D::Shape() const {
-    std::vector<Vec2> moved(points);
-    for (Vec2& p : moved) p += offset;
-    return PolygonShape::Of(moved);
 }
 
 }  // namespace zo
