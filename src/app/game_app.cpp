@@ -5,7 +5,6 @@
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 
 #include "app/final_state.h"
 #include "app/game_runtime.h"
@@ -23,6 +22,14 @@
 
 namespace zo {
 
+namespace {
+#ifdef __EMSCRIPTEN__
+constexpr bool kFramesDrivenByBrowser = true;
+#else
+constexpr bool kFramesDrivenByBrowser = false;
+#endif
+}  // namespace
+
 struct GameApp::State {
     Options options;
     std::unique_ptr<FileLogSink> logFile;
@@ -34,6 +41,8 @@ struct GameApp::State {
     RenderSystem* render = nullptr;
     bool stopRequested = false;
     std::int32_t screenshotsWritten = 0;
+    std::string scene;                 // the active scene after the last frame
+    std::int64_t sceneShotFrame = -1;  // the frame of the next --scene-screenshots picture
 
     /// Writes the picture of the frame just drawn (asked for with RequestCapture before the frame).
     void Screenshot(const std::string& name) {
@@ -53,11 +62,13 @@ struct GameApp::State {
     bool focused = true;
     bool minimised = false;
     /// Reads the window's events; false once the player closed the window. While the window is
-    /// minimised it sleeps in the event queue, using no CPU.
+    /// minimised it sleeps in the event queue, using no CPU (in a page the browser stops calling
+    /// frames while it is hidden, and waiting would stop the page).
     bool PumpEvents() {
         SDL_Event event;
         for (;;) {
-            const bool got = minimised ? SDL_WaitEvent(&event) == 1 : SDL_PollEvent(&event) == 1;
+            const bool wait = minimised && !kFramesDrivenByBrowser;
+            const bool got = wait ? SDL_WaitEvent(&event) == 1 : SDL_PollEvent(&event) == 1;
             if (!got) return true;
             if (event.type == SDL_QUIT) return false;
             runtime->display()->HandleEvent(event);
@@ -72,6 +83,7 @@ struct GameApp::State {
                 SetFocus(false);
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_HIDDEN:  // a page that the browser hides (another tab)
                 SetFocus(false);
                 break;
             case SDL_WINDOWEVENT_RESTORED:
@@ -163,7 +175,7 @@ GameApp::~GameApp() {
     if (s.logFile) Log::RemoveSink(s.logFile.get());
 }
 
-int GameApp::Run() {
+void GameApp::Start() {
     State& s = *_state;
     World& world = s.runtime->world();
     std::string first = s.options.scene;
@@ -176,50 +188,50 @@ int GameApp::Run() {
     }
     if (first.empty()) throw std::runtime_error("no scene to start with in " + world.settings().assetsDir + "/scenes");
     s.runtime->Start(first);
-    const std::int64_t frameLimit = s.options.frames.value_or(-1);
-    // Windowed runs pace the fixed 1/60 s frames against the wall clock; a frame that runs late
-    // slows the game down instead of making it jump. Headless runs go as fast as they can.
-    using Clock = std::chrono::steady_clock;
-    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrameSeconds));
-    auto next = Clock::now();
     // --scene-screenshots: each scene the run enters is pictured that many frames after it starts.
-    std::string scene = world.activeScene();
-    std::int64_t sceneShotFrame = s.options.sceneScreenshotAfter > 0 ? s.options.sceneScreenshotAfter : -1;
+    s.scene = world.activeScene();
+    s.sceneShotFrame = s.options.sceneScreenshotAfter > 0 ? s.options.sceneScreenshotAfter : -1;
+}
+
+bool GameApp::Frame() {
+    State& s = *_state;
+    World& world = s.runtime->world();
     // The quit confirmation ends the run after its frame, as the window's close button does.
-    while (!s.stopRequested && !world.quitRequested()) {
-        if (frameLimit >= 0 && world.time().frameCount >= frameLimit) break;
-        if (s.options.seconds && world.time().realtimeSinceStartup + 1e-9 >= *s.options.seconds) break;
-        if (!s.PumpEvents()) break;
-        const std::int64_t upcoming = world.time().frameCount + 1;
-        const bool shoot = s.options.screenshotEvery > 0 && upcoming % s.options.screenshotEvery == 0;
-        const bool sceneShot = upcoming == sceneShotFrame;
-        if (shoot || sceneShot || (s.scenario && s.scenario->ScreenshotDue(upcoming))) s.render->RequestCapture();
-        const auto stepStart = Clock::now();
-        s.runtime->Frame();
-        if (s.stats)
-            s.stats->AfterFrame(world, s.render, std::chrono::duration<double>(Clock::now() - stepStart).count());
-        if (s.scenario) {
-            ScenarioPlayer::Actions actions;
-            actions.screenshot = [&](const std::string& name) { s.Screenshot(name); };
-            actions.quit = [&] { s.stopRequested = true; };
-            s.scenario->AfterFrame(world.time().frameCount, actions);
-        }
-        if (shoot) s.Screenshot("frame_" + std::to_string(world.time().frameCount));
-        if (sceneShot) s.Screenshot(scene + "_" + std::to_string(world.time().frameCount));
-        if (world.activeScene() != scene) {
-            scene = world.activeScene();
-            if (s.options.sceneScreenshotAfter > 0)
-                sceneShotFrame = world.time().frameCount + s.options.sceneScreenshotAfter;
-        }
-        if (!s.options.headless) {
-            next += frame;
-            const auto now = Clock::now();
-            if (next > now)
-                std::this_thread::sleep_until(next);
-            else
-                next = now;
-        }
+    if (s.stopRequested || world.quitRequested()) return false;
+    if (s.options.frames && world.time().frameCount >= *s.options.frames) return false;
+    if (s.options.seconds && world.time().realtimeSinceStartup + 1e-9 >= *s.options.seconds) return false;
+    if (!s.PumpEvents()) return false;
+    const std::int64_t upcoming = world.time().frameCount + 1;
+    const bool shoot = s.options.screenshotEvery > 0 && upcoming % s.options.screenshotEvery == 0;
+    const bool sceneShot = upcoming == s.sceneShotFrame;
+    if (shoot || sceneShot || (s.scenario && s.scenario->ScreenshotDue(upcoming))) s.render->RequestCapture();
+    using Clock = std::chrono::steady_clock;
+    const auto stepStart = Clock::now();
+    s.runtime->Frame();
+    if (s.stats) s.stats->AfterFrame(world, s.render, std::chrono::duration<double>(Clock::now() - stepStart).count());
+    if (s.scenario) {
+        ScenarioPlayer::Actions actions;
+        actions.screenshot = [&](const std::string& name) { s.Screenshot(name); };
+        actions.quit = [&] { s.stopRequested = true; };
+        s.scenario->AfterFrame(world.time().frameCount, actions);
     }
+    if (shoot) s.Screenshot("frame_" + std::to_string(world.time().frameCount));
+    if (sceneShot) s.Screenshot(s.scene + "_" + std::to_string(world.time().frameCount));
+    if (world.activeScene() != s.scene) {
+        s.scene = world.activeScene();
+        if (s.options.sceneScreenshotAfter > 0)
+            s.sceneShotFrame = world.time().frameCount + s.options.sceneScreenshotAfter;
+    }
+    return true;
+}
+
+bool GameApp::IsHeadless() const { return _state->options.headless; }
+
+std::int64_t GameApp::FramesRun() const { return _state->runtime->world().time().frameCount; }
+
+int GameApp::Finish() {
+    State& s = *_state;
+    World& world = s.runtime->world();
     if (s.stats && !s.stats->Finish(world, s.render)) {
         Log::Error("The statistics {0} could not be written completely", s.options.statsFile);
         return 1;

@@ -1,6 +1,8 @@
 #pragma once
-/// The program: the game runtime with the run's options, and the frame loop around it (window
-/// events, frame pacing, screenshots, the scenario's end, the run's figures).
+/// The program: the game runtime with the run's options, and one frame of the run around it
+/// (window events, screenshots, the scenario's end, the run's figures). The loop that drives the
+/// frames and paces them is the platform's (app/frame_loop.h).
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,9 +24,20 @@ public:
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
 
-    /// Runs until the window closes, the frame or time limit is reached, the scenario quits or the
-    /// --until-scene scene is asked for. Returns the process exit code.
-    int Run();
+    /// Builds the first scene (--scene, else the first of the splash, main and endless scenes).
+    /// Throws std::runtime_error when there is none.
+    void Start();
+    /// One frame of the run: the window's events, the game's frame, the screenshots and the
+    /// scenario's actions. False, with nothing run, once the run is over: the window closed, the
+    /// frame or time limit reached, the scenario or the player quit, or the --until-scene scene
+    /// asked for. Paces nothing: the caller's loop (app/frame_loop.h) does.
+    bool Frame();
+    /// Whether the run has no window (--headless).
+    bool IsHeadless() const;
+    /// The frames run so far.
+    std::int64_t FramesRun() const;
+    /// After the last frame: writes the run's figures and recording. The process exit code.
+    int Finish();
 
 private:
     struct State;

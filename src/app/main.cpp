@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
 
+#include "app/frame_loop.h"
 #include "app/game_app.h"
 #include "app/options.h"
 #include "platform/core/scene_data.h"
@@ -26,16 +28,15 @@ int main(int argc, char** argv) {
     if (zo::IsRecordsCommand(options->command))
         return zo::RunRecordsCommand(options->command, options->dataDir, std::cout, std::cerr);
     try {
-        zo::GameApp app(std::move(*options));
-        return app.Run();
+        return zo::RunFrames(std::make_unique<zo::GameApp>(std::move(*options)));
     } catch (const zo::ScenarioError& e) {
-        std::fprintf(stderr, "zeltaorvo: %s\n", e.what());
+        zo::ReportRunError(e.what());
         return 2;
     } catch (const zo::SceneDataError& e) {
-        std::fprintf(stderr, "zeltaorvo: %s\n", e.what());
+        zo::ReportRunError(e.what());
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zeltaorvo: %s\n", e.what());
+        zo::ReportRunError(e.what());
         return 1;
     }
 }
