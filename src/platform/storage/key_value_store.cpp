@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/storage/persistence.h"
 
 namespace zo {
 
@@ -305,6 +306,7 @@ bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
     StatementUse use(statement);
     if (BindText(statement, 1, key) == SQLITE_OK && BindText(statement, 2, value) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_DONE) {
+        PersistStoredFiles();
         return true;
     }
     _connection->Fail(_connection->Describe("cannot write key \"" + std::string(key) + "\" to"));
@@ -326,7 +328,10 @@ bool KeyValueStore::HasKey(std::string_view key) const {
 bool KeyValueStore::DeleteKey(std::string_view key) {
     sqlite3_stmt* statement = _connection->remove.handle;
     StatementUse use(statement);
-    if (BindText(statement, 1, key) == SQLITE_OK && sqlite3_step(statement) == SQLITE_DONE) return true;
+    if (BindText(statement, 1, key) == SQLITE_OK && sqlite3_step(statement) == SQLITE_DONE) {
+        PersistStoredFiles();
+        return true;
+    }
     _connection->Fail(_connection->Describe("cannot delete key \"" + std::string(key) + "\" from"));
     return false;
 }

@@ -1,0 +1,79 @@
+// The frames in a web page: the browser calls one frame per display refresh
+// (emscripten_set_main_loop over requestAnimationFrame). The game steps a fixed 1/60 s per frame,
+// so on a screen faster than 60 Hz a refresh that comes too soon runs no frame; a frame that runs
+// late slows the game down rather than making it jump, as on the desktop.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "app/frame_loop.h"
+#include "platform/core/time.h"
+
+// The page's side (web/page_library.js).
+extern "C" void zo_page_first_frame();
+extern "C" void zo_page_game_ended(int exitCode, const char* error);
+
+namespace zo {
+namespace {
+
+struct BrowserLoop {
+    std::unique_ptr<GameApp> app;
+    double lastCallMs = 0.0;
+    double owedMs = 0.0;  // the time that has come since the last frame, up to one frame
+};
+
+BrowserLoop* g_loop = nullptr;
+
+constexpr double kFrameMs = 1000.0 * kFrameSeconds;
+// A refresh this much before a frame is due still runs it: a 60 Hz screen's refreshes jitter.
+constexpr double kEarlyMs = 2.0;
+
+// Ends the run: stops the calls and tells the page how it ended (the page shows and logs the
+// error). The app stays, unused, as the page does.
+void Stop(int exitCode, const char* error) {
+    emscripten_cancel_main_loop();
+    zo_page_game_ended(exitCode, error);
+}
+
+void OneFrame(void*) {
+    BrowserLoop& loop = *g_loop;
+    const double now = emscripten_get_now();
+    loop.owedMs = std::min(loop.owedMs + (now - loop.lastCallMs), 2.0 * kFrameMs);
+    loop.lastCallMs = now;
+    if (loop.owedMs < kFrameMs - kEarlyMs) return;
+    loop.owedMs = std::max(0.0, loop.owedMs - kFrameMs);
+    // No exception may leave a frame into the browser: it would stop the page without a word.
+    try {
+        if (!loop.app->Frame()) {
+            Stop(loop.app->Finish(), nullptr);
+            return;
+        }
+    } catch (const std::exception& e) {
+        Stop(1, e.what());
+        return;
+    } catch (...) {
+        Stop(1, "an unknown error ended the game");
+        return;
+    }
+    if (loop.app->FramesRun() == 1) zo_page_first_frame();
+}
+
+}  // namespace
+
+int RunFrames(std::unique_ptr<GameApp> app) {
+    app->Start();
+    g_loop = new BrowserLoop{std::move(app), emscripten_get_now(), kFrameMs};
+    // Returns at once; the calls go on after main has returned.
+    emscripten_set_main_loop_arg(OneFrame, nullptr, 0, false);
+    return 0;
+}
+
+void ReportRunError(const char* message) { zo_page_game_ended(1, message); }
+
+}  // namespace zo
+
+/// The frames run so far, for the page (its check measures the frame rate with it).
+extern "C" EMSCRIPTEN_KEEPALIVE double zo_frames_run() {
+    return zo::g_loop ? static_cast<double>(zo::g_loop->app->FramesRun()) : 0.0;
+}

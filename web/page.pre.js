@@ -1,0 +1,45 @@
+// Runs before the program in its page (linked with --pre-js): the page's choices become the
+// program's options, and the data folder is read in from the browser's IndexedDB.
+
+// Progress and settings live in IndexedDB between visits: the folder is read in before the
+// program starts and written back after every save (Module.zoPersistStoredFiles, called through
+// web/page_library.js).
+var zoDataDir = '/persistent/zeltaorvo';
+
+Module['arguments'] = (Module['arguments'] || []).concat(['--data-dir', zoDataDir]);
+Module['preRun'] = [].concat(Module['preRun'] || [], function () {
+  // SDL's renderer: its WebGL one unless the page asks for its software one (a browser without a
+  // GPU draws WebGL on the CPU, slower than the software renderer's own drawing).
+  if (Module['zoRenderer'] === 'software') ENV['SDL_RENDER_DRIVER'] = 'software';
+  FS.mkdirTree(zoDataDir);
+  FS.mount(IDBFS, {}, zoDataDir);
+  addRunDependency('zo-data');
+  FS.syncfs(true, function (error) {
+    if (error) console.error('zeltaorvo: cannot read the stored data from the browser: ' + error);
+    removeRunDependency('zo-data');
+  });
+});
+
+// One copy at a time; saves made while one runs are taken by one more copy after it. IndexedDB
+// writes the changed files in one transaction, each file whole.
+var zoPersist = { running: false, again: false, completed: 0 };
+Module['zoPersistStoredFiles'] = function () {
+  if (zoPersist.running) {
+    zoPersist.again = true;
+    return;
+  }
+  zoPersist.running = true;
+  FS.syncfs(false, function (error) {
+    zoPersist.running = false;
+    if (error) console.error('zeltaorvo: cannot keep the stored data in the browser: ' + error);
+    else zoPersist.completed++;
+    if (zoPersist.again) {
+      zoPersist.again = false;
+      Module['zoPersistStoredFiles']();
+    }
+  });
+};
+// How many copies have completed, and whether every save so far is in IndexedDB.
+Module['zoStoredFiles'] = function () {
+  return { copies: zoPersist.completed, settled: !zoPersist.running && !zoPersist.again };
+};

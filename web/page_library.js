@@ -1,0 +1,16 @@
+// What the program calls in its page (linked with --js-library): each forwards to a function of
+// the page's Module, when the page has it.
+mergeInto(LibraryManager.library, {
+  // platform/storage/persistence.cpp, after every save: web/page.pre.js copies the data folder.
+  zo_persist_stored_files: function () {
+    Module['zoPersistStoredFiles']();
+  },
+  // app/frame_loop_browser.cpp, once the first frame has been drawn.
+  zo_page_first_frame: function () {
+    if (Module['onFirstFrame']) Module['onFirstFrame']();
+  },
+  // app/frame_loop_browser.cpp, when the run is over: its exit code, and its error or "".
+  zo_page_game_ended: function (exitCode, error) {
+    if (Module['onGameEnded']) Module['onGameEnded'](exitCode, error ? UTF8ToString(error) : '');
+  },
+});
