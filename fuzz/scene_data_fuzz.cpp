@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fuzz_quiet.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/core_components.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene_data.h"

@@ -4,33 +4,29 @@
 #include "combat/combat_components.h"
 #include "gameplay/gameplay_components.h"
 #include "input/input_components.h"
-#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_components.h"
 #include "platform/core/core_components.h"
-#include "platform/core/scene_data.h"
 #include "platform/input/input_components.h"
-#include "platform/physics/physics_system.h"
-#include "platform/render/particle_system.h"
-#include "platform/render/sprite_renderer.h"
+#include "platform/physics/physics_components.h"
+#include "platform/render/render_components.h"
 #include "platform/widgets/widget_components.h"
-#include "ui/screen_components.h"
 #include "ui/ui_components.h"
 
 namespace zo {
 
 void RegisterAllComponents() {
+    // The engine's folders, then the game's.
     RegisterCoreComponents();
     RegisterPhysicsComponents();
-    RegisterComponent<SpriteRenderer>();
-    RegisterComponent<ParticleSystem>();
-    RegisterComponent<AudioSource>();
+    RegisterRenderComponents();
+    RegisterAudioComponents();
     RegisterWidgetComponents();
     RegisterInputComponents();
     RegisterGameplayComponents();
     RegisterCombatComponents();
-    RegisterInputControllerComponents();
+    RegisterGameInputComponents();
     RegisterUiComponents();
-    RegisterScreenComponents();
-    RegisterAudioComponents();
+    RegisterGameAudioComponents();
 }
 
 }  // namespace zo

@@ -3,10 +3,10 @@
 #include "audio/particles_controller.h"
 #include "audio/screen_shake.h"
 #include "audio/sound_manager.h"
-#include "platform/core/scene_data.h"
+#include "platform/core/component_registry.h"
 
 namespace zo {
-void RegisterAudioComponents() {
+void RegisterGameAudioComponents() {
     RegisterComponent<ParticlesController>();
     RegisterComponent<SoundManager>();
     RegisterComponent<ScreenShake>();

@@ -1,5 +1,5 @@
 #pragma once
 namespace zo {
 /// Registers the sound and effects component types of the game for scene data.
-void RegisterAudioComponents();
+void RegisterGameAudioComponents();
 }  // namespace zo

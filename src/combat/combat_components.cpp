@@ -13,7 +13,7 @@
 #include "combat/player.h"
 #include "combat/shield.h"
 #include "combat/ship.h"
-#include "platform/core/scene_data.h"
+#include "platform/core/component_registry.h"
 
 namespace zo {
 

@@ -5,7 +5,7 @@
 #include "gameplay/endless_enemy_spawner.h"
 #include "gameplay/endless_screen.h"
 #include "gameplay/game_controller.h"
-#include "platform/core/scene_data.h"
+#include "platform/core/component_registry.h"
 
 namespace zo {
 

@@ -1,10 +1,10 @@
 #include "input/input_components.h"
 
 #include "input/input_controller.h"
-#include "platform/core/scene_data.h"
+#include "platform/core/component_registry.h"
 
 namespace zo {
 
-void RegisterInputControllerComponents() { RegisterComponent<InputController>(); }
+void RegisterGameInputComponents() { RegisterComponent<InputController>(); }
 
 }  // namespace zo

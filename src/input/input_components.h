@@ -1,5 +1,5 @@
 #pragma once
 namespace zo {
 /// Registers the player-input component types (InputController) for scene data.
-void RegisterInputControllerComponents();
+void RegisterGameInputComponents();
 }  // namespace zo

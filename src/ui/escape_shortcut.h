@@ -4,8 +4,8 @@
 /// quitting). Nothing happens while the loading panel covers the screen.
 #include <vector>
 
+#include "platform/core/component_registry.h"
 #include "platform/core/game_object.h"
-#include "platform/core/scene_data.h"
 
 namespace zo {
 

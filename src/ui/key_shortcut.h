@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/component_registry.h"
 #include "platform/core/game_object.h"
-#include "platform/core/scene_data.h"
 
 namespace zo {
 

@@ -4,8 +4,8 @@
 /// and Continue), and reads the two dialogs to know which one applies.
 #include <vector>
 
+#include "platform/core/component_registry.h"
 #include "platform/core/game_object.h"
-#include "platform/core/scene_data.h"
 
 namespace zo {
 

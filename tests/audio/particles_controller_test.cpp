@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/core/scene_data.h"
 #include "platform/core/world.h"
 #include "platform/render/particle_system.h"
+#include "platform/render/render_components.h"
 
 namespace zo {
 namespace {
@@ -55,7 +55,7 @@ TEST_F(ExplosionFixture, TheLastControllerCreatedIsTheInstance) {
 
 // The authored explosion: its burst is over before the copy goes.
 TEST(ExplosionTemplate, BurstFitsInsideOneSecond) {
-    RegisterComponent<ParticleSystem>();
+    RegisterRenderComponents();
     World world({ZO_ASSETS_DIR, 7});
     GameObject& owner = world.CreateObject("particles_controller");
     auto& controller = owner.AddComponent<ParticlesController>();

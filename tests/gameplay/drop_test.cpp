@@ -11,7 +11,8 @@
 #include "gameplay/game_controller.h"
 #include "gameplay/powerup_info.h"
 #include "platform/core/animation.h"
-#include "platform/core/scene_data.h"
+#include "platform/physics/physics_components.h"
+#include "platform/render/render_components.h"
 #include "ui/number_format.h"
 
 namespace zo::test {
@@ -214,7 +215,7 @@ TEST_F(Drops, APickupStaysWhenWhatTouchesItIsNoShip) {
 
 TEST_F(Drops, APowerUpEntryIsReadFromItsFile) {
     RegisterPhysicsComponents();
-    RegisterComponent<SpriteRenderer>();
+    RegisterRenderComponents();
     RegisterCombatComponents();
     std::string error;
     const auto info = std::static_pointer_cast<const PowerupInfo>(

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/component_registry.h"
 #include "platform/core/core_components.h"
 #include "platform/core/game_object.h"
-#include "platform/core/scene_data.h"
 #include "platform/core/world.h"
 
 namespace zo::test {

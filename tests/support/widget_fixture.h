@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/scene_data.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/world.h"
 #include "platform/widgets/canvas.h"
 #include "platform/widgets/rect_transform.h"

@@ -24,7 +24,6 @@
 #include "platform/widgets/widget_components.h"
 #include "support/shared_clips.h"
 #include "ui/safe_area.h"
-#include "ui/screen_components.h"
 #include "ui/ui_components.h"
 
 namespace zo {

@@ -21,6 +21,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input_components.h"
 #include "platform/input/input_system.h"
+#include "platform/render/render_components.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/widgets/button.h"
@@ -31,7 +32,6 @@
 #include "support/scripted_game_services_client.h"
 #include "support/temp_dir.h"
 #include "ui/scene_loader_controller.h"
-#include "ui/screen_components.h"
 #include "ui/ship_selector.h"
 #include "ui/ui_components.h"
 
@@ -39,13 +39,12 @@ namespace zo::test {
 
 inline void RegisterScreenTestComponents() {
     RegisterCoreComponents();
-    RegisterComponent<SpriteRenderer>();
+    RegisterRenderComponents();
     RegisterWidgetComponents();
     RegisterInputComponents();
     RegisterCombatComponents();
-    RegisterInputControllerComponents();
+    RegisterGameInputComponents();
     RegisterUiComponents();
-    RegisterScreenComponents();
 }
 
 struct ScreensFixture : ::testing::Test {

@@ -51,7 +51,8 @@ private:
     std::map<std::pair<std::string, std::string>, std::shared_ptr<const void>, std::less<>> _loaded;
 };
 
-/// Reads a reflected asset of type T from its JSON file (defined with the scene reader).
+/// Reads a reflected asset from <assets>/<folder>/<name>.json; nullptr with `error` set when there
+/// is no such file, SceneDataError when the file is broken.
 std::shared_ptr<const void> LoadReflectedAsset(World& world, std::string_view folder, std::string_view name,
                                                std::shared_ptr<Asset> (*make)(), std::string& error);
 

@@ -2,8 +2,8 @@
 
 #include "platform/core/animation.h"
 #include "platform/core/camera.h"
+#include "platform/core/component_registry.h"
 #include "platform/core/rigidbody.h"
-#include "platform/core/scene_data.h"
 
 namespace zo {
 void RegisterCoreComponents() {

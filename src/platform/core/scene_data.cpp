@@ -8,42 +8,13 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/component_registry.h"
 #include "platform/core/file_text.h"
 #include "platform/core/log.h"
 
 namespace zo {
 
 using Json = nlohmann::json;
-
-// ---------------------------------------------------------------- registry
-
-namespace {
-std::map<std::string, const TypeInfo*, std::less<>>& Registry() {
-    static std::map<std::string, const TypeInfo*, std::less<>> registry;
-    return registry;
-}
-}  // namespace
-
-void RegisterComponentType(const TypeInfo& type) { Registry()[std::string(type.name)] = &type; }
-
-const TypeInfo* FindComponentType(std::string_view name) {
-    auto it = Registry().find(name);
-    return it == Registry().end() ? nullptr : it->second;
-}
-
-void OperationBinding::Invoke(const OperationArg& widgetValue) const {
-    GameObject* o = target.get();
-    if (!o || !operation || !component) return;
-    Component* c = o->GetComponent(*component);
-    if (!c) return;
-    operation->invoke(*c, hasArg ? arg : widgetValue);
-}
-
-void InvokeAll(const std::vector<OperationBinding>& calls, const OperationArg& widgetValue) {
-    // A call may load a scene or destroy the widget: take a copy of the list first.
-    const std::vector<OperationBinding> copy = calls;
-    for (const auto& call : copy) call.Invoke(widgetValue);
-}
 
 // ---------------------------------------------------------------- helpers
 
@@ -372,38 +343,15 @@ private:
 
 }  // namespace
 
-// ---------------------------------------------------------------- assets
+// ---------------------------------------------------------------- reflected assets
 
-std::shared_ptr<const void> AssetStore::Get(World& world, const AssetTypeInfo& type, std::string_view name,
-                                            std::string& error) {
-    auto key = std::make_pair(std::string(type.folder), std::string(name));
-    auto it = _loaded.find(key);
-    if (it != _loaded.end()) return it->second;
-    auto asset = type.load(world, name, error);
-    if (asset) _loaded.emplace(std::move(key), asset);
-    return asset;
-}
-
-void AssetStore::Add(const AssetTypeInfo& type, std::string name, std::shared_ptr<const void> asset) {
-    _loaded[std::make_pair(std::string(type.folder), std::move(name))] = std::move(asset);
-}
-
-std::shared_ptr<const void> LoadReflectedAsset(World& world, std::string_view folder, std::string_view name,
-                                               std::shared_ptr<Asset> (*make)(), std::string& error) {
-    const std::string path = world.settings().assetsDir + "/" + std::string(folder) + "/" + std::string(name) + ".json";
-    if (!std::filesystem::is_regular_file(path)) {
-        error = "no asset '" + std::string(name) + "' (" + path + ")";
-        return nullptr;
-    }
+void ReadAssetFile(World& world, const std::string& path, Asset& asset) {
     const Json data = ParseJson(path);
     if (!data.is_object()) throw SceneDataError(path + ": expected an object of fields");
-    std::shared_ptr<Asset> asset = make();
-    asset->assetName = std::string(name);
-    Where where{&path, std::string(name), "", ""};
+    Where where{&path, asset.assetName, "", ""};
     ReadVisitor reader(world, data, where, nullptr);
-    asset->Reflect(reader);
+    asset.Reflect(reader);
     reader.CheckAllUsed();
-    return asset;
 }
 
 // ---------------------------------------------------------------- the reader

@@ -42,26 +42,9 @@ private:
     }
 };
 
-/// Registry of the component types scene data may name. Registration happens at start-up.
-void RegisterComponentType(const TypeInfo& type);
-template <class T>
-void RegisterComponent() {
-    RegisterComponentType(T::StaticType());
-}
-const TypeInfo* FindComponentType(std::string_view name);
-
-/// A widget's bound call: an operation of a component on a scene object, with an optional fixed
-/// argument (without one, the widget passes its own value).
-struct OperationBinding {
-    Ref<GameObject> target;
-    const TypeInfo* component = nullptr;
-    const OperationInfo* operation = nullptr;
-    bool hasArg = false;
-    OperationArg arg;
-    /// Runs the call on the target's component if the target still exists.
-    void Invoke(const OperationArg& widgetValue) const;
-};
-void InvokeAll(const std::vector<OperationBinding>& calls, const OperationArg& widgetValue = {});
+/// Reads the fields of a reflected asset from its JSON file (an object of fields, checked like a
+/// component's). Throws SceneDataError.
+void ReadAssetFile(World& world, const std::string& path, Asset& asset);
 
 /// Reads one scene or template file in two passes: objects and components first (BuildRoot /
 /// BuildTemplate), then every field with its references (ResolveFields).

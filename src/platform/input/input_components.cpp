@@ -1,6 +1,6 @@
 #include "platform/input/input_components.h"
 
-#include "platform/core/scene_data.h"
+#include "platform/core/component_registry.h"
 #include "platform/input/on_screen_controls.h"
 
 namespace zo {

@@ -17,12 +17,6 @@ ObjectId UnpackObjectId(std::uint64_t value) {
     return {static_cast<std::uint32_t>(value >> 32), static_cast<std::uint32_t>(value & 0xffffffffu)};
 }
 
-void RegisterPhysicsComponents() {
-    RegisterComponent<CircleCollider2D>();
-    RegisterComponent<BoxCollider2D>();
-    RegisterComponent<PolygonCollider2D>();
-}
-
 PhysicsSystem::PhysicsSystem(World& world) : _world(world) { world.systems().physics = this; }
 
 PhysicsSystem::~PhysicsSystem() {

@@ -35,9 +35,6 @@ private:
     std::vector<Component*> _scratch;
 };
 
-/// Registers the collider components for scene data.
-void RegisterPhysicsComponents();
-
 /// Packs an object id into a collider's user value and back.
 std::uint64_t PackObjectId(ObjectId id);
 ObjectId UnpackObjectId(std::uint64_t value);

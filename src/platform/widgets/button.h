@@ -3,7 +3,7 @@
 /// the scene data, in order.
 #include <vector>
 
-#include "platform/core/scene_data.h"
+#include "platform/core/component_registry.h"
 #include "platform/widgets/selectable.h"
 
 namespace zo {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/scene_data.h"
+#include "platform/core/component_registry.h"
 #include "platform/widgets/selectable.h"
 
 namespace zo {

@@ -3,7 +3,7 @@
 /// to it the new state. Setting the state from code notifies too (SetIsOnWithoutNotify does not).
 #include <vector>
 
-#include "platform/core/scene_data.h"
+#include "platform/core/component_registry.h"
 #include "platform/widgets/selectable.h"
 
 namespace zo {

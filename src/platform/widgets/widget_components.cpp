@@ -1,6 +1,6 @@
 #include "platform/widgets/widget_components.h"
 
-#include "platform/core/scene_data.h"
+#include "platform/core/component_registry.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/canvas.h"
 #include "platform/widgets/rect_transform.h"

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/core/log.h"
+#include "platform/core/scene_data.h"
 #include "support/temp_dir.h"
 #include "support/test_components.h"
 

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "platform/core/scene_data.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/pointer_router.h"
 #include "platform/widgets/slider.h"
