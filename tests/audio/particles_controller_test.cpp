@@ -75,7 +75,7 @@ TEST(ExplosionTemplate, BurstFitsInsideOneSecond) {
 
 // The player's death stops the game's time; the explosions around it must still play out.
 TEST(ExplosionTemplate, PlaysOutWhileTheGameStandsStill) {
-    RegisterComponent<ParticleSystem>();
+    RegisterRenderComponents();
     World world({ZO_ASSETS_DIR, 7});
     auto& controller = world.CreateObject("particles_controller").AddComponent<ParticlesController>();
     controller.ExplosionParticles = Ref<GameObject>(&world.Template("explosion"));
