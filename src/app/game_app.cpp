@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "app/run_stats.h"
 #include "gameplay/autopilot.h"
 #include "platform/audio/audio_device.h"
+#include "platform/core/file_text.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/input/input_recorder.h"
@@ -19,6 +21,7 @@
 #include "platform/render/display.h"
 #include "platform/render/png_codec.h"
 #include "platform/render/render_system.h"
+#include "services/game_manager.h"
 
 namespace zo {
 
@@ -107,20 +110,35 @@ struct GameApp::State {
     }
 };
 
+namespace {
+// Insets that leave less than half of the screen either way leave no room for the screens' layout
+// (the main screen loses its title and its PLAY button).
+void CheckSafeArea(const std::vector<float>& insets, const ScreenInfo& screen) {
+    if (insets[0] + insets[2] <= screen.width * 0.5f && insets[1] + insets[3] <= screen.height * 0.5f) return;
+    throw ScenarioError(fmt::format(
+        "--safe-area {0},{1},{2},{3} leaves too little of the {4} x {5} screen: left and right together may "
+        "take at most half its width, top and bottom at most half its height",
+        insets[0], insets[1], insets[2], insets[3], screen.width, screen.height));
+}
+}  // namespace
+
 GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     State& s = *_state;
     s.options = std::move(options);
     const Options& o = s.options;
+    std::string error;
     if (!o.logFile.empty()) {
         s.logFile = std::make_unique<FileLogSink>(o.logFile);
-        if (!s.logFile->ok()) throw std::runtime_error("cannot write the log file " + o.logFile);
+        if (!s.logFile->ok(&error)) throw std::runtime_error("cannot write the log file " + o.logFile + ": " + error);
         Log::AddSink(s.logFile.get());
     }
     if (o.quiet) Log::SetConsole(false);
     // The run's own files first, so that a bad one stops the program before anything is built.
-    std::string error;
     if (!o.scenario.empty()) {
-        auto scenario = LoadScenario(o.scenario, &error);
+        std::string text;
+        if (!ReadFileText(o.scenario, kMaxScenarioFileBytes, text, error))
+            throw std::runtime_error("the scenario file " + error);
+        auto scenario = ParseScenario(text, o.scenario, &error);
         if (!scenario) throw ScenarioError(error);
         s.scenario = std::make_unique<ScenarioPlayer>(std::move(*scenario));
     }
@@ -150,6 +168,7 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     }
     s.runtime = std::make_unique<GameRuntime>(std::move(runtime));
     s.render = s.runtime->render();
+    if (o.safeArea) CheckSafeArea(*o.safeArea, s.runtime->world().screen());
     InputSystem& input = s.runtime->input();
     if (s.scenario) input.SetSource(s.scenario.get());
     if (o.autopilot) {
@@ -245,6 +264,11 @@ int GameApp::Finish() {
     }
     if (s.recorder && !s.recorder->Finish(world.time().frameCount)) {
         Log::Error("The recording {0} could not be written completely", s.options.record);
+        return 1;
+    }
+    std::string why;
+    if (!GameManager::Instance().SaveBeforeExit(&why)) {
+        Log::Error("The last progress could not be saved: {0}", why);
         return 1;
     }
     return 0;

@@ -11,7 +11,8 @@
 
 namespace zo {
 
-/// A scenario file that cannot be read or has a bad line (the program exits with 2).
+/// A bad line in a scenario file, or an option the run cannot use (a safe area that leaves too
+/// little of the screen): the program exits with 2. A file that cannot be read exits with 1.
 class ScenarioError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

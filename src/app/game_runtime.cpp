@@ -17,6 +17,7 @@
 #include "platform/storage/data_directory.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/widgets/canvas_drawer.h"
+#include "platform/widgets/notice_overlay.h"
 #include "platform/widgets/platform_layer.h"
 #include "progress/ship_info.h"
 #include "services/game_manager.h"
@@ -46,6 +47,8 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
     _clips = o.clips ? o.clips : std::make_shared<const ClipLibrary>(ClipLibrary::Synthesize());
 
     _platformLayer = std::make_unique<PlatformLayer>();
+    _notice = std::make_unique<NoticeOverlay>();
+    _platformLayer->Add(*_notice);
     _world = std::make_unique<World>(WorldSettings{o.assetsDir, o.seed});
     _world->systems().audio = _audio.get();
     _world->systems().clips = _clips.get();
@@ -81,7 +84,9 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
     }
     std::error_code ignored;  // the store says so when it cannot open the folder
     std::filesystem::create_directories(o.dataDir, ignored);
-    auto store = KeyValueStore::Open(o.dataDir, &error);
+    _dataLock = DataDirectoryLock::Acquire(o.dataDir, &error);
+    if (!_dataLock) throw std::runtime_error(error);
+    auto store = KeyValueStore::Open(o.dataDir, &error, {.replaceDamaged = true});
     if (!store) throw std::runtime_error(error);
     _store = std::make_unique<KeyValueStore>(std::move(*store));
     auto ids = LoadServiceIds(o.assetsDir, &error);
@@ -93,6 +98,9 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
     if (_render) links.CaptureScreen = [render = _render.get()] { return render->Capture(); };
     // Scene changes go behind the loading panel whenever the scene has a live loader.
     links.LoadThroughSceneLoader = LoadThroughSceneLoader;
+    links.ShowNotice = [notice = _notice.get()](std::string_view title, std::string_view detail) {
+        notice->Show(std::string(title), std::string(detail));
+    };
     GameManager::Configure(*_world, *_store, *_gameServices, std::move(links));
 }
 
@@ -106,6 +114,7 @@ GameRuntime::~GameRuntime() {
     _world.reset();
     _gameServices.reset();
     _platformLayer.reset();
+    _notice.reset();
     _display.reset();
     _audio.reset();
 }

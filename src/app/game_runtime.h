@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/platform_clients.h"
+#include "platform/storage/data_directory_lock.h"
 
 namespace zo {
 
@@ -22,6 +23,7 @@ class Display;
 class GameServicesClient;
 class InputSystem;
 class KeyValueStore;
+class NoticeOverlay;
 class PhysicsSystem;
 class PlatformLayer;
 class RenderSystem;
@@ -74,7 +76,9 @@ struct GameRuntimeOptions {
 class GameRuntime {
 public:
     /// Builds everything and configures the game manager. Throws std::runtime_error with one line
-    /// (a missing assets folder, a store that cannot be opened, no display, no fonts).
+    /// (a missing assets folder, a data folder another game uses, a store that cannot be opened or
+    /// written, no display, no fonts). A store file that is not a database is kept aside under a
+    /// new name (said in a warning) and a fresh store is used.
     explicit GameRuntime(GameRuntimeOptions options);
     /// Shuts the game manager down, then the systems, the world and the sound device.
     ~GameRuntime();
@@ -101,6 +105,8 @@ public:
     AudioDevice* audio() { return _audio.get(); }
     /// What the outside platforms show over the game (drawn only with drawing).
     PlatformLayer& platformLayer() { return *_platformLayer; }
+    /// The notices the game shows the player (a save that failed), on the platform layer.
+    NoticeOverlay& notice() { return *_notice; }
     const GameRuntimeOptions& options() const { return _options; }
 
 private:
@@ -108,11 +114,13 @@ private:
     std::unique_ptr<AudioDevice> _audio;
     std::shared_ptr<const ClipLibrary> _clips;
     std::unique_ptr<PlatformLayer> _platformLayer;  // before the systems that point to it
+    std::unique_ptr<NoticeOverlay> _notice;         // on the platform layer
     std::unique_ptr<World> _world;
     std::unique_ptr<PhysicsSystem> _physics;
     std::unique_ptr<Display> _display;
     std::unique_ptr<RenderSystem> _render;
     std::unique_ptr<InputSystem> _input;
+    std::optional<DataDirectoryLock> _dataLock;  // one running game per data folder
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<GameServicesClient> _gameServices;
 };

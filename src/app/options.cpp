@@ -1,25 +1,46 @@
 #include "app/options.h"
 
 #include <charconv>
-#include <cstdlib>
+#include <cmath>
 #include <string_view>
+
+#include "platform/core/portability.h"
 
 namespace zo {
 
 namespace {
 
+// Counts of frames stop here: far beyond any run, and sums of frame numbers stay in range.
+constexpr std::int64_t kMaxFrames = 1'000'000'000'000;
+// Seconds stop here (about 32 years), so that seconds times 60 frames stays a count of frames.
+constexpr double kMaxSeconds = 1e9;
+
+// A whole number in decimal, or a finite decimal number (no hexadecimal, "inf" or "nan"); the
+// whole text must be the number.
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
     if (text.empty()) return false;
+    T value{};
+    const char* end = text.data() + text.size();
+    std::from_chars_result result{};
+    if constexpr (std::is_floating_point_v<T>)
+        result = FromChars(text.data(), end, value);
+    else
+        result = std::from_chars(text.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end) return false;
     if constexpr (std::is_floating_point_v<T>) {
-        char* end = nullptr;
-        const std::string s(text);
-        out = static_cast<T>(std::strtod(s.c_str(), &end));
-        return end && *end == '\0';
-    } else {
-        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-        return ec == std::errc() && ptr == text.data() + text.size();
+        if (!std::isfinite(value)) return false;
     }
+    out = value;
+    return true;
+}
+
+// A count of frames from `least` to kMaxFrames.
+bool ParseFrames(std::string_view text, std::int64_t least, std::int64_t& out) {
+    std::int64_t n = 0;
+    if (!ParseNumber(text, n) || n < least || n > kMaxFrames) return false;
+    out = n;
+    return true;
 }
 
 }  // namespace
@@ -70,6 +91,8 @@ Escape closes a dialog or asks before quitting. A gamepad's Start or B button ac
 }
 
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string& error) {
+    const std::string kFrameRange = " (at most 1000000000000)";
+    constexpr float kMaxInset = 100'000.0f;  // pixels; how much the screen may spare is checked at start
     Options o;
     auto bad = [&](const std::string& message) -> std::optional<Options> {
         error = message;
@@ -99,24 +122,25 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             if (!value(v) || !ParseNumber(v, o.seed)) return bad("--seed needs a whole number");
         } else if (arg == "--frames") {
             std::int64_t n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n < 0) return bad("--frames needs a whole number of frames");
+            if (!value(v) || !ParseFrames(v, 0, n)) return bad("--frames needs a whole number of frames" + kFrameRange);
             o.frames = n;
         } else if (arg == "--seconds") {
             double s = 0;
-            if (!value(v) || !ParseNumber(v, s) || !(s >= 0)) return bad("--seconds needs a number of seconds");
+            if (!value(v) || !ParseNumber(v, s) || !(s >= 0) || s > kMaxSeconds)
+                return bad("--seconds needs a number of seconds in decimal, from 0 to 1000000000");
             o.seconds = s;
         } else if (arg == "--screenshot-every") {
-            if (!value(v) || !ParseNumber(v, o.screenshotEvery) || o.screenshotEvery < 0)
-                return bad("--screenshot-every needs a whole number of frames");
+            if (!value(v) || !ParseFrames(v, 0, o.screenshotEvery))
+                return bad("--screenshot-every needs a whole number of frames" + kFrameRange);
         } else if (arg == "--scene-screenshots") {
-            if (!value(v) || !ParseNumber(v, o.sceneScreenshotAfter) || o.sceneScreenshotAfter < 1)
-                return bad("--scene-screenshots needs a whole number of frames, 1 or more");
+            if (!value(v) || !ParseFrames(v, 1, o.sceneScreenshotAfter))
+                return bad("--scene-screenshots needs a whole number of frames, 1 or more" + kFrameRange);
         } else if (arg == "--draw-every") {
-            if (!value(v) || !ParseNumber(v, o.drawEvery) || o.drawEvery < 1)
-                return bad("--draw-every needs a whole number of frames, 1 or more");
+            if (!value(v) || !ParseFrames(v, 1, o.drawEvery))
+                return bad("--draw-every needs a whole number of frames, 1 or more" + kFrameRange);
         } else if (arg == "--stats-every") {
-            if (!value(v) || !ParseNumber(v, o.statsEvery) || o.statsEvery < 1)
-                return bad("--stats-every needs a whole number of frames, 1 or more");
+            if (!value(v) || !ParseFrames(v, 1, o.statsEvery))
+                return bad("--stats-every needs a whole number of frames, 1 or more" + kFrameRange);
         } else if (arg == "--safe-area") {
             if (!value(v)) return bad("--safe-area needs L,T,R,B");
             std::vector<float> insets;
@@ -124,7 +148,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             while (!rest.empty()) {
                 const auto comma = rest.find(',');
                 float f = 0;
-                if (!ParseNumber(rest.substr(0, comma), f) || f < 0)
+                if (!ParseNumber(rest.substr(0, comma), f) || f < 0 || f > kMaxInset)
                     return bad("--safe-area needs four insets L,T,R,B in pixels");
                 insets.push_back(f);
                 if (comma == std::string_view::npos) break;

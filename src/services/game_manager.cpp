@@ -2,6 +2,7 @@
 #include "services/game_manager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <stdexcept>
 
@@ -71,7 +72,8 @@ GameManager::GameManager(World& world, KeyValueStore& store, GameServicesClient&
       _ids(std::move(links.Ids)),
       _gameIds(_ids),
       _loadThroughSceneLoader(std::move(links.LoadThroughSceneLoader)),
-      _captureScreen(std::move(links.CaptureScreen)) {
+      _captureScreen(std::move(links.CaptureScreen)),
+      _showNotice(std::move(links.ShowNotice)) {
     // The two maps start empty (members); then the frame-rate cap and both records, in this order.
     _world.time().targetFrameRate = kTargetFrameRate;
     _gameProgress = zo::GameProgress::LoadFromDisk(_store);
@@ -114,17 +116,42 @@ void GameManager::ReportAllProgress_() {
 void GameManager::AutoSave_() {
     Log::Info("_AutoSave");
     if (!_gameProgress.Dirty()) return;
-    _gameProgress.SaveToDisk(_store);
+    SaveProgressToDisk_();
     SaveToCloud_();
 }
 
 void GameManager::SaveProgress() {
     Log::Info("SaveProgress");
-    _gameProgress.SaveToDisk(_store);
+    SaveProgressToDisk_();
     SaveToCloud_();
 }
 
-bool GameManager::SaveSettings() { return _gameSettings.SaveToDisk(_store); }
+void GameManager::SaveProgressToDisk_() {
+    if (!_gameProgress.SaveToDisk(_store)) ShowSaveFault_("Progress", "The game tries again at the next save.");
+}
+
+void GameManager::ShowSaveFault_(std::string_view what, std::string_view next) {
+    std::string detail = _store.LastFault().empty() ? std::string("The store cannot be written") : _store.LastFault();
+    detail[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(detail[0])));
+    detail.append(". ").append(next);
+    Log::Warning("{0} could not be saved: {1}", what, _store.LastFault());
+    // Leaving a game saves twice in one frame; the player hears of it once.
+    const std::int64_t frame = _world.time().frameCount;
+    if (_showNotice && frame != _lastNoticeFrame) _showNotice(std::string(what) + " could not be saved", detail);
+    _lastNoticeFrame = frame;
+}
+
+bool GameManager::SaveSettings() {
+    if (_gameSettings.SaveToDisk(_store)) return true;
+    ShowSaveFault_("Settings", "Change them again to try once more.");
+    return false;
+}
+
+bool GameManager::SaveBeforeExit(std::string* why) {
+    if (!_gameProgress.Dirty() || _gameProgress.SaveToDisk(_store)) return true;
+    if (why != nullptr) *why = _store.LastFault();
+    return false;
+}
 
 void GameManager::BuyShip(const ShipInfo& shipInfo) {
     if (_buyingShip) return;

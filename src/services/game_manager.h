@@ -45,6 +45,9 @@ struct GameManagerLinks {
     /// The screen's current pixels, at the screen's size (the renderer's capture). Unset, or an
     /// empty picture: there is no screen to capture, and cloud saves go without a cover image.
     std::function<Image()> CaptureScreen;
+    /// Shows the player a short notice over the screen (a title and why). Unset: only the log
+    /// hears of it.
+    std::function<void(std::string_view title, std::string_view detail)> ShowNotice;
 };
 
 class GameManager {
@@ -115,8 +118,12 @@ public:
     /// ignored.
     void BuyShip(const ShipInfo& shipInfo);
     /// Writes the live settings record to the key-value store (the options dialog's save). Returns
-    /// false, logged by the record, when the store cannot write.
+    /// false, logged by the record and shown in a notice, when the store cannot write.
     bool SaveSettings();
+    /// The last save before the program ends: writes the progress record when it holds what is not
+    /// yet stored (an earlier save failed). False, with the cause in a person's words in `why`,
+    /// when it still cannot be written; the player's last progress is then lost.
+    bool SaveBeforeExit(std::string* why);
 
     // ---- Sign-in, achievements and the leaderboard ----
     /// Starts the sign-in (prompting at most once). Refused with a warning while signed in or
@@ -156,6 +163,11 @@ private:
 
     void ReportAllProgress_();
     void AutoSave_();
+    /// Writes the progress record; a failure is shown to the player, and the record stays dirty so
+    /// that the next save point writes it.
+    void SaveProgressToDisk_();
+    /// Tells the player (notice and log) that `what` could not be saved, why, and what happens next.
+    void ShowSaveFault_(std::string_view what, std::string_view next);
     void UnlockProgressBasedAchievements_();
     void SaveToCloud_();
     void ProcessCloudData_(std::span<const std::uint8_t> cloudData);
@@ -172,6 +184,8 @@ private:
     GameIds _gameIds;
     std::function<bool(Scenes)> _loadThroughSceneLoader;
     std::function<Image()> _captureScreen;
+    std::function<void(std::string_view, std::string_view)> _showNotice;
+    std::int64_t _lastNoticeFrame = -1;
     std::weak_ptr<GameManager> _self;
 
     zo::GameProgress _gameProgress;

@@ -44,6 +44,9 @@ protected:
             ++captures;
             return screen;
         };
+        links.ShowNotice = [this](std::string_view title, std::string_view detail) {
+            notices.push_back(std::string(title) + " | " + std::string(detail));
+        };
         GameManager::Configure(world, store(), client, std::move(links));
         _configured = true;
     }
@@ -79,6 +82,7 @@ protected:
     std::vector<Scenes> loaderCalls;
     Image screen{4, 2, Rgba8{10, 20, 30, 255}};
     int captures = 0;
+    std::vector<std::string> notices;  // title | detail
     LogCapture log;
 
 private:

@@ -1,7 +1,9 @@
 #include "platform/core/log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace zo {
 
@@ -101,15 +103,36 @@ bool LogCapture::Contains(std::string_view message) const {
     return std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.message == message; });
 }
 
-FileLogSink::FileLogSink(const std::string& path) : _file(std::fopen(path.c_str(), "w")) {}
+FileLogSink::FileLogSink(const std::string& path) : _path(path), _file(std::fopen(path.c_str(), "w")) {
+    if (!_file) {
+        _failure = errno;
+        return;
+    }
+    _reported = true;  // a failure of the first line is the caller's to report, through ok()
+    Write(LogLevel::Info, "Log " + path);
+    _reported = _failure != 0;
+}
 FileLogSink::~FileLogSink() {
     if (_file) std::fclose(_file);
 }
+bool FileLogSink::ok(std::string* error) const {
+    if (_file && _failure == 0) return true;
+    if (error != nullptr) *error = std::strerror(_failure != 0 ? _failure : EIO);
+    return false;
+}
 void FileLogSink::Write(LogLevel level, std::string_view message) {
     if (!_file) return;
-    std::fprintf(_file, "[%s] %.*s\n", std::string(EnumName(level)).c_str(), static_cast<int>(message.size()),
-                 message.data());
-    std::fflush(_file);
+    errno = 0;
+    const bool written = std::fprintf(_file, "[%s] %.*s\n", std::string(EnumName(level)).c_str(),
+                                      static_cast<int>(message.size()), message.data()) >= 0 &&
+                         std::fflush(_file) == 0;
+    if (written || _failure != 0) return;
+    _failure = errno != 0 ? errno : EIO;
+    if (!_reported) {
+        _reported = true;
+        std::fprintf(stderr, "zeltaorvo: the log file %s cannot be written (%s); later lines are lost\n", _path.c_str(),
+                     std::strerror(_failure));
+    }
 }
 
 }  // namespace zo

@@ -119,16 +119,22 @@ private:
 /// Appends every line to a file, one per line, prefixed with its level.
 class FileLogSink : public LogSink {
 public:
-    /// Opens (truncates) the file; `ok()` tells whether it could be opened.
+    /// Opens (truncates) the file and writes its first line; `ok()` tells whether both worked.
     explicit FileLogSink(const std::string& path);
     ~FileLogSink() override;
     FileLogSink(const FileLogSink&) = delete;
     FileLogSink& operator=(const FileLogSink&) = delete;
-    bool ok() const { return _file != nullptr; }
+    /// Whether the file is open and takes what is written; otherwise `error` (when given) says why.
+    bool ok(std::string* error = nullptr) const;
+    /// Appends the line. The first line the file does not take (a full disk) is reported once on
+    /// the standard error stream, so that a lost log never goes unnoticed.
     void Write(LogLevel level, std::string_view message) override;
 
 private:
+    std::string _path;
     std::FILE* _file;
+    int _failure = 0;  // errno of the first failed write, 0 while every write worked
+    bool _reported = false;
 };
 
 }  // namespace zo

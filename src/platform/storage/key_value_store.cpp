@@ -108,11 +108,13 @@ struct KeyValueStore::Connection {
     Statement upsert;
     Statement remove;
     mutable std::string lastError;
+    mutable std::string lastFault;
 
     sqlite3* db() const { return database.get(); }
     std::string Describe(std::string_view what) const {
-        return std::string(what) + " " + path.string() + ": " +
-               DescribeStoreFault(sqlite3_extended_errcode(db()), sqlite3_system_errno(db()), sqlite3_errmsg(db()));
+        lastFault =
+            DescribeStoreFault(sqlite3_extended_errcode(db()), sqlite3_system_errno(db()), sqlite3_errmsg(db()));
+        return std::string(what) + " " + path.string() + ": " + lastFault;
     }
     void Fail(std::string message) const {
         lastError = std::move(message);
@@ -338,5 +340,6 @@ bool KeyValueStore::DeleteKey(std::string_view key) {
 
 const std::filesystem::path& KeyValueStore::DatabasePath() const { return _connection->path; }
 const std::string& KeyValueStore::LastError() const { return _connection->lastError; }
+const std::string& KeyValueStore::LastFault() const { return _connection->lastFault; }
 
 }  // namespace zo

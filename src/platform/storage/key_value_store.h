@@ -73,6 +73,8 @@ public:
     static std::filesystem::path DatabasePathIn(const std::filesystem::path& dataDirectory);
     /// The cause of the last failed operation, empty when none has failed.
     const std::string& LastError() const;
+    /// What the last failure means, in a person's words ("the disk is full"), without the path.
+    const std::string& LastFault() const;
 
 private:
     struct Connection;

@@ -1,0 +1,173 @@
+// zeltaorvo run as a process: what a bad option, a data folder in use and a damaged or read-only
+// store give (one line, and the exit code).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/storage/data_directory_lock.h"
+#include "platform/storage/key_value_store.h"
+#include "support/other_user.h"
+#include "support/temp_dir.h"
+
+namespace zo::test {
+namespace {
+
+struct ProgramRun {
+    int code = -1;
+    std::string output;  // the standard output and error streams together
+};
+
+/// Runs the program with `args` and a few frames' budget, in a headless run.
+ProgramRun Program(const std::vector<std::string>& args) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeFds[1], 1);
+        dup2(pipeFds[1], 2);
+        close(pipeFds[0]);
+        std::vector<char*> argv{const_cast<char*>(ZO_PROGRAM)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(ZO_PROGRAM, argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    ProgramRun run;
+    std::array<char, 4096> buffer{};
+    for (ssize_t n; (n = read(pipeFds[0], buffer.data(), buffer.size())) > 0;) run.output.append(buffer.data(), n);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::size_t Lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(Program, BadOptionsAreOneLineAndExitTwo) {
+    TempDir data("program");
+    const std::string dir = data.path().string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--scene-screenshots", "9223372036854775807"}, "--scene-screenshots needs"},
+        {{"--frames", "1000000000001"}, "--frames needs"},
+        {{"--seconds", "1e999"}, "--seconds needs"},
+        {{"--seconds", "inf"}, "--seconds needs"},
+        {{"--seconds", "0x10"}, "--seconds needs"},
+        {{"--seconds", "nan"}, "--seconds needs"},
+        {{"--safe-area", "nan,0,0,0"}, "--safe-area needs"},
+        {{"--safe-area", "0,0,inf,0"}, "--safe-area needs"},
+        {{"--safe-area", "200,0,100,0"}, "--safe-area 200,0,100,0 leaves too little of the 540 x 960 screen"},
+        {{"--safe-area", "0,300,0,200"}, "leaves too little"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--headless", "--quiet", "--frames", "2", "--data-dir", dir};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = Program(args);
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        EXPECT_EQ(run.code, 2);
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(Lines(run.output), 1u) << run.output;
+    }
+}
+
+TEST(Program, FilesThatCannotBeUsedAreOneLineAndExitOne) {
+    TempDir data("program");
+    const std::string dir = data.path().string();
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--scenario", dir}, "is a folder"},
+        {{"--scenario", "/dev/zero"}, "larger than 16 MiB"},
+        {{"--log", "/dev/full"}, "cannot write the log file /dev/full: No space left on device"},
+        {{"--log", dir + "/no/such/folder.log"}, "cannot write the log file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--headless", "--quiet", "--frames", "2", "--data-dir", dir};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = Program(args);
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_EQ(Lines(run.output), 1u) << run.output;
+    }
+}
+
+TEST(Program, ASecondGameOnAFolderInUseIsRefused) {
+    TempDir data("program");
+    std::string error;
+    std::optional<DataDirectoryLock> running = DataDirectoryLock::Acquire(data.path(), &error);
+    ASSERT_TRUE(running) << error;
+    const ProgramRun second = Program({"--headless", "--quiet", "--frames", "2", "--data-dir", data.path().string()});
+    EXPECT_EQ(second.code, 1);
+    EXPECT_EQ(second.output,
+              "zeltaorvo: the data folder " + data.path().string() + " is in use by another running zeltaorvo\n");
+    const ProgramRun exported = Program({"--data-dir", data.path().string(), "progress", "export"});
+    EXPECT_EQ(exported.code, 0) << exported.output;
+    running.reset();
+    EXPECT_EQ(Program({"--headless", "--quiet", "--frames", "2", "--data-dir", data.path().string()}).code, 0);
+
+    // A game killed outright leaves no lock behind: the kernel releases it.
+    const pid_t child = fork();
+    if (child == 0) {
+        std::optional<DataDirectoryLock> held = DataDirectoryLock::Acquire(data.path());
+        pause();
+        _exit(0);
+    }
+    for (int i = 0; i < 200 && DataDirectoryLock::Acquire(data.path()); ++i) usleep(5000);  // until it holds it
+    EXPECT_FALSE(DataDirectoryLock::Acquire(data.path()));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(DataDirectoryLock::Acquire(data.path()));
+}
+
+TEST(Program, AStoreThatIsNotADatabaseIsKeptAsideAndTheGameStarts) {
+    TempDir data("program");
+    const auto file = data / KeyValueStore::kFileName;
+    std::ofstream(file, std::ios::binary) << std::string(3000, '\x01') << "random bytes";
+    const ProgramRun run = Program({"--headless", "--frames", "2", "--data-dir", data.path().string()});
+    EXPECT_EQ(run.code, 0) << run.output;
+    const std::string aside = file.string() + ".damaged";
+    EXPECT_NE(run.output.find("kept as " + aside), std::string::npos) << run.output;
+    std::ifstream kept(aside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), std::string(3000, '\x01') + "random bytes");
+}
+
+TEST(Program, AStoreFileThatCannotBeWrittenStopsTheStart) {
+    TempDir data("program");
+    ASSERT_EQ(Program({"--data-dir", data.path().string(), "progress", "export"}).code, 0);
+    ASSERT_EQ(Program({"--headless", "--quiet", "--frames", "2", "--data-dir", data.path().string()}).code, 0);
+    namespace fs = std::filesystem;
+    const auto file = data / KeyValueStore::kFileName;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::others_read);
+    fs::permissions(data.path(), fs::perms::others_all, fs::perm_options::add);  // the lock file may be made
+    fs::permissions(data / DataDirectoryLock::kFileName, fs::perms::all);
+    LetOthersRead(data.path());
+    const int result = RunAsAnotherUser([&] {
+        const ProgramRun run = Program({"--headless", "--quiet", "--frames", "2", "--data-dir", data.path().string()});
+        const bool oneLine = Lines(run.output) == 1 && run.output.find("may not be written") != std::string::npos;
+        return run.code == 1 && oneLine ? 0 : 10 + run.code;
+    });
+    EXPECT_EQ(result, 0);
+    fs::permissions(file, fs::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace zo::test
