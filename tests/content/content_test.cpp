@@ -111,7 +111,7 @@ TEST(Content, ABrokenFileIsReportedInOneLineThatNamesIt) {
     const Case cases[] = {
         {"templates/coin.json", "\"type\": \"Coin\"", "\"type\": \"Coins\"", "Coins"},
         {"ships/twin_viper.json", "{\"template\": \"twin_viper\"}", "{\"template\": \"twin_vipr\"}", "Template"},
-        {"ships/twin_viper.json", "\"Value\": 1000,", "\"Value\": 1000,,", "JSON"},
+        {"ships/twin_viper.json", "\"Value\": 450,", "\"Value\": 450,,", "JSON"},
         {"scenes/endless_scene.json", "{\"template\": \"enemy_raider\"}", "{\"template\": \"enemy_rader\"}", "Enemies"},
     };
     for (const Case& c : cases) {
@@ -242,8 +242,8 @@ TEST(Content, EnemiesOfTheEndlessSceneAreFairAndInView) {
             // The only kinds of the first ten waves: one plain gun each.
             EXPECT_EQ(guns.size(), 1u);
             EXPECT_FALSE(dynamic_cast<const BrustGun*>(guns.front()));
-            EXPECT_FALSE(enemy->GetComponent<Animation>());
         }
+        EXPECT_TRUE(enemy->GetComponent<Animation>()) << "every kind moves in its formation, so even wave 1 is alive";
         float sway = 0.0f;
         if (const auto* animation = enemy->GetComponent<Animation>())
             for (const Vec2& p : animation->Positions) sway = std::max(sway, std::fabs(p.x));

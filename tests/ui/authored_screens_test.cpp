@@ -106,7 +106,7 @@ TEST_F(AuthoredScreens, ThePreviewShipSitsBetweenTheBrowseButtonsWhateverTheSafe
 }
 
 TEST_F(AuthoredScreens, TheKeyboardBrowsesBuysAndPlays) {
-    GameManager::Instance().GameProgress().AddCoins(1000);
+    GameManager::Instance().GameProgress().AddCoins(450);  // the price of the second ship
     ToMainScreen();
     run.Key("Right");
     EXPECT_EQ(run.TextOf("ship_name_text"), "Twin Viper");

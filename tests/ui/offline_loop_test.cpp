@@ -108,14 +108,15 @@ TEST_F(OfflineLoop, FromSplashToAGameAndBackThenBuyingAndFlyingTheSecondShip) {
         EXPECT_EQ(run.TextOf("coins_text"), FormatN0(coins));
     }
 
-    GrantCoinsByImport(1000);
+    constexpr std::int64_t kTwinViperValue = 450;  // its price in the catalogue
+    GrantCoinsByImport(kTwinViperValue);
     {
         GameRun run(data.path());
         ASSERT_TRUE(run.InScene("main_scene", 60));
-        EXPECT_EQ(run.TextOf("coins_text"), FormatN0(coins + 1000));
+        EXPECT_EQ(run.TextOf("coins_text"), FormatN0(coins + kTwinViperValue));
         run.Click("next_button");
         EXPECT_EQ(run.TextOf("ship_name_text"), "Twin Viper");
-        EXPECT_EQ(run.TextOf("ship_value_text"), FormatN0(1000));
+        EXPECT_EQ(run.TextOf("ship_value_text"), FormatN0(kTwinViperValue));
         EXPECT_FALSE(run.world.Find("play_button")->GetComponent<Button>()->interactable) << "not owned yet";
         run.Click("buy_button");
         EXPECT_FALSE(run.world.Find("buy_button")) << "a bought ship has no buy button";
@@ -143,7 +144,7 @@ TEST_F(OfflineLoop, FromSplashToAGameAndBackThenBuyingAndFlyingTheSecondShip) {
     EXPECT_GE(stored.Coins(), coins);
     const std::vector<std::string> expected = {
         "LoadScene: endless_scene", "QuitToMainScene",
-        "LoadScene: main_scene",    "Buying ship: ShipInfo: Id = twin_viper, Name = Twin Viper, Value = 1000",
+        "LoadScene: main_scene",    "Buying ship: ShipInfo: Id = twin_viper, Name = Twin Viper, Value = 450",
         "LoadScene: endless_scene", "QuitToMainScene",
         "LoadScene: main_scene",
     };
