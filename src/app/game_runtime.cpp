@@ -89,6 +89,14 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
     auto store = KeyValueStore::Open(o.dataDir, &error, {.replaceDamaged = true});
     if (!store) throw std::runtime_error(error);
     _store = std::make_unique<KeyValueStore>(std::move(*store));
+    // Pads that SDL does not know can be described in the data folder's gamecontrollerdb.txt.
+    if (o.drawing && o.drawing->window) {
+        const std::string mappings = (o.dataDir / "gamecontrollerdb.txt").string();
+        if (const std::int32_t added = _input->AddGamepadMappings(mappings, &error); added > 0)
+            Log::Info("Gamepad mappings: {0} from {1}", added, mappings);
+        else if (added < 0)
+            Log::Warning("{0}", error);
+    }
     auto ids = LoadServiceIds(o.assetsDir, &error);
     if (!ids) throw std::runtime_error(error);
     _gameServices = MakeGameServicesClient(o.platforms, {_world->platformQueue(), *_platformLayer, o.dataDir});

@@ -8,7 +8,9 @@
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/input/input_system.h"
 #include "platform/storage/key_value_store.h"
+#include "progress/key_bindings_record.h"
 
 namespace zo {
 
@@ -78,6 +80,8 @@ GameManager::GameManager(World& world, KeyValueStore& store, GameServicesClient&
     _world.time().targetFrameRate = kTargetFrameRate;
     _gameProgress = zo::GameProgress::LoadFromDisk(_store);
     _gameSettings = zo::GameSettings::LoadFromDisk(_store);
+    // The player's keys, kept beside the settings record under their own key.
+    if (InputSystem* input = InputSystem::Of(_world)) input->SetKeyBindings(LoadKeyBindings(_store));
 }
 
 GameManager::~GameManager() = default;
@@ -151,6 +155,11 @@ bool GameManager::SaveBeforeExit(std::string* why) {
     if (!_gameProgress.Dirty() || _gameProgress.SaveToDisk(_store)) return true;
     if (why != nullptr) *why = _store.LastFault();
     return false;
+}
+
+bool GameManager::SaveKeyBindings(const KeyBindings& bindings) {
+    if (InputSystem* input = InputSystem::Of(_world)) input->SetKeyBindings(bindings);
+    return zo::SaveKeyBindings(_store, bindings);
 }
 
 void GameManager::BuyShip(const ShipInfo& shipInfo) {

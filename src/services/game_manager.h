@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/input/key_bindings.h"
 #include "platform/render/image.h"
 #include "platform/services/game_services_client.h"
 #include "progress/game_progress.h"
@@ -124,6 +125,9 @@ public:
     /// yet stored (an earlier save failed). False, with the cause in a person's words in `why`,
     /// when it still cannot be written; the player's last progress is then lost.
     bool SaveBeforeExit(std::string* why);
+    /// The keys the game is played with from now on, stored under their own key (the controls
+    /// dialog's save). Returns false, logged, when the store cannot write; the keys apply anyway.
+    bool SaveKeyBindings(const KeyBindings& bindings);
 
     // ---- Sign-in, achievements and the leaderboard ----
     /// Starts the sign-in (prompting at most once). Refused with a warning while signed in or

@@ -14,7 +14,8 @@ void PauseShortcut::Reflect(FieldVisitor& v) {
 
 void PauseShortcut::Update() {
     const InputSystem* input = InputSystem::Of(world());
-    if (input && (input->GetKeyDown("Escape") || input->GetKeyDown("P"))) Toggle();
+    // Escape is the fixed back key (also a pad's Start and B); the pause keys are the player's.
+    if (input && (input->GetKeyDown("Escape") || input->GetActionDown(InputAction::Pause))) Toggle();
 }
 
 void PauseShortcut::Toggle() {

@@ -2,6 +2,8 @@
 
 #include "platform/core/component_registry.h"
 #include "ui/application_quit.h"
+#include "ui/controls_controller.h"
+#include "ui/device_prompt.h"
 #include "ui/dialog_controller.h"
 #include "ui/dont_destroy_on_load.h"
 #include "ui/escape_shortcut.h"
@@ -45,6 +47,8 @@ void RegisterUiComponents() {
     RegisterComponent<SafeArea>();
     RegisterComponent<PauseShortcut>();
     RegisterComponent<TextMirror>();
+    RegisterComponent<ControlsController>();
+    RegisterComponent<DevicePrompt>();
 }
 
 }  // namespace zo

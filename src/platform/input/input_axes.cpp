@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/math.h"
 
@@ -9,16 +10,17 @@ namespace zo {
 
 namespace {
 
-struct KeyBinding {
+// The actions that push each axis down and up.
+struct AxisActions {
     std::string_view axis;
-    std::string_view negative[2];
-    std::string_view positive[2];
+    std::optional<InputAction> negative;
+    InputAction positive;
 };
 
-constexpr KeyBinding kBindings[] = {
-    {"Horizontal", {"Left", "A"}, {"Right", "D"}},
-    {"Vertical", {"Down", "S"}, {"Up", "W"}},
-    {"Jump", {}, {"Space", {}}},
+constexpr AxisActions kAxes[] = {
+    {"Horizontal", InputAction::MoveLeft, InputAction::MoveRight},
+    {"Vertical", InputAction::MoveDown, InputAction::MoveUp},
+    {"Jump", std::nullopt, InputAction::Fire},
 };
 
 float ClampAxis(float v) { return std::isnan(v) ? 0.0f : Clamp(v, -1.0f, 1.0f); }
@@ -90,20 +92,24 @@ void InputAxes::AddJoystick(std::string_view name, float value) {
     if (!std::isnan(value)) Slot_(_joystick, name) += value;
 }
 
+bool InputAxes::ActionHeld_(InputAction action) const {
+    for (std::size_t slot = 0; slot < KeyBindings::kKeysPerAction; ++slot)
+        if (const std::string& key = _bindings.Key(action, slot); !key.empty() && GetKey(key)) return true;
+    return false;
+}
+
+bool InputAxes::GetActionDown(InputAction action) const {
+    for (std::size_t slot = 0; slot < KeyBindings::kKeysPerAction; ++slot)
+        if (const std::string& key = _bindings.Key(action, slot); !key.empty() && GetKeyDown(key)) return true;
+    return false;
+}
+
 float InputAxes::DeviceAxis(std::string_view name) const {
     float keys = 0.0f;
-    for (const KeyBinding& b : kBindings) {
-        if (b.axis != name) continue;
-        for (std::string_view k : b.negative)
-            if (!k.empty() && GetKey(k)) {
-                keys -= 1.0f;
-                break;
-            }
-        for (std::string_view k : b.positive)
-            if (!k.empty() && GetKey(k)) {
-                keys += 1.0f;
-                break;
-            }
+    for (const AxisActions& a : kAxes) {
+        if (a.axis != name) continue;
+        if (a.negative && ActionHeld_(*a.negative)) keys -= 1.0f;
+        if (ActionHeld_(a.positive)) keys += 1.0f;
     }
     return ClampAxis(keys + Find_(_device, name));
 }

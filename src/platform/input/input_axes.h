@@ -2,7 +2,8 @@
 /// The keyboard's state and the named axes.
 ///
 /// An axis's value is the sum of the device's axis (keys, plus the analog value a gamepad or a
-/// script sets) and the on-screen joystick's axis of the same name, clamped to -1..1:
+/// script sets) and the on-screen joystick's axis of the same name, clamped to -1..1. The keys are
+/// the player's bindings (key_bindings.h); by default:
 ///   Horizontal: Left or A -1, Right or D +1     Vertical: Down or S -1, Up or W +1
 ///   Jump: Space 1
 /// Values are raw (no smoothing): a key gives full deflection from the frame it goes down.
@@ -10,6 +11,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/input/key_bindings.h"
 
 namespace zo {
 
@@ -26,6 +29,14 @@ public:
     bool GetKey(std::string_view name) const;
     bool GetKeyDown(std::string_view name) const;
     bool GetKeyUp(std::string_view name) const;
+    /// The keys that went down this frame, in order.
+    const std::vector<std::string>& KeysDown() const { return _down; }
+
+    /// The keys the axes and the actions read.
+    void SetBindings(const KeyBindings& bindings) { _bindings = bindings; }
+    const KeyBindings& Bindings() const { return _bindings; }
+    /// Whether a key of `action` went down this frame.
+    bool GetActionDown(InputAction action) const;
 
     /// The analog part of a device axis (gamepad stick or button, or a script's "axis" event);
     /// it holds until set again.
@@ -47,7 +58,10 @@ private:
     static float& Slot_(Values& values, std::string_view name);
     static bool Has_(const std::vector<std::string>& list, std::string_view name);
     bool IsWaiting_(std::string_view name) const;
+    /// Whether a key of `action` is held.
+    bool ActionHeld_(InputAction action) const;
 
+    KeyBindings _bindings = KeyBindings::Defaults();
     std::vector<std::string> _held, _down, _up;
     std::vector<std::pair<std::string, bool>> _waiting;  // key changes held over to later frames
     Values _device, _joystick;

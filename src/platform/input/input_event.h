@@ -28,6 +28,9 @@ struct InputEvent {
     /// Began, Moved, Ended or Canceled (Stationary is what a touch is when no event comes).
     TouchPhase phase = TouchPhase::Began;
     Vec2 position{};
+    /// Made by a gamepad (its stick, pad and buttons, and Start or B as Escape): the prompts on
+    /// screen follow the device used last. Scripted axis values count as a gamepad's too.
+    bool fromGamepad = false;
 
     static InputEvent Key(std::string_view name, bool down) {
         InputEvent e;

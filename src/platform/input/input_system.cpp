@@ -1,5 +1,7 @@
 #include "platform/input/input_system.h"
 
+#include <filesystem>
+
 #include "platform/core/log.h"
 #include "platform/input/on_screen_controls.h"
 #include "platform/input/sdl_input.h"
@@ -27,6 +29,32 @@ bool InputSystem::EnableDevices(const Display* display, std::string* error) {
         _vibrator = true;
     }
     return _devices->OpenGamepads(error);
+}
+
+std::int32_t InputSystem::AddGamepadMappings(const std::string& path, std::string* error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return 0;
+    if (!_devices) {  // headless runs read no pad, so they need no mappings
+        if (error) *error = "the gamepads are not enabled";
+        return -1;
+    }
+    return _devices->AddMappings(path, error);
+}
+
+void InputSystem::BeginKeyCapture() {
+    _capturing = true;
+    _captured.reset();
+}
+
+void InputSystem::CancelKeyCapture() {
+    _capturing = false;
+    _captured.reset();
+}
+
+std::optional<std::string> InputSystem::TakeCapturedKey() {
+    std::optional<std::string> key = std::move(_captured);
+    _captured.reset();
+    return key;
 }
 
 void InputSystem::HandleEvent(const SDL_Event& event) {
@@ -104,13 +132,23 @@ bool InputSystem::ToPlatformLayer_(const InputEvent& e) {
 void InputSystem::Apply_(World& world, const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::Kind::KeyDown:
+            _lastDevice = e.fromGamepad ? InputDevice::Gamepad : InputDevice::Keyboard;
+            if (_capturing && !e.fromGamepad) {  // the key is the answer, not a press in the game
+                _capturing = false;
+                _captured = e.name;
+                break;
+            }
+            _axes.SetKey(e.name, true);
+            break;
         case InputEvent::Kind::KeyUp:
-            _axes.SetKey(e.name, e.kind == InputEvent::Kind::KeyDown);
+            _axes.SetKey(e.name, false);
             break;
         case InputEvent::Kind::Axis:
+            if (e.value >= 0.5f || e.value <= -0.5f) _lastDevice = InputDevice::Gamepad;
             _axes.SetDeviceAxis(e.name, e.value);
             break;
         case InputEvent::Kind::Touch:
+            if (e.phase == TouchPhase::Began) _lastDevice = InputDevice::Touch;
             _touches.Apply(e.fingerId, e.phase, e.position);
             break;
         case InputEvent::Kind::Click: {

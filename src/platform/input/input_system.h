@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ namespace zo {
 
 class Display;
 class SdlInput;
+
+/// The kind of device the player used last: what the prompts on screen name.
+enum class InputDevice : std::uint8_t { Keyboard, Gamepad, Touch };
 class PlatformLayer;
 
 /// Something that supplies scripted events frame by frame (the scenario player).
@@ -82,6 +86,12 @@ public:
     /// The platform layer that takes input first while one of its overlays is in front (not owned;
     /// null for none). See platform/widgets/platform_layer.h.
     void SetPlatformLayer(PlatformLayer* layer) { _platformLayer = layer; }
+    /// Adds SDL game-controller mappings from a file in the community's gamecontrollerdb.txt
+    /// format (one "GUID,name,a:b0,..." line per pad; SDL also reads the SDL_GAMECONTROLLERCONFIG
+    /// variable itself) and opens a pad the new mappings make usable. Returns the number of
+    /// mappings added, 0 when the file does not exist, -1 (with `error`) when SDL cannot read it
+    /// or EnableDevices has not been called.
+    std::int32_t AddGamepadMappings(const std::string& path, std::string* error);
     /// Called with one line when a scripted click cannot be made (default: a warning in the log).
     void SetClickErrorHandler(std::function<void(const std::string&)> handler) { _onClickError = std::move(handler); }
 
@@ -99,6 +109,22 @@ public:
     bool GetKey(std::string_view name) const { return _axes.GetKey(name); }
     bool GetKeyDown(std::string_view name) const { return _axes.GetKeyDown(name); }
     bool GetKeyUp(std::string_view name) const { return _axes.GetKeyUp(name); }
+
+    // ---- Key bindings ----
+    /// The keys the axes and the actions read (the player's choice from the options).
+    void SetKeyBindings(const KeyBindings& bindings) { _axes.SetBindings(bindings); }
+    const KeyBindings& keyBindings() const { return _axes.Bindings(); }
+    /// Whether a key bound to `action` went down this frame.
+    bool GetActionDown(InputAction action) const { return _axes.GetActionDown(action); }
+    /// Waits for the next key that goes down and keeps it for TakeCapturedKey instead of letting
+    /// the game see it (no shortcut, axis or action reacts to it): how the options ask for a key.
+    void BeginKeyCapture();
+    void CancelKeyCapture();
+    bool IsCapturingKey() const { return _capturing; }
+    /// The key caught since BeginKeyCapture, once; nothing while still waiting.
+    std::optional<std::string> TakeCapturedKey();
+    /// The device the player used last (keys, a gamepad, or touches and the mouse).
+    InputDevice lastDevice() const { return _lastDevice; }
     /// Whether finger `fingerId` is over an interactable or touch-catching widget of an active
     /// canvas this frame (also in the frame it ends). -1 asks about the resting mouse.
     bool IsPointerOverGameObject(std::int32_t fingerId = -1) const;
@@ -124,6 +150,9 @@ private:
     PlatformLayer* _platformLayer = nullptr;
     std::unique_ptr<SdlInput> _devices;
     bool _vibrator = false;  // installed as the world's vibrator
+    bool _capturing = false;
+    std::optional<std::string> _captured;
+    InputDevice _lastDevice = InputDevice::Keyboard;
     bool _hasHover = false;
     Vec2 _hover{};
     std::function<void(const std::string&)> _onClickError;

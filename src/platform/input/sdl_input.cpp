@@ -39,6 +39,17 @@ bool SdlInput::OpenGamepads(std::string* error) {
     return true;
 }
 
+std::int32_t SdlInput::AddMappings(const std::string& path, std::string* error) {
+    if (!_controllerStarted && !OpenGamepads(error)) return -1;
+    const int added = SDL_GameControllerAddMappingsFromFile(path.c_str());
+    if (added < 0) {
+        if (error) *error = "cannot read the gamepad mappings " + path + ": " + SDL_GetError();
+        return -1;
+    }
+    OpenFirstGamepad_();
+    return added;
+}
+
 void SdlInput::OpenFirstGamepad_() {
     if (_pad || !_controllerStarted) return;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
@@ -85,12 +96,14 @@ void SdlInput::PollGamepad(std::vector<InputEvent>& out) {
     if (back != _backDown) {
         _backDown = back;
         out.push_back(InputEvent::Key("Escape", back));
+        out.back().fromGamepad = true;
     }
     for (int i = 0; i < 3; ++i) {
         const float v = Quantize(now[i]);
         if (v == _sent[i]) continue;
         _sent[i] = v;
         out.push_back(InputEvent::AxisValue(kAxisNames[i], v));
+        out.back().fromGamepad = true;
     }
 }
 

@@ -31,6 +31,9 @@ public:
 
     /// Starts SDL's game controller part and opens the first gamepad, if any.
     bool OpenGamepads(std::string* error);
+    /// Adds the game-controller mappings of a gamecontrollerdb.txt file (starting SDL's game
+    /// controller part if needed) and opens a pad they make usable. The number added, or -1.
+    std::int32_t AddMappings(const std::string& path, std::string* error);
     /// Appends the events one SDL event stands for.
     void HandleEvent(const SDL_Event& event, std::vector<InputEvent>& out);
     /// Appends axis events for the gamepad's controls that changed since the last poll.
