@@ -84,9 +84,10 @@ Options:
   --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)
 
 Keys: arrows or WASD move, space fires (in joystick mode), P or Escape pauses, F11 toggles
-fullscreen. The mouse acts as a finger on the touch screen. In the menus the arrows (or a
-gamepad's stick) choose a ship, Return (or A) plays or buys it and confirms a dialog, and
-Escape closes a dialog or asks before quitting. A gamepad's Start or B button acts as Escape.
+fullscreen; the options' KEYBOARD KEYS change the keys of moving, firing and pausing. The mouse
+acts as a finger on the touch screen. In the menus the arrows (or a gamepad's stick) choose a
+ship, Return (or A) plays or buys it and confirms a dialog, and Escape closes a dialog or asks
+before quitting. A gamepad's Start or B button acts as Escape.
 )";
 }
 

@@ -32,12 +32,12 @@ bool InputSystem::EnableDevices(const Display* display, std::string* error) {
 }
 
 std::int32_t InputSystem::AddGamepadMappings(const std::string& path, std::string* error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return 0;
     if (!_devices) {  // headless runs read no pad, so they need no mappings
         if (error) *error = "the gamepads are not enabled";
         return -1;
     }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return 0;
     return _devices->AddMappings(path, error);
 }
 
