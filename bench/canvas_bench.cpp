@@ -166,7 +166,7 @@ void Run(benchmark::State& state, bool changing, bool growing, bool dialog = tru
         hud.DrawOnce(changing, scale, dialog);
         ++frames;
     }
-    const auto stats = hud.display->Draw().GetStats();
+    const auto stats = hud.display->Draw().CurrentStats();
     const double n = frames > 0 ? static_cast<double>(frames) : 1.0;
     state.counters["widgets"] = static_cast<double>(hud.world.liveObjectCount());
     state.counters["triangles/frame"] = static_cast<double>(stats.triangles) / n;

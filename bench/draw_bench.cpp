@@ -195,7 +195,7 @@ void Run(benchmark::State& state, bool changingScore) {
         frame.DrawOnce(changingScore);
         ++frames;
     }
-    const auto stats = frame.display->Draw().GetStats();
+    const auto stats = frame.display->Draw().CurrentStats();
     const double n = frames > 0 ? static_cast<double>(frames) : 1.0;
     state.counters["sprites"] = static_cast<double>(frame.placed.size());
     state.counters["particles"] = frame.ParticleCount();

@@ -129,7 +129,7 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     std::string error;
     if (!o.logFile.empty()) {
         s.logFile = std::make_unique<FileLogSink>(o.logFile);
-        if (!s.logFile->ok(&error)) throw std::runtime_error("cannot write the log file " + o.logFile + ": " + error);
+        if (!s.logFile->Ok(&error)) throw std::runtime_error("cannot write the log file " + o.logFile + ": " + error);
         Log::AddSink(s.logFile.get());
     }
     if (o.quiet) Log::SetConsole(false);

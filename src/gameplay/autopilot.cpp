@@ -81,7 +81,7 @@ void Autopilot::Navigate_(std::int64_t frame, std::vector<InputEvent>& out) {
     std::vector<Button*> buttons;
     _world.FindObjectsOfType(buttons);
     for (Button* b : buttons) {
-        if (!b->IsInteractable()) continue;
+        if (!b->isInteractable()) continue;
         const bool match = wanted ? CallsOperation(*b, wanted) : (b->gameObject().name() == "play_button");
         if (!match) continue;
         out.push_back(InputEvent::ClickOn(b->gameObject().name()));

@@ -108,14 +108,14 @@ FileLogSink::FileLogSink(const std::string& path) : _path(path), _file(std::fope
         _failure = errno;
         return;
     }
-    _reported = true;  // a failure of the first line is the caller's to report, through ok()
+    _reported = true;  // a failure of the first line is the caller's to report, through Ok()
     Write(LogLevel::Info, "Log " + path);
     _reported = _failure != 0;
 }
 FileLogSink::~FileLogSink() {
     if (_file) std::fclose(_file);
 }
-bool FileLogSink::ok(std::string* error) const {
+bool FileLogSink::Ok(std::string* error) const {
     if (_file && _failure == 0) return true;
     if (error != nullptr) *error = std::strerror(_failure != 0 ? _failure : EIO);
     return false;

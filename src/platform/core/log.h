@@ -119,13 +119,13 @@ private:
 /// Appends every line to a file, one per line, prefixed with its level.
 class FileLogSink : public LogSink {
 public:
-    /// Opens (truncates) the file and writes its first line; `ok()` tells whether both worked.
+    /// Opens (truncates) the file and writes its first line; `Ok()` tells whether both worked.
     explicit FileLogSink(const std::string& path);
     ~FileLogSink() override;
     FileLogSink(const FileLogSink&) = delete;
     FileLogSink& operator=(const FileLogSink&) = delete;
     /// Whether the file is open and takes what is written; otherwise `error` (when given) says why.
-    bool ok(std::string* error = nullptr) const;
+    bool Ok(std::string* error = nullptr) const;
     /// Appends the line. The first line the file does not take (a full disk) is reported once on
     /// the standard error stream, so that a lost log never goes unnoticed.
     void Write(LogLevel level, std::string_view message) override;

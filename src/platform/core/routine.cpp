@@ -71,9 +71,9 @@ void WaitAwaiter::await_suspend(Routine::Handle h) const noexcept {
     auto& p = h.promise();
     p.wait.kind = kind;
     if (kind == RoutineWait::Kind::GameTime)
-        p.wait.until = p.scheduler->gameClock() + seconds;
+        p.wait.until = p.scheduler->GameClock() + seconds;
     else if (kind == RoutineWait::Kind::RealTime)
-        p.wait.until = p.scheduler->realClock() + seconds;
+        p.wait.until = p.scheduler->RealClock() + seconds;
     else
         p.wait.until = 0.0;
 }

@@ -123,8 +123,8 @@ public:
     bool IsRunning(RoutineId id) const;
     std::size_t Count() const { return _live; }
 
-    double gameClock() const { return _game; }
-    double realClock() const { return _real; }
+    double GameClock() const { return _game; }
+    double RealClock() const { return _real; }
     std::int64_t frame() const { return _frame; }
 
 private:

@@ -31,7 +31,7 @@ public:
     /// False when the file could not be written completely.
     bool Finish(std::int64_t frame);
     /// Whether every write so far succeeded.
-    bool ok() const { return _ok; }
+    bool Ok() const { return _ok; }
 
 private:
     explicit InputRecorder(std::FILE* file, std::string path) : _file(file), _path(std::move(path)) {}

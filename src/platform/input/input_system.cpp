@@ -76,7 +76,7 @@ void InputSystem::Run(World& world) {
         if (!ToPlatformLayer_(e)) Apply_(world, e);
     _frame.clear();
 
-    _router.Process(world, _touches.touches(), _hasHover ? std::optional<Vec2>(_hover) : std::nullopt);
+    _router.Process(world, _touches.Touches(), _hasHover ? std::optional<Vec2>(_hover) : std::nullopt);
     FeedJoystick_(world);
 }
 
@@ -180,14 +180,14 @@ void InputSystem::FeedJoystick_(World& world) {
 }
 
 Touch InputSystem::GetTouch(std::int32_t index) const {
-    const auto& list = _touches.touches();
+    const auto& list = _touches.Touches();
     if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return {};
     return list[static_cast<std::size_t>(index)];
 }
 
 bool InputSystem::IsPointerOverGameObject(std::int32_t fingerId) const {
     if (fingerId < 0) return _hasHover && IsPointOverInterface(_world, _hover);
-    for (const Touch& t : _touches.touches())
+    for (const Touch& t : _touches.Touches())
         if (t.fingerId == fingerId) return IsPointOverInterface(_world, t.position);
     return false;
 }

@@ -98,11 +98,11 @@ public:
     void Run(World& world) override;
 
     // ---- Reading (valid during the frame) ----
-    std::int32_t touchCount() const { return static_cast<std::int32_t>(_touches.touches().size()); }
+    std::int32_t touchCount() const { return static_cast<std::int32_t>(_touches.Touches().size()); }
     /// The touch at `index` (0 = the finger that has been down longest); an index out of range
     /// gives a default touch.
     Touch GetTouch(std::int32_t index) const;
-    std::span<const Touch> touches() const { return _touches.touches(); }
+    std::span<const Touch> touches() const { return _touches.Touches(); }
     /// The named axis: device plus on-screen joystick, -1..1.
     float GetAxis(std::string_view name) const { return _axes.GetAxis(name); }
     const InputAxes& axes() const { return _axes; }

@@ -22,7 +22,7 @@ float OnScreenStick::RangeUnits_(const Rect& localRect) const {
 }
 
 void OnScreenStick::Follow_(Vec2 screenPosition) {
-    if (!IsInteractable()) return;
+    if (!isInteractable()) return;
     const auto node = LayoutOf(gameObject(), world().screen());
     if (!node) return;
     const float range = RangeUnits_(node->rect);
@@ -56,7 +56,7 @@ void OnScreenStick::UpdateVisuals() {
 }
 
 void OnScreenStick::Feed(InputAxes& axes) const {
-    if (!IsInteractable()) return;
+    if (!isInteractable()) return;
     axes.AddJoystick(horizontalAxisName, _value.x);
     axes.AddJoystick(verticalAxisName, _value.y);
 }

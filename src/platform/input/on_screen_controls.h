@@ -57,7 +57,7 @@ public:
 
     void Reflect(FieldVisitor& v) override;
     bool ScriptedClick(std::string* error) override;
-    float value() const { return IsInteractable() && IsPressed() ? 1.0f : 0.0f; }
+    float value() const { return isInteractable() && isPressed() ? 1.0f : 0.0f; }
     void Feed(InputAxes& axes) const;
 };
 

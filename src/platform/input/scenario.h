@@ -81,7 +81,6 @@ public:
     bool ScreenshotDue(std::int64_t frame) const;
     /// Whether every event has been played.
     bool Done() const { return _nextInput >= _scenario.events.size() && _nextAction >= _scenario.events.size(); }
-    const Scenario& scenario() const { return _scenario; }
 
 private:
     Scenario _scenario;

@@ -24,7 +24,7 @@ public:
     /// down moves it there (its end was lost).
     void Apply(std::int32_t fingerId, TouchPhase phase, Vec2 position);
     /// This frame's touches, in the order the fingers touched down.
-    const std::vector<Touch>& touches() const { return _touches; }
+    const std::vector<Touch>& Touches() const { return _touches; }
     /// Forgets every touch and every held-over event.
     void Clear();
 

@@ -145,7 +145,7 @@ public:
         std::int64_t drawCalls = 0;
         std::int64_t triangles = 0;
     };
-    Stats GetStats() const { return _stats; }
+    Stats CurrentStats() const { return _stats; }
     void ResetStats() { _stats = {}; }
 
     /// The number of segments for a circle of `radiusPixels`: enough that the rim strays less than

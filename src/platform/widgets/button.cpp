@@ -10,12 +10,12 @@ void Button::Reflect(FieldVisitor& v) {
 }
 
 void Button::Press() {
-    if (!IsInteractable()) return;
+    if (!isInteractable()) return;
     InvokeAll(onClick);
 }
 
 bool Button::ScriptedClick(std::string* error) {
-    if (!IsInteractable()) {
+    if (!isInteractable()) {
         if (error) *error = "the button '" + gameObject().name() + "' is not interactable";
         return false;
     }

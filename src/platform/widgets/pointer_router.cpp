@@ -64,7 +64,7 @@ void PointerRouter::Process(World& world, std::span<const Touch> touches, std::o
 
 void PointerRouter::Begin_(World& world, const Touch& touch) {
     Selectable* target = PointerHandlerFor(RaycastInterface(world, touch.position));
-    if (!target || !target->IsInteractable()) return;
+    if (!target || !target->isInteractable()) return;
     _presses.push_back({touch.fingerId, Ref<Selectable>(target), touch.position});
     ++target->_pressCount;
     target->OnPointerDown(EventOf(touch, touch.position));

@@ -15,9 +15,9 @@ void Selectable::Reflect(FieldVisitor& v) {
 }
 
 Color Selectable::StateColor() const {
-    if (!IsInteractable()) return disabledColor;
-    if (IsPressed()) return pressedColor;
-    if (IsHovered()) return highlightedColor;
+    if (!isInteractable()) return disabledColor;
+    if (isPressed()) return pressedColor;
+    if (isHovered()) return highlightedColor;
     return normalColor;
 }
 

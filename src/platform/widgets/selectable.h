@@ -50,11 +50,11 @@ public:
     void Reflect(FieldVisitor& v) override;
 
     /// Interactable, enabled and on an active object.
-    bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
+    bool isInteractable() const { return interactable && isActiveAndEnabled(); }
     /// Whether at least one finger holds the widget down.
-    bool IsPressed() const { return _pressCount > 0; }
+    bool isPressed() const { return _pressCount > 0; }
     /// Whether the mouse rests over the widget.
-    bool IsHovered() const { return _hovered; }
+    bool isHovered() const { return _hovered; }
     /// The tint of the current state: disabled, pressed, highlighted or normal.
     Color StateColor() const;
     /// The graphic the tint goes to (targetGraphic, or the first graphic on this object), or null.

@@ -92,7 +92,7 @@ void Slider::UpdateVisuals() {
 }
 
 void Slider::OnPointerDown(const PointerEventData& e) {
-    if (!IsInteractable()) return;
+    if (!isInteractable()) return;
     _grabOffset = {};
     if (RectTransform* handle = handleRect.get())
         if (const auto node = LayoutOf(handle->gameObject(), world().screen())) {
@@ -103,7 +103,7 @@ void Slider::OnPointerDown(const PointerEventData& e) {
 }
 
 void Slider::OnDrag(const PointerEventData& e) {
-    if (IsInteractable()) SetFromPointer_(e.position);
+    if (isInteractable()) SetFromPointer_(e.position);
 }
 
 void Slider::SetFromPointer_(Vec2 position) {

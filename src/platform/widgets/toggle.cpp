@@ -29,11 +29,11 @@ void Toggle::SetIsOn(bool on) {
 }
 
 void Toggle::OnPointerClick(const PointerEventData&) {
-    if (IsInteractable()) SetIsOn(!_isOn);
+    if (isInteractable()) SetIsOn(!_isOn);
 }
 
 bool Toggle::ScriptedClick(std::string* error) {
-    if (!IsInteractable()) {
+    if (!isInteractable()) {
         if (error) *error = "the toggle '" + gameObject().name() + "' is not interactable";
         return false;
     }

@@ -10,7 +10,7 @@ using P = TouchPhase;
 
 std::vector<P> Phases(const TouchTracker& t) {
     std::vector<P> out;
-    for (const Touch& touch : t.touches()) out.push_back(touch.phase);
+    for (const Touch& touch : t.Touches()) out.push_back(touch.phase);
     return out;
 }
 
@@ -23,19 +23,19 @@ TEST(TouchTracker, ATouchBeginsMovesRestsAndEndsForExactlyOneFrame) {
     EXPECT_EQ(Phases(t), std::vector<P>{P::Stationary});
     t.Apply(0, P::Moved, {15, 10});
     t.Apply(0, P::Moved, {20, 12});  // moves within a frame add up
-    ASSERT_EQ(t.touches().size(), 1u);
-    EXPECT_EQ(t.touches()[0].phase, P::Moved);
-    EXPECT_EQ(t.touches()[0].position, (Vec2{20, 12}));
-    EXPECT_EQ(t.touches()[0].deltaPosition, (Vec2{10, 2}));
+    ASSERT_EQ(t.Touches().size(), 1u);
+    EXPECT_EQ(t.Touches()[0].phase, P::Moved);
+    EXPECT_EQ(t.Touches()[0].position, (Vec2{20, 12}));
+    EXPECT_EQ(t.Touches()[0].deltaPosition, (Vec2{10, 2}));
     t.BeginFrame();
-    EXPECT_EQ(t.touches()[0].deltaPosition, (Vec2{0, 0}));
+    EXPECT_EQ(t.Touches()[0].deltaPosition, (Vec2{0, 0}));
     t.Apply(0, P::Moved, {20, 12});
     EXPECT_EQ(Phases(t), std::vector<P>{P::Stationary}) << "a move to the same place is no move";
     t.Apply(0, P::Ended, {21, 12});
     EXPECT_EQ(Phases(t), std::vector<P>{P::Ended});
-    EXPECT_EQ(t.touches()[0].position, (Vec2{21, 12}));
+    EXPECT_EQ(t.Touches()[0].position, (Vec2{21, 12}));
     t.BeginFrame();
-    EXPECT_TRUE(t.touches().empty());
+    EXPECT_TRUE(t.Touches().empty());
 }
 
 TEST(TouchTracker, ATapWithinOneFrameShowsBeganThenEnded) {
@@ -48,14 +48,14 @@ TEST(TouchTracker, ATapWithinOneFrameShowsBeganThenEnded) {
     EXPECT_EQ(Phases(t), std::vector<P>{P::Began});
     t.BeginFrame();
     EXPECT_EQ(Phases(t), std::vector<P>{P::Ended});
-    EXPECT_EQ(t.touches()[0].position, (Vec2{6, 5}));
+    EXPECT_EQ(t.Touches()[0].position, (Vec2{6, 5}));
     t.BeginFrame();
     EXPECT_EQ(Phases(t), std::vector<P>{P::Began});
-    EXPECT_EQ(t.touches()[0].position, (Vec2{50, 50}));
+    EXPECT_EQ(t.Touches()[0].position, (Vec2{50, 50}));
     t.BeginFrame();
     EXPECT_EQ(Phases(t), std::vector<P>{P::Ended});
     t.BeginFrame();
-    EXPECT_TRUE(t.touches().empty());
+    EXPECT_TRUE(t.Touches().empty());
 }
 
 TEST(TouchTracker, FingersKeepTheirOrderAndStrayEventsAreIgnored) {
@@ -63,20 +63,20 @@ TEST(TouchTracker, FingersKeepTheirOrderAndStrayEventsAreIgnored) {
     t.BeginFrame();
     t.Apply(3, P::Moved, {1, 1});
     t.Apply(3, P::Ended, {1, 1});
-    EXPECT_TRUE(t.touches().empty()) << "no touch from a move or end without a begin";
+    EXPECT_TRUE(t.Touches().empty()) << "no touch from a move or end without a begin";
     t.Apply(1, P::Began, {1, 1});
     t.Apply(0, P::Began, {2, 2});
     t.BeginFrame();
     t.Apply(1, P::Canceled, {1, 1});
     t.Apply(0, P::Began, {9, 9});  // its end was lost: it moves there
-    ASSERT_EQ(t.touches().size(), 2u);
-    EXPECT_EQ(t.touches()[0].fingerId, 1);
-    EXPECT_EQ(t.touches()[0].phase, P::Canceled);
-    EXPECT_EQ(t.touches()[1].phase, P::Moved);
-    EXPECT_EQ(t.touches()[1].position, (Vec2{9, 9}));
+    ASSERT_EQ(t.Touches().size(), 2u);
+    EXPECT_EQ(t.Touches()[0].fingerId, 1);
+    EXPECT_EQ(t.Touches()[0].phase, P::Canceled);
+    EXPECT_EQ(t.Touches()[1].phase, P::Moved);
+    EXPECT_EQ(t.Touches()[1].position, (Vec2{9, 9}));
     t.BeginFrame();
-    ASSERT_EQ(t.touches().size(), 1u);
-    EXPECT_EQ(t.touches()[0].fingerId, 0);
+    ASSERT_EQ(t.Touches().size(), 1u);
+    EXPECT_EQ(t.Touches()[0].fingerId, 0);
 }
 
 }  // namespace

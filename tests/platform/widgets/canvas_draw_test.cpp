@@ -142,7 +142,7 @@ TEST_F(CanvasDrawing, DrawsTheWidgetsOfAnInterface) {
     PointerRouter router;
     const Touch press = test::TouchOf(0, TouchPhase::Began, {170.0f, 960.0f - 880.0f});
     router.Process(world, std::span<const Touch>(&press, 1));
-    ASSERT_TRUE(button.IsPressed());
+    ASSERT_TRUE(button.isPressed());
     const Image pressed = Frame();
     const Color dark{red.r * button.pressedColor.r, red.g * button.pressedColor.g, red.b * button.pressedColor.b, 1.0f};
     EXPECT_LT(Distance(At(pressed, 170, 880), ToRgba8(dark)), 6);

@@ -56,12 +56,12 @@ TEST_F(Widgets, AButtonClicksOnPressAndReleaseInside) {
 
     probe.calls.clear();
     Finger(TouchPhase::Began, Screen(270, 480));
-    EXPECT_TRUE(button.IsPressed());
+    EXPECT_TRUE(button.isPressed());
     EXPECT_EQ(button.StateColor(), button.pressedColor);
     Finger(TouchPhase::Moved, Screen(270, 700));
     Finger(TouchPhase::Ended, Screen(270, 700));
     EXPECT_TRUE(probe.calls.empty()) << "released off the button";
-    EXPECT_FALSE(button.IsPressed());
+    EXPECT_FALSE(button.isPressed());
 
     Finger(TouchPhase::Began, Screen(270, 700));
     Finger(TouchPhase::Ended, Screen(270, 480));
@@ -73,7 +73,7 @@ TEST_F(Widgets, AButtonClicksOnPressAndReleaseInside) {
 
     Finger(TouchPhase::Began, Screen(270, 480));
     router.Process(world, {});  // the finger vanished without an end
-    EXPECT_FALSE(button.IsPressed());
+    EXPECT_FALSE(button.isPressed());
     EXPECT_TRUE(probe.calls.empty());
 }
 
@@ -99,22 +99,22 @@ TEST_F(Widgets, TwoFingersPressTwoButtonsIndependently) {
     Button& b = MakeButton("b", {400, 480});
     Touch both[] = {TouchOf(0, TouchPhase::Began, Screen(100, 480)), TouchOf(1, TouchPhase::Began, Screen(400, 480))};
     router.Process(world, both);
-    EXPECT_TRUE(a.IsPressed() && b.IsPressed());
+    EXPECT_TRUE(a.isPressed() && b.isPressed());
     both[0].phase = TouchPhase::Stationary;
     both[1].phase = TouchPhase::Ended;
     router.Process(world, both);
     EXPECT_EQ(probe.calls, Calls{"Clicked"});
-    EXPECT_TRUE(a.IsPressed());
-    EXPECT_FALSE(b.IsPressed());
+    EXPECT_TRUE(a.isPressed());
+    EXPECT_FALSE(b.isPressed());
 }
 
 TEST_F(Widgets, ACopyOfAPressedButtonIsNotPressed) {
     Button& button = MakeButton("ok", {270, 480});
     button.pressedColor = {0.5f, 0.5f, 0.5f, 1.0f};
     Finger(TouchPhase::Began, Screen(270, 480));
-    ASSERT_TRUE(button.IsPressed());
+    ASSERT_TRUE(button.isPressed());
     auto* copy = world.Instantiate(button.gameObject(), &canvas).GetComponent<Button>();
-    EXPECT_FALSE(copy->IsPressed());
+    EXPECT_FALSE(copy->isPressed());
     EXPECT_EQ(copy->pressedColor, button.pressedColor);
     copy->Press();
     EXPECT_EQ(probe.calls, Calls{"Clicked"}) << "the copy keeps its bound calls";
