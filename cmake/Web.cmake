@@ -44,9 +44,15 @@ function(zo_web_page target)
     "--preload-file=${PROJECT_SOURCE_DIR}/assets@/assets"
     "--preload-file=${ZO_WEB_FONT_DIR}/DejaVuSans.ttf@${ZO_WEB_FONT_DIR}/DejaVuSans.ttf"
     "--preload-file=${ZO_WEB_FONT_DIR}/DejaVuSans-Bold.ttf@${ZO_WEB_FONT_DIR}/DejaVuSans-Bold.ttf")
+  # The data file is made by the link: a changed asset links again.
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     ${ZO_WEB_DIR}/library_funcs.json ${ZO_WEB_DIR}/runtime_methods.json ${ZO_WEB_DIR}/page_library.js
-    ${ZO_WEB_DIR}/page.pre.js)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZO_WEB_DIR}/index.html $<TARGET_FILE_DIR:${target}>/index.html)
+    ${ZO_WEB_DIR}/page.pre.js ${assets})
+  # Copied when CMake runs, which it does again whenever the page changes.
+  get_target_property(out ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT out)
+    set(out ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  configure_file(${ZO_WEB_DIR}/index.html ${out}/index.html COPYONLY)
 endfunction()

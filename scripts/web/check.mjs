@@ -26,7 +26,8 @@ const playSeconds = Number(option('--seconds', '6'));
 const width = 540;
 const height = 960;
 const PLAY_BUTTON = { x: 270, y: 670 };
-const LEAVE_BUTTON = { x: 270, y: 600 };  // the pause dialog's
+const CONTINUE_BUTTON = { x: 270, y: 500 };  // the pause dialog's
+const LEAVE_BUTTON = { x: 270, y: 600 };
 // The main screen's ship selector shows its first ship.
 const MAIN_SCREEN_SHOWN = '_SelectShip 0';
 
@@ -154,6 +155,18 @@ class Check {
     await touch('touchEnd');
   }
 
+  /// Makes the page hidden (as another tab in front of it would) or visible again; the state of
+  /// the page's sound afterwards.
+  setHidden(hidden) {
+    return this.browser.evaluate(`(async () => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => ${hidden} });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => '${hidden ? 'hidden' : 'visible'}' });
+      document.dispatchEvent(new Event('visibilitychange'));
+      await new Promise((done) => setTimeout(done, 300));
+      return Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'no sound';
+    })()`);
+  }
+
   /// The stored progress record the program read at its start (empty text when there was none).
   async loadedRecord(from) {
     const line = await this.lineAfter(from, 'KeyValues: ZELTA_ORVO_GAME_PROGRESS =', 30000);
@@ -182,17 +195,25 @@ class Check {
     this.figures.gameFps = await this.framesPerSecond(playSeconds * 1000, () => this.sweep(playSeconds * 1000));
     await this.screenshot('2-game');
 
-    this.step('pause (Escape) and leave the game');
+    this.step('pause (Escape), continue, hide the page (it pauses the game and its sound), leave the game');
     await this.key('Escape', 'Escape', 27);
     await sleep(800);
     await this.screenshot('3-paused');
+    await this.click(CONTINUE_BUTTON);
+    await sleep(1000);
+    const sound = await this.setHidden(true);
+    if (sound !== 'suspended' && sound !== 'no sound') throw new Error(`the sound went on in a hidden page (${sound})`);
+    await sleep(800);
+    await this.screenshot('4-paused-by-the-hidden-page');
+    await this.setHidden(false);
+    await sleep(300);
     const beforeLeave = this.log.length;
     await this.click(LEAVE_BUTTON);
     await this.lineAfter(beforeLeave, 'LoadScene: main_scene', 10000);
     await this.lineAfter(beforeLeave, '_AutoSave', 10000);
     await this.until('the record kept in IndexedDB', () => this.browser.evaluate('(() => { const s = Module.zoStoredFiles(); return s.copies > 0 && s.settled; })()'), 10000);
     await sleep(1500);
-    await this.screenshot('4-main-screen-after-the-game');
+    await this.screenshot('5-main-screen-after-the-game');
 
     this.step('reload: the record must still be there');
     const second = await this.open('?renderer=software');
@@ -207,7 +228,7 @@ class Check {
     this.figures.keptRecord = kept;
     await this.lineAfter(second.from, MAIN_SCREEN_SHOWN, 30000);
     await sleep(1500);
-    await this.screenshot('5-main-screen-after-reload');
+    await this.screenshot('6-main-screen-after-reload');
 
     this.step(`the autopilot plays ${playSeconds * 2} s (SDL's WebGL renderer)`);
     const third = await this.open('?autopilot=1');
@@ -215,14 +236,19 @@ class Check {
     await this.lineAfter(third.from, 'LoadScene: endless_scene', 30000);
     await sleep(1000);
     this.figures.autopilotWebGlFps = await this.framesPerSecond(playSeconds * 2000);
-    await this.screenshot('6-autopilot-webgl');
+    await this.screenshot('7-autopilot-webgl');
 
     this.step(`the autopilot plays ${playSeconds * 2} s (SDL software renderer)`);
     const fourth = await this.open('?autopilot=1&renderer=software');
     await this.lineAfter(fourth.from, 'LoadScene: endless_scene', 30000);
     await sleep(1000);
     this.figures.autopilotSoftwareFps = await this.framesPerSecond(playSeconds * 2000);
-    await this.screenshot('7-autopilot-software');
+    await this.screenshot('8-autopilot-software');
+
+    this.step('a landscape window: the field stays whole, centred between bars');
+    await this.browser.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
+    await sleep(1000);
+    await this.screenshot('9-landscape-1280x720');
     if (this.errors.length) throw new Error(this.errors[0]);
   }
 }
