@@ -254,6 +254,7 @@ private:
         options.assetsDir = ZO_ASSETS_DIR;
         options.dataDir = dataDir;
         options.physics = [](World& world) { return std::make_unique<ShipRecordingPhysics>(world); };
+        options.platforms = OfflinePlatforms();
         return options;
     }
 

@@ -155,6 +155,10 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     runtime.assetsDir = o.assetsDir;
     runtime.seed = o.seed;
     runtime.dataDir = o.dataDir;
+    if (o.servicesOffline) runtime.platforms.gameServices = GameServicesPlatform::Offline;
+    runtime.platforms.servicesDir = o.servicesDir;
+    // Checked when the options were read.
+    if (auto faults = ServicesFaults::Parse(o.servicesFaults, nullptr)) runtime.platforms.servicesFaults = *faults;
     // Headless runs mix through SDL's dummy driver, so the same sound path runs without a device.
     runtime.sound = o.headless ? SoundOutput::Mixed : SoundOutput::Device;
     DrawingOptions& drawing = runtime.drawing.emplace();

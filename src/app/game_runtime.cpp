@@ -99,7 +99,9 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
     }
     auto ids = LoadServiceIds(o.assetsDir, &error);
     if (!ids) throw std::runtime_error(error);
-    _gameServices = MakeGameServicesClient(o.platforms, {_world->platformQueue(), *_platformLayer, o.dataDir});
+    const std::filesystem::path assetsDir = o.assetsDir;
+    _gameServices = MakeGameServicesClient(
+        o.platforms, {_world->platformQueue(), *_platformLayer, o.dataDir, assetsDir, ids->GameServices});
 
     GameManagerLinks links;
     links.Ids = ids->GameServices;

@@ -6,7 +6,9 @@
 
 #include "app/frame_loop.h"
 #include "app/game_app.h"
+#include "app/game_runtime.h"
 #include "app/options.h"
+#include "app/services_command.h"
 #include "platform/core/scene_data.h"
 #include "services/records_command.h"
 
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
         std::puts("zeltaorvo " ZO_VERSION);
         return 0;
     }
+    if (zo::IsServicesCommand(options->command))
+        return zo::RunServicesCommand(options->command, options->dataDir, options->servicesDir,
+                                      options->assetsDir.empty() ? zo::DefaultAssetsDir() : options->assetsDir,
+                                      std::cout, std::cerr);
     if (zo::IsRecordsCommand(options->command))
         return zo::RunRecordsCommand(options->command, options->dataDir, std::cout, std::cerr);
     try {

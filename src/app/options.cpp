@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/core/portability.h"
+#include "platform/services/local/services_faults.h"
 
 namespace zo {
 
@@ -49,6 +50,7 @@ std::string HelpText() {
     return R"(Usage: zeltaorvo [options]
        zeltaorvo [--data-dir DIR] progress export | progress import FILE
        zeltaorvo [--data-dir DIR] settings export | settings import FILE
+       zeltaorvo [--data-dir DIR] [--services-dir DIR] services show | services rename NAME
 
 A 2D space shooter: pick a ship, fly against endless enemy waves, collect coins and power-ups.
 
@@ -82,6 +84,22 @@ Options:
   --font DIR             the folder with DejaVuSans.ttf and DejaVuSans-Bold.ttf
                          (default: $ZO_FONT_DIR, else the system's font folders)
   --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)
+  --services local|offline
+                         the game-services platform: the local one (default; an account,
+                         achievements, the leaderboard and cloud saves kept in the services
+                         folder) or none (the game plays signed out)
+  --services-dir DIR     the local platform's folder (default: services/ in the data folder);
+                         two data folders with one services folder are two devices of one account
+  --services-faults SPEC make the local platform fail or answer late, for tests and demos:
+                         a comma-separated list of
+)" + ServicesFaults::Help(std::string(25, ' ')) +
+           R"(                         (fail is an internal error; read=corrupt answers with bytes
+                         that are no record, read=empty as if nothing was saved; latencies
+                         in frames, 3 by default)
+
+Commands: "progress export" prints the stored progress record, "progress import FILE" restores
+one (checked first), and the same for "settings". "services show" prints the local platform's
+state as JSON; "services rename NAME" changes the account's display name.
 
 Keys: arrows or WASD move, space fires (in joystick mode), P or Escape pauses, F11 toggles
 fullscreen; the options' KEYBOARD KEYS change the keys of moving, firing and pausing. The mouse
@@ -157,9 +175,17 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             }
             if (insets.size() != 4) return bad("--safe-area needs four insets L,T,R,B in pixels");
             o.safeArea = insets;
+        } else if (arg == "--services") {
+            if (!value(v) || (v != "local" && v != "offline")) return bad("--services needs local or offline");
+            o.servicesOffline = v == "offline";
+        } else if (arg == "--services-faults") {
+            if (!value(v)) return bad("--services-faults needs a list of faults");
+            std::string why;
+            if (!ServicesFaults::Parse(v, &why)) return bad("--services-faults: " + why);
+            o.servicesFaults = std::string(v);
         } else if (arg == "--data-dir" || arg == "--assets" || arg == "--log" || arg == "--scene" ||
                    arg == "--scenario" || arg == "--record" || arg == "--screenshot-dir" || arg == "--until-scene" ||
-                   arg == "--font" || arg == "--stats" || arg == "--final-state") {
+                   arg == "--font" || arg == "--stats" || arg == "--final-state" || arg == "--services-dir") {
             if (!value(v) || v.empty()) return bad(std::string(arg) + " needs a value");
             std::string* slot = arg == "--data-dir"         ? &o.dataDir
                                 : arg == "--assets"         ? &o.assetsDir
@@ -171,6 +197,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                                 : arg == "--until-scene"    ? &o.untilScene
                                 : arg == "--stats"          ? &o.statsFile
                                 : arg == "--final-state"    ? &o.finalStateFile
+                                : arg == "--services-dir"   ? &o.servicesDir
                                                             : &o.fontPath;
             *slot = std::string(v);
         } else if (!arg.empty() && arg[0] == '-') {
@@ -182,7 +209,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     if (!o.command.empty()) {
         const auto& c = o.command;
         const bool records = c[0] == "progress" || c[0] == "settings";
-        const bool ok = records && ((c.size() == 2 && c[1] == "export") || (c.size() == 3 && c[1] == "import"));
+        const bool services = c[0] == "services";
+        const bool ok = (records && ((c.size() == 2 && c[1] == "export") || (c.size() == 3 && c[1] == "import"))) ||
+                        (services && ((c.size() == 2 && c[1] == "show") || (c.size() == 3 && c[1] == "rename")));
         if (!ok) return bad("unknown command '" + c[0] + (c.size() > 1 ? " " + c[1] : "") + "' (see --help)");
     }
     return o;

@@ -33,6 +33,10 @@ struct Options {
     std::string fontPath;
     std::optional<std::vector<float>> safeArea;  // left, top, right, bottom insets in pixels
     bool fullscreen = false;
+    /// The game-services platform: the local one unless --services offline.
+    bool servicesOffline = false;
+    std::string servicesDir;     // empty: <data dir>/services
+    std::string servicesFaults;  // checked by ParseOptions (ServicesFaults::Parse)
     /// "progress export" and the like: the words after the options.
     std::vector<std::string> command;
 };

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/services/local/services_faults.h"
+#include "services/gpgs_ids.h"
+
 namespace zo {
 
 class GameServicesClient;
@@ -16,11 +19,19 @@ class PlatformQueue;
 enum class GameServicesPlatform : std::uint8_t {
     /// None: every request fails as signed out, and the game plays offline.
     Offline,
+    /// The local platform (platform/services/local/): an account, achievements, the leaderboard
+    /// and saved games in a SQLite file of the services folder.
+    Local,
 };
 
 /// One choice per outside platform, with what its client needs.
 struct PlatformOptions {
-    GameServicesPlatform gameServices = GameServicesPlatform::Offline;
+    GameServicesPlatform gameServices = GameServicesPlatform::Local;
+    /// The local platform's folder; empty: "services" in the data folder. Two data folders with
+    /// one services folder are two devices of one account.
+    std::filesystem::path servicesDir;
+    /// Failures and latencies the local platform answers with (--services-faults).
+    ServicesFaults servicesFaults;
 };
 
 /// What a client may be given besides its options.
@@ -31,9 +42,24 @@ struct PlatformContext {
     PlatformLayer& layer;
     /// The data folder of the run (where a platform's own state may live).
     const std::filesystem::path& dataDir;
+    /// The game's assets (a platform's catalogue and art).
+    const std::filesystem::path& assetsDir;
+    /// The game's identifiers on the game-services platform.
+    const GPGSIds& gameServiceIds;
 };
 
-/// The game-services client `options` chooses.
+/// No outside platform: the game plays signed out (tests and benchmarks of the offline game).
+inline PlatformOptions OfflinePlatforms() {
+    PlatformOptions options;
+    options.gameServices = GameServicesPlatform::Offline;
+    return options;
+}
+
+/// The services folder `options` names for a run with `dataDir`.
+std::filesystem::path ServicesDirOf(const PlatformOptions& options, const std::filesystem::path& dataDir);
+
+/// The game-services client `options` chooses. Throws std::runtime_error with one line when the
+/// chosen platform cannot start (a services folder that cannot be opened, a broken catalogue).
 std::unique_ptr<GameServicesClient> MakeGameServicesClient(const PlatformOptions& options,
                                                            const PlatformContext& context);
 

@@ -16,8 +16,10 @@
 #include "gameplay/tag_names.h"
 #include "platform/core/camera.h"
 #include "platform/core/world.h"
+#include "platform/input/input_system.h"
 #include "platform/physics/collider2d.h"
 #include "platform/widgets/button.h"
+#include "platform/widgets/platform_layer.h"
 
 namespace zo {
 
@@ -69,9 +71,26 @@ void Autopilot::EventsForFrame(std::int64_t frame, const ScreenInfo& screen, std
     Navigate_(frame, out);
 }
 
+namespace {
+/// The sign-in prompt's button of the game-services platform.
+constexpr std::string_view kPromptSignInButton = "prompt_sign_in_button";
+}  // namespace
+
 void Autopilot::Navigate_(std::int64_t frame, std::vector<InputEvent>& out) {
     // Give dialogs time to open (and the player a moment to see the result) between presses.
     if (frame - _lastClickFrame < 90) return;
+    // The game-services platform's sign-in prompt: the autopilot signs in, so that a demo shows the
+    // online side of the game.
+    if (InputSystem* input = InputSystem::Of(_world);
+        input && input->platformLayer() && input->platformLayer()->HasButton(kPromptSignInButton)) {
+        if (_promptSeenFrame < 0) _promptSeenFrame = frame;
+        // A moment to read it first, as a player would.
+        if (frame - _promptSeenFrame < 60) return;
+        out.push_back(InputEvent::ClickOn(kPromptSignInButton));
+        _lastClickFrame = frame;
+        _promptSeenFrame = -1;
+        return;
+    }
     GameController* game = GameController::Instance.get();
     const char* wanted = nullptr;
     if (game && game->IsGameOver)

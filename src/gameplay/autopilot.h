@@ -47,6 +47,7 @@ private:
     Vec2 _target{};
     float _axes[3] = {0, 0, 0};
     std::int64_t _lastClickFrame = -1000;
+    std::int64_t _promptSeenFrame = -1;
 };
 
 }  // namespace zo

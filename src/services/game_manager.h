@@ -133,6 +133,10 @@ public:
     /// Starts the sign-in (prompting at most once). Refused with a warning while signed in or
     /// signing in. Its result arrives in SignInResult.
     void Authenticate();
+    /// Starts a sign-in that may always show the platform's prompt: the player asked for it (the
+    /// options dialog's sign-in button). Refused like Authenticate; its result arrives in
+    /// SignInResult too.
+    void AuthenticateWithPrompt();
     /// Handler of the sign-in result: a success starts the cloud read; in the splash scene either
     /// result then loads the main scene.
     void SignInResult(SignInStatus status);
@@ -165,6 +169,7 @@ public:
 private:
     GameManager(World& world, KeyValueStore& store, GameServicesClient& client, GameManagerLinks links);
 
+    void Authenticate_(SignInInteractivity mode);
     void ReportAllProgress_();
     void AutoSave_();
     /// Writes the progress record; a failure is shown to the player, and the record stays dirty so
@@ -201,6 +206,8 @@ private:
     Scenes _currentScene = Scenes::splash_scene;
     std::optional<Image> _screenshot;
     std::int64_t _maxScorePosted = 0;
+    /// Real time of the run (ms) already counted into a cloud save's played time.
+    std::int64_t _playedMsSaved = 0;
     std::shared_ptr<const ShipInfo> _selectedShipInfo;
     bool _buyingShip = false;
     std::map<std::string, bool, std::less<>> _unlockedAchievements;

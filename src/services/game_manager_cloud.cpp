@@ -1,10 +1,13 @@
 // The cloud saved game: writing the progress record after local saves, reading and merging it
 // once after sign-in, and the cover image.
+#include <algorithm>
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "platform/render/png_codec.h"
 #include "progress/record_storage.h"
+#include "progress/saturating.h"
 #include "services/game_manager.h"
 
 namespace zo {
@@ -68,6 +71,16 @@ void GameManager::SavedGameOpened(SavedGameRequestStatus status, const SavedGame
     } else {
         Log::Info("No image avail");
     }
+    // The played time lets the platform settle two devices' commits on one version by the
+    // longest game; the description is what its saved-games list shows.
+    const auto runMs = static_cast<std::int64_t>(_world.time().realtimeSinceStartup * 1000.0);
+    update.WithUpdatedPlayedTime(
+        SaturatingAdd(game.TotalTimePlayedMs, std::max<std::int64_t>(0, runMs - _playedMsSaved)));
+    _playedMsSaved = std::max(_playedMsSaved, runMs);
+    update.WithUpdatedDescription(
+        log_detail::Format("Score {0}, {1} coins, {2} ships",
+                           {log_detail::Text(_gameProgress.Score()), log_detail::Text(_gameProgress.Coins()),
+                            log_detail::Text(_gameProgress.ShipCount())}));
     _client.CommitUpdate(game, update, std::move(bytes), Handler_(&GameManager::SavedGameWritten));
 }
 

@@ -7,7 +7,11 @@
 
 namespace zo {
 
-void GameManager::Authenticate() {
+void GameManager::Authenticate() { Authenticate_(SignInInteractivity::CanPromptOnce); }
+
+void GameManager::AuthenticateWithPrompt() { Authenticate_(SignInInteractivity::CanPromptAlways); }
+
+void GameManager::Authenticate_(SignInInteractivity mode) {
     if (_authenticated || _authenticating) {
         Log::Warning("Ignoring repeated call to Authenticate().");
         return;
@@ -17,7 +21,7 @@ void GameManager::Authenticate() {
     _client.Activate(GameServicesConfiguration{.enableSavedGames = true});
     _client.SetDefaultLeaderboardForUI(_ids.leaderboard_el_mejor_de_los_mejores);
     _authenticating = true;
-    _client.SignIn(SignInInteractivity::CanPromptOnce, Handler_(&GameManager::SignInResult));
+    _client.SignIn(mode, Handler_(&GameManager::SignInResult));
 }
 
 void GameManager::SignInResult(SignInStatus status) {

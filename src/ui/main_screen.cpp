@@ -44,6 +44,12 @@ void MainScreen::InitButtons_() {
     if (GameObject* button = _achievementsButton.get()) button->SetActive(signedIn);
 }
 
+void MainScreen::ShowSignInButtons() {
+    if (!GameManager::Instance().Authenticated()) return;
+    if (GameObject* button = _leaderboardButton.get()) button->SetActive(true);
+    if (GameObject* button = _achievementsButton.get()) button->SetActive(true);
+}
+
 void MainScreen::LoadPlayerStats_() {
     const GameProgress& progress = GameManager::Instance().GameProgress();
     ShowText(CoinsText.get(), FormatN0(progress.Coins()));

@@ -34,6 +34,9 @@ public:
     void ShowAbout();
     /// Closes the about dialog (no completion step).
     void HideAbout();
+    /// Shows the sign-in-only buttons if the player is signed in now: a sign-in the player made on
+    /// this screen (the options dialog's) shows them at once.
+    void ShowSignInButtons();
 
     static void Operations(OperationTable<MainScreen>& t) {
         t.Add<&MainScreen::LoadEndlessScene>("LoadEndlessScene");

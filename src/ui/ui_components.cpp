@@ -1,6 +1,7 @@
 #include "ui/ui_components.h"
 
 #include "platform/core/component_registry.h"
+#include "ui/account_status.h"
 #include "ui/application_quit.h"
 #include "ui/controls_controller.h"
 #include "ui/device_prompt.h"
@@ -35,6 +36,7 @@ void RegisterUiComponents() {
     RegisterComponent<ShipSelector>();
     RegisterComponent<ShipDetailsView>();
     RegisterComponent<OptionsController>();
+    RegisterComponent<AccountStatus>();
     RegisterComponent<EscapeShortcut>();
     RegisterComponent<KeyShortcut>();
     RegisterComponent<DialogCancel>();

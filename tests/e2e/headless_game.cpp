@@ -12,6 +12,7 @@ GameRuntimeOptions RuntimeOptions(const HeadlessGameSettings& settings) {
     options.seed = settings.seed;
     options.dataDir = settings.dataDir;
     options.clips = SharedClips();
+    options.platforms = settings.platforms;
     return options;
 }
 }  // namespace

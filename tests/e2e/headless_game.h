@@ -19,6 +19,8 @@ struct HeadlessGameSettings {
     /// Where the records are kept; the folder is made when missing.
     std::filesystem::path dataDir;
     std::uint64_t seed = 1;
+    /// The outside platforms; by default the game plays signed out.
+    PlatformOptions platforms = OfflinePlatforms();
 };
 
 class HeadlessGame {

@@ -118,10 +118,18 @@ TEST_F(CloudSaveTest, AWriteCapturesTheScreenOnceAndSendsTheRecordAsItIsWhenTheO
     client.AnswerCommit(SavedGameRequestStatus::Success);
     log.Clear();
     Frame();
+    // The commit also carries a description and the played time (the run's real time so far), by
+    // which the platform settles two devices' commits on one version.
+    ASSERT_TRUE(first.update.Description());
+    EXPECT_EQ(*first.update.Description(), "Score 75, 5 coins, 1 ships");
+    ASSERT_TRUE(first.update.PlayedTimeMs());
+    const std::string played = std::to_string(*first.update.PlayedTimeMs());
+    EXPECT_GT(*first.update.PlayedTimeMs(), 0);
+    EXPECT_LE(*first.update.PlayedTimeMs(), static_cast<std::int64_t>(world.time().realtimeSinceStartup * 1000.0));
     EXPECT_EQ(log.Messages(), (Lines{"SavedGameWritten",
-                                     "Game SavedGame: Filename = ZELTAORVO_SAVE_FILE, Description = , "
-                                     "TotalTimePlayed = 0 ms, CoverImage = " +
-                                         pngLength + " bytes, IsOpen = True written"}));
+                                     "Game SavedGame: Filename = ZELTAORVO_SAVE_FILE, Description = Score 75, 5 coins, "
+                                     "1 ships, TotalTimePlayed = " +
+                                         played + " ms, CoverImage = " + pngLength + " bytes, IsOpen = True written"}));
     EXPECT_EQ(client.cloudData, Bytes(json));
 
     // A second write in the run reuses the picture.
@@ -139,7 +147,7 @@ TEST_F(CloudSaveTest, WithoutAScreenTheWriteGoesWithoutACoverImage) {
     SaveAndAnswerOpen(SavedGameRequestStatus::Success);
     EXPECT_TRUE(log.Contains("No image avail"));
     ASSERT_EQ(client.commits.size(), 1u);
-    EXPECT_TRUE(client.commits[0].update.IsEmpty());
+    EXPECT_FALSE(client.commits[0].update.PngCoverImage());
     EXPECT_FALSE(gm().Screenshot());
 }
 

@@ -38,6 +38,7 @@ GameRuntimeOptions RuntimeOptions(const std::filesystem::path& dataDir) {
     options.seed = 3;
     options.dataDir = dataDir;
     options.clips = test::SharedClips();
+    options.platforms = OfflinePlatforms();
     return options;
 }
 

@@ -82,6 +82,7 @@ private:
         options.seed = 7;
         options.dataDir = dataDir;
         options.clips = SharedClips();
+        options.platforms = OfflinePlatforms();  // plays signed out
         return options;
     }
 };

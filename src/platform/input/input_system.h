@@ -92,6 +92,8 @@ public:
     /// mappings added, 0 when the file does not exist, -1 (with `error`) when SDL cannot read it
     /// or EnableDevices has not been called.
     std::int32_t AddGamepadMappings(const std::string& path, std::string* error);
+    /// The platform layer in front of the game, or null.
+    PlatformLayer* platformLayer() const { return _platformLayer; }
     /// Called with one line when a scripted click cannot be made (default: a warning in the log).
     void SetClickErrorHandler(std::function<void(const std::string&)> handler) { _onClickError = std::move(handler); }
 

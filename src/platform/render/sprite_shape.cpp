@@ -61,4 +61,14 @@ void SpriteShape::DrawLayers(Draw2D& draw, const Affine2& toPixel, Rgba8 tint, f
     }
 }
 
+Affine2 SpriteShape::FitInto(Rect target, bool preserveAspect) const {
+    const Rect b = _bounds;
+    if (b.width <= 0.0f || b.height <= 0.0f) return {};
+    float sx = target.width / b.width, sy = target.height / b.height;
+    if (preserveAspect) sx = sy = std::min(sx, sy);
+    // Sprite units have y up: the sprite's centre goes to the rectangle's centre.
+    const Vec2 c{target.x + target.width * 0.5f, target.y + target.height * 0.5f};
+    return {sx, 0.0f, 0.0f, -sy, c.x - sx * (b.x + b.width * 0.5f), c.y + sy * (b.y + b.height * 0.5f)};
+}
+
 }  // namespace zo

@@ -83,6 +83,11 @@ public:
     /// wide (thinner ones break up into dots on the software rasteriser).
     void DrawLayers(Draw2D& draw, const Affine2& toPixel, Rgba8 tint, float minLinePixels = 1.0f) const;
 
+    /// The map that fits the sprite's bounds into `target` (pixels, y down), centred; with
+    /// `preserveAspect` it keeps the sprite's shape instead of stretching it. The identity when
+    /// the sprite is empty.
+    Affine2 FitInto(Rect target, bool preserveAspect = true) const;
+
     /// The box around every layer (outlines and glows included), in the sprite's own units.
     Rect Bounds() const { return _bounds; }
     const std::vector<SpriteLayer>& Layers() const { return _layers; }

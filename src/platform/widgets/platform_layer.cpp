@@ -142,6 +142,11 @@ void PlatformLayer::Axis(std::string_view name, float value) {
     if (index == 2 && crossed(0.5f)) KeyDown("Return");
 }
 
+bool PlatformLayer::HasButton(std::string_view name) const {
+    return std::any_of(_overlays.begin(), _overlays.end(),
+                       [&](const PlatformOverlay* o) { return o->Showing() && FindButton(*o, name); });
+}
+
 bool PlatformLayer::Click(std::string_view name, std::string* error) {
     for (auto it = _overlays.rbegin(); it != _overlays.rend(); ++it) {
         PlatformOverlay& o = **it;

@@ -10,7 +10,7 @@
 ///
 /// Layout is in play-field pixels (top-left origin, y down), the space touches are in; drawing
 /// goes to target pixels through OverlayFrame::ToTarget. Scripted runs click an overlay's buttons
-/// by name, as they click interface objects.
+/// by name, as they click interface objects. A button exists once its overlay has been drawn.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -107,6 +107,8 @@ public:
     /// A pad axis changed while an overlay was in front ("Horizontal", "Vertical", "Jump" for A):
     /// turned into the keys above when it crosses half way.
     void Axis(std::string_view name, float value);
+    /// Whether a showing overlay has a button called `name` (laid out by its last drawing).
+    bool HasButton(std::string_view name) const;
     /// Clicks the button `name` of a showing overlay. False, with `error` set, when none has it.
     bool Click(std::string_view name, std::string* error);
 

@@ -76,12 +76,7 @@ void UiImage::DrawWidget(WidgetDrawContext& context, const LayoutNode& node) con
         if (fill.a == 0) return;
         const Rect b = sprite->Bounds();
         if (b.width <= 0.0f || b.height <= 0.0f) return;
-        float sx = full.width / b.width, sy = full.height / b.height;
-        if (preserveAspect) sx = sy = std::min(sx, sy);
-        // Sprite units have y up: the sprite's centre goes to the rectangle's centre.
-        const Vec2 c{full.x + full.width * 0.5f, full.y + full.height * 0.5f};
-        const Affine2 toPixel{
-            sx, 0.0f, 0.0f, -sy, c.x - sx * (b.x + b.width * 0.5f), c.y + sy * (b.y + b.height * 0.5f)};
+        const Affine2 toPixel = sprite->FitInto(full, preserveAspect);
         const bool clipped = amount < 1.0f;
         if (clipped) draw.SetClip(Intersect(part, context.playField));
         sprite->Draw(draw, toPixel, fill);

@@ -1,0 +1,111 @@
+// The leaderboard view: three time spans as tabs, each a list of ranks, names and best scores
+// with the player's own row marked.
+#include <cmath>
+
+#include "platform/render/draw2d.h"
+#include "platform/render/text_renderer.h"
+#include "platform/services/local/services_overlays.h"
+
+namespace zo {
+
+namespace {
+
+constexpr std::string_view kSpanNames[] = {"All time", "This week", "Today"};
+constexpr std::string_view kSpanButtons[] = {services_buttons::kAllTime, services_buttons::kThisWeek,
+                                             services_buttons::kToday};
+
+Rgba8 MedalColor(std::int32_t rank) {
+    switch (rank) {
+        case 1:
+            return {255, 212, 94, 255};
+        case 2:
+            return {217, 226, 234, 255};
+        case 3:
+            return {208, 138, 78, 255};
+        default:
+            return {60, 74, 120, 255};
+    }
+}
+
+}  // namespace
+
+void LeaderboardView::OnButton(std::string_view name) {
+    for (int i = 0; i < 3; ++i)
+        if (name == kSpanButtons[i] && _span != i) {
+            _span = i;
+            _scroll = 0.0f;
+        }
+    ServicesView::OnButton(name);
+}
+
+void LeaderboardView::Draw(const OverlayFrame& frame) {
+    const float s = frame.scale;
+    const std::vector<LeaderboardEntry>& entries = _span == 0   ? _page.AllTime
+                                                   : _span == 1 ? _page.ThisWeek
+                                                                : _page.Today;
+    const Rect list = DrawFrame_(frame, "Leaderboard", _page.LeaderboardName, 64.0f);
+
+    // The tabs sit between the title and the list; the clip of the list is set, so lift it.
+    frame.draw.SetClip(frame.field);
+    const float tabWidth = (list.width - 16 * s) / 3.0f, tabHeight = 46 * s;
+    for (int i = 0; i < 3; ++i) {
+        OverlayButton tab{
+            std::string(kSpanButtons[i]),
+            {list.x + static_cast<float>(i) * (tabWidth + 8 * s), list.y - tabHeight - 14 * s, tabWidth, tabHeight},
+            true};
+        _buttons.push_back(tab);
+        DrawOverlayButton(frame, tab, kSpanNames[i],
+                          i == _span ? OverlayButtonStyle::Primary : OverlayButtonStyle::Secondary);
+    }
+    frame.draw.SetClip(frame.ToTarget(list));
+
+    const float rowHeight = RowHeight_() * s;
+    if (entries.empty() && frame.text) {
+        TextStyle none;
+        none.size = std::round(18 * s);
+        none.align = TextAlign::Center;
+        none.color = Color{0.6f, 0.68f, 0.85f, 1.0f};
+        DrawOverlayText(frame, "No scores in this time span yet.", {list.x + list.width * 0.5f, list.y + 40 * s}, none);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const LeaderboardEntry& e = entries[i];
+        const float y = list.y + static_cast<float>(i) * rowHeight - _scroll * s;
+        if (y + rowHeight < list.y || y > list.y + list.height) continue;
+        const bool own = e.PlayerId == _page.PlayerId;
+        const Rect band = frame.ToTarget(Rect{list.x, y + 3 * s, list.width - 10 * s, rowHeight - 6 * s});
+        if (own)
+            frame.draw.FillRoundedRect({band.x - 2 * s, band.y - 2 * s, band.width + 4 * s, band.height + 4 * s},
+                                       16 * s, Rgba8{157, 255, 192, 200});
+        frame.draw.FillRoundedRect(band, 14 * s, own ? Rgba8{26, 84, 64, 245} : Rgba8{24, 36, 74, 230});
+        const Vec2 medal{band.x + 30 * s, band.y + band.height * 0.5f};
+        frame.draw.FillCircle(medal, 20 * s, MedalColor(e.Rank));
+        if (!frame.text) continue;
+        TextStyle rank;
+        rank.size = std::round(18 * s);
+        rank.weight = FontWeight::Bold;
+        rank.align = TextAlign::Center;
+        rank.verticalAlign = TextVerticalAlign::Middle;
+        rank.color = e.Rank <= 3 ? Color{0.08f, 0.1f, 0.2f, 1.0f} : Color::White();
+        frame.text->Draw(std::to_string(e.Rank), medal, rank);
+        TextStyle name;
+        name.size = std::round(20 * s);
+        name.weight = own ? FontWeight::Bold : FontWeight::Regular;
+        name.verticalAlign = TextVerticalAlign::Middle;
+        TextStyle score = name;
+        score.weight = FontWeight::Bold;
+        score.align = TextAlign::Right;
+        score.color = Color{1.0f, 0.9f, 0.6f, 1.0f};
+        const std::string scoreText = GroupedDigits(e.Score);
+        const float right = band.x + band.width - 16 * s;
+        const Vec2 scoreSize = frame.text->Measure(scoreText, score);
+        frame.text->Draw(scoreText, {right, band.y + band.height * 0.5f}, score);
+        const std::string label = own ? e.DisplayName + "  (you)" : e.DisplayName;
+        frame.draw.SetClip(
+            Rect{band.x, std::max(band.y, frame.ToTarget(list).y), right - scoreSize.x - 12 * s - band.x, band.height});
+        frame.text->Draw(label.empty() ? "Player" : label, {band.x + 62 * s, band.y + band.height * 0.5f}, name);
+        frame.draw.SetClip(frame.ToTarget(list));
+    }
+    FinishList_(frame, list, RowHeight_() * static_cast<float>(entries.size()));
+}
+
+}  // namespace zo

@@ -1,0 +1,43 @@
+#pragma once
+/// The local game-services platform put together: its store in the services folder, its catalogue
+/// from the assets, its face on the platform layer and its client.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/services/local/local_game_services_client.h"
+
+namespace zo {
+
+class PlatformLayer;
+
+struct LocalPlatformSettings {
+    /// The folder of the platform's state (made when missing).
+    std::filesystem::path servicesDir;
+    /// The installation's data folder: it names the device to the platform.
+    std::filesystem::path dataDir;
+    /// The game's assets: services/catalogue.json and the icons under sprites/.
+    std::filesystem::path assetsDir;
+    /// The platform identifier of each catalogue key (the game's identifiers file).
+    std::map<std::string, std::string, std::less<>> idsByKey;
+    ServicesFaults faults;
+};
+
+/// The catalogue's place in the assets.
+inline constexpr std::string_view kServicesCatalogueFile = "services/catalogue.json";
+
+/// Opens the platform. `layer` may be null (nothing is shown, and sign-ins that need the prompt
+/// fail with UiSignInRequired). Nothing, with `error` set to one line, when the services folder or
+/// the catalogue (or one of its icons) cannot be read.
+std::unique_ptr<LocalGameServicesClient> OpenLocalGameServices(PlatformQueue& queue, PlatformLayer* layer,
+                                                               const LocalPlatformSettings& settings,
+                                                               std::string* error);
+
+/// The device's name on the platform: the data folder's absolute path, so that two data folders
+/// are two devices.
+std::string DeviceIdOf(const std::filesystem::path& dataDir);
+/// The name of the user running the program (a new account's display name), or "Player".
+std::string SystemUserName();
+
+}  // namespace zo

@@ -1,0 +1,150 @@
+#pragma once
+/// What the local game-services platform keeps, behind an interface: the store of one platform.
+///
+/// The local platform keeps its state in a SQLite file in the services folder (SqliteServicesStore).
+/// A networked platform (a server for many players) would implement the same interface with calls
+/// to its server; docs/architecture.md says how. Every operation is one atomic step: a process
+/// killed at any moment leaves the state before it or the state after it.
+///
+/// Times are milliseconds since the Unix epoch (UTC). Failures return false or nothing and set
+/// LastError().
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/services/game_services_types.h"
+
+namespace zo {
+
+/// A player's account on the platform.
+struct PlayerProfile {
+    /// Stable, never shown; the key of everything the player owns.
+    std::string PlayerId;
+    std::string DisplayName;
+    std::int64_t CreatedMs = 0;
+    bool operator==(const PlayerProfile&) const = default;
+};
+
+/// What the platform keeps per device.
+struct DeviceState {
+    /// The player dismissed the sign-in prompt here: a sign-in that may prompt only once does not
+    /// show it again.
+    bool PromptDismissed = false;
+    /// The player signed in here and has not signed out: later sign-ins need no prompt.
+    bool SignedIn = false;
+    bool operator==(const DeviceState&) const = default;
+};
+
+/// One achievement of one player.
+struct AchievementProgress {
+    std::string AchievementId;
+    bool Unlocked = false;
+    /// When it was unlocked (0 while locked).
+    std::int64_t UnlockedMs = 0;
+    /// Steps of an incremental achievement so far.
+    std::int32_t Steps = 0;
+    bool operator==(const AchievementProgress&) const = default;
+};
+
+/// A player's best score on a leaderboard within a time span.
+struct LeaderboardEntry {
+    std::int32_t Rank = 0;
+    std::string PlayerId;
+    std::string DisplayName;
+    std::int64_t Score = 0;
+    /// When this best score was reported.
+    std::int64_t ReportedMs = 0;
+    bool operator==(const LeaderboardEntry&) const = default;
+};
+
+/// One stored version of a saved game.
+struct SavedGameVersion {
+    std::string Name;
+    /// Numbered from 1 per saved game, in commit order.
+    std::int64_t Version = 0;
+    /// The version the commit was based on (0: a saved game opened as new).
+    std::int64_t BaseVersion = 0;
+    std::vector<std::uint8_t> Data;
+    std::vector<std::uint8_t> Cover;
+    std::string Description;
+    std::int64_t PlayedMs = 0;
+    std::int64_t ModifiedMs = 0;
+};
+
+/// What a commit asks for: the new contents, and the metadata it changes (unset: kept from the
+/// version it replaces).
+struct SavedGameCommit {
+    std::string Name;
+    /// The version the game opened (0 when it opened the saved game as new).
+    std::int64_t BaseVersion = 0;
+    std::vector<std::uint8_t> Data;
+    std::optional<std::vector<std::uint8_t>> Cover;
+    std::optional<std::string> Description;
+    std::optional<std::int64_t> PlayedMs;
+    std::int64_t ModifiedMs = 0;
+    /// How a conflict is settled: another commit on the same base got there first.
+    ConflictResolutionStrategy Strategy = ConflictResolutionStrategy::UseLongestPlaytime;
+};
+
+/// What a commit did.
+struct SavedGameCommitResult {
+    /// The saved game's current version after the commit.
+    SavedGameVersion Current;
+    /// Another commit on the same base had been made: the two were settled by the strategy.
+    bool Conflict = false;
+    /// Whether this commit's contents became the current version (false: it lost the conflict and
+    /// is kept as the previous version).
+    bool Won = true;
+};
+
+class ServicesStore {
+public:
+    virtual ~ServicesStore() = default;
+
+    // ---- Accounts and devices ----
+    /// The account of this platform: made with `defaultName` the first time.
+    virtual std::optional<PlayerProfile> Profile(std::string_view defaultName) = 0;
+    virtual bool SetDisplayName(std::string_view playerId, std::string_view displayName) = 0;
+    /// What the platform knows of one device (an unknown device: all clear).
+    virtual DeviceState Device(std::string_view deviceId) = 0;
+    virtual bool SetDevice(std::string_view deviceId, const DeviceState& state) = 0;
+
+    // ---- Achievements ----
+    /// Every achievement the player has progress on.
+    virtual std::vector<AchievementProgress> Achievements(std::string_view playerId) = 0;
+    /// Unlocks once; returns whether this call unlocked it (false: already unlocked, or a failure).
+    virtual bool Unlock(std::string_view playerId, std::string_view achievementId, std::int64_t nowMs,
+                        bool* failed) = 0;
+    /// Adds steps; with `totalSteps` > 0 the achievement unlocks when the steps reach it. Returns
+    /// whether this call unlocked it.
+    virtual bool AddSteps(std::string_view playerId, std::string_view achievementId, std::int32_t steps,
+                          std::int32_t totalSteps, std::int64_t nowMs, bool* failed) = 0;
+
+    // ---- Leaderboards ----
+    /// Keeps `score` if it beats the player's best of that day. False on a failure.
+    virtual bool ReportScore(std::string_view leaderboardId, std::string_view playerId, std::int64_t score,
+                             std::int64_t nowMs) = 0;
+    /// Each player's best score reported at or after `sinceMs` (0: all time), best first, ranked
+    /// (equal scores share a rank), at most `limit` entries.
+    virtual std::vector<LeaderboardEntry> TopScores(std::string_view leaderboardId, std::int64_t sinceMs,
+                                                    std::int32_t limit) = 0;
+
+    // ---- Saved games ----
+    /// The current version of the player's saved game `name`, or nothing when it was never
+    /// committed (or on a failure: see `failed`).
+    virtual std::optional<SavedGameVersion> CurrentSavedGame(std::string_view playerId, std::string_view name,
+                                                             bool* failed) = 0;
+    /// The version kept beside the current one: the loser of the last conflict, or the version the
+    /// current one replaced.
+    virtual std::optional<SavedGameVersion> PreviousSavedGame(std::string_view playerId, std::string_view name) = 0;
+    /// Every saved game's current version, by name.
+    virtual std::vector<SavedGameVersion> SavedGames(std::string_view playerId) = 0;
+    /// Stores a new version in one transaction. Nothing on a failure.
+    virtual std::optional<SavedGameCommitResult> Commit(std::string_view playerId, const SavedGameCommit& commit) = 0;
+
+    virtual const std::string& LastError() const = 0;
+};
+
+}  // namespace zo

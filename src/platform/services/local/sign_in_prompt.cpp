@@ -1,0 +1,106 @@
+// The platform's sign-in prompt: a card over a dimmed screen, rising into place.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/draw2d.h"
+#include "platform/render/text_renderer.h"
+#include "platform/services/local/services_overlays.h"
+
+namespace zo {
+
+namespace {
+
+/// The first character of a UTF-8 name, upper-cased when it is ASCII ("?" for an empty name).
+std::string Initial(std::string_view name) {
+    if (name.empty()) return "?";
+    const auto lead = static_cast<unsigned char>(name[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    std::string initial(name.substr(0, std::min(length, name.size())));
+    if (length == 1 && initial[0] >= 'a' && initial[0] <= 'z') initial[0] = static_cast<char>(initial[0] - 'a' + 'A');
+    return initial;
+}
+
+/// 0 to 1 over `seconds`, easing out.
+float EaseOut(float age, float seconds) {
+    const float t = std::clamp(age / seconds, 0.0f, 1.0f);
+    return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
+}
+
+}  // namespace
+
+void SignInPrompt::Show(const PlayerProfile& profile, std::function<void(bool signIn)> onAnswer) {
+    _profile = profile;
+    _onAnswer = std::move(onAnswer);
+    _age = 0.0f;
+}
+
+void SignInPrompt::OnButton(std::string_view name) {
+    if (name == services_buttons::kSignIn) Answer_(true);
+    if (name == services_buttons::kNotNow) Answer_(false);
+}
+
+void SignInPrompt::Answer_(bool signIn) {
+    // Cleared before the call: the answer may open the prompt again.
+    auto onAnswer = std::move(_onAnswer);
+    _onAnswer = nullptr;
+    _buttons.clear();
+    if (onAnswer) onAnswer(signIn);
+}
+
+void SignInPrompt::Draw(const OverlayFrame& frame) {
+    const float s = frame.scale;
+    const float shown = EaseOut(_age, 0.3f);
+    frame.draw.FillRect(frame.field, Rgba8{2, 4, 12, static_cast<std::uint8_t>(190 * shown)});
+
+    // A card at the bottom of the safe area, as a phone's account sheet.
+    const Rect safe = frame.safeArea;
+    const float width = std::min(safe.width - 32 * s, 480 * s), height = 372 * s;
+    const float rise = (1.0f - shown) * 80 * s;
+    const Rect card{safe.x + (safe.width - width) * 0.5f, safe.y + safe.height - height - 24 * s + rise, width, height};
+    DrawOverlayPanel(frame, card);
+    const float cx = card.x + card.width * 0.5f;
+
+    TextStyle brand;
+    brand.size = std::round(15 * s);
+    brand.weight = FontWeight::Bold;
+    brand.align = TextAlign::Center;
+    brand.color = Color{0.55f, 0.82f, 1.0f, 1.0f};
+    DrawOverlayText(frame, "GAME SERVICES", {cx, card.y + 22 * s}, brand);
+
+    // The account: its initial in a ring, then its name.
+    const Vec2 avatar = frame.ToTarget(Vec2{cx, card.y + 100 * s});
+    frame.draw.FillCircle(avatar, 44 * s, Rgba8{106, 184, 255, 200});
+    frame.draw.FillCircleGradient(avatar, 40 * s, Rgba8{72, 120, 220, 255}, Rgba8{36, 58, 130, 255});
+    if (frame.text) {
+        TextStyle letter;
+        letter.size = std::round(40 * s);
+        letter.weight = FontWeight::Bold;
+        letter.align = TextAlign::Center;
+        letter.verticalAlign = TextVerticalAlign::Middle;
+        frame.text->Draw(Initial(_profile.DisplayName), avatar, letter);
+    }
+    TextStyle name;
+    name.size = std::round(28 * s);
+    name.weight = FontWeight::Bold;
+    name.align = TextAlign::Center;
+    name.outline = static_cast<std::int32_t>(std::round(1.5f * s));
+    DrawOverlayText(frame, _profile.DisplayName, {cx, card.y + 156 * s}, name);
+    TextStyle body;
+    body.size = std::round(17 * s);
+    body.align = TextAlign::Center;
+    body.color = Color{0.78f, 0.84f, 0.96f, 1.0f};
+    body.wrapWidth = card.width - 64 * s;
+    DrawOverlayText(frame, "Sign in to keep your achievements, scores and saved games on all your devices.",
+                    {cx, card.y + 198 * s}, body);
+
+    const float buttonWidth = (card.width - 72 * s) * 0.5f, buttonHeight = 64 * s;
+    const float by = card.y + card.height - buttonHeight - 28 * s;
+    _buttons = {{std::string(services_buttons::kSignIn), {card.x + 24 * s, by, buttonWidth, buttonHeight}, true},
+                {std::string(services_buttons::kNotNow),
+                 {card.x + card.width - 24 * s - buttonWidth, by, buttonWidth, buttonHeight},
+                 true}};
+    DrawOverlayButton(frame, _buttons[0], "Sign in", OverlayButtonStyle::Primary);
+    DrawOverlayButton(frame, _buttons[1], "Not now", OverlayButtonStyle::Secondary);
+}
+
+}  // namespace zo

@@ -1,0 +1,449 @@
+#include "platform/services/local/sqlite_services_store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <system_error>
+#include <utility>
+
+namespace zo {
+
+namespace {
+
+constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS profiles ("
+    " player_id TEXT PRIMARY KEY NOT NULL, display_name TEXT NOT NULL, created_ms INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS devices ("
+    " device_id TEXT PRIMARY KEY NOT NULL, prompt_dismissed INTEGER NOT NULL, signed_in INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS achievements ("
+    " player_id TEXT NOT NULL, achievement_id TEXT NOT NULL, unlocked INTEGER NOT NULL,"
+    " unlocked_ms INTEGER NOT NULL, steps INTEGER NOT NULL, PRIMARY KEY (player_id, achievement_id))",
+    // A player's reports that no later report beats: a falling staircase, one row for a score that
+    // only grows. Any time span's best is the best row reported inside it.
+    "CREATE TABLE IF NOT EXISTS scores ("
+    " leaderboard_id TEXT NOT NULL, player_id TEXT NOT NULL, score INTEGER NOT NULL,"
+    " reported_ms INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS scores_by_board ON scores (leaderboard_id, player_id)",
+    // The current version of each saved game and the one kept beside it (the version it replaced,
+    // or the loser of a conflict).
+    "CREATE TABLE IF NOT EXISTS saved_games ("
+    " player_id TEXT NOT NULL, name TEXT NOT NULL, role TEXT NOT NULL CHECK (role IN ('current', 'previous')),"
+    " version INTEGER NOT NULL, base_version INTEGER NOT NULL, data BLOB NOT NULL, cover BLOB NOT NULL,"
+    " description TEXT NOT NULL, played_ms INTEGER NOT NULL, modified_ms INTEGER NOT NULL,"
+    " PRIMARY KEY (player_id, name, role))",
+};
+
+struct DatabaseCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+
+/// One statement: prepared, bound, stepped, finalized with its scope.
+class Query {
+public:
+    Query(sqlite3* db, const char* sql) : _db(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK) _ok = false;
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    ~Query() { sqlite3_finalize(_stmt); }
+
+    Query& Bind(std::string_view text) {
+        // SQLITE_TRANSIENT: SQLite copies the text, so temporaries may be bound.
+        Check_(sqlite3_bind_text64(_stmt, ++_index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+        return *this;
+    }
+    Query& Bind(const std::vector<std::uint8_t>& bytes) {
+        Check_(bytes.empty() ? sqlite3_bind_zeroblob(_stmt, ++_index, 0)
+                             : sqlite3_bind_blob64(_stmt, ++_index, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Query& Bind(std::int64_t value) {
+        Check_(sqlite3_bind_int64(_stmt, ++_index, value));
+        return *this;
+    }
+    /// Steps once: true while there is a row.
+    bool Row() {
+        if (!_ok) return false;
+        const int status = sqlite3_step(_stmt);
+        if (status == SQLITE_ROW) return true;
+        if (status != SQLITE_DONE) _ok = false;
+        return false;
+    }
+    /// Runs a statement that returns no rows.
+    bool Run() {
+        Row();
+        return _ok;
+    }
+    bool ok() const { return _ok; }
+
+    std::int64_t Int(int column) const { return sqlite3_column_int64(_stmt, column); }
+    std::string Text(int column) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column))) : std::string();
+    }
+    std::vector<std::uint8_t> Blob(int column) const {
+        const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(_stmt, column));
+        const int n = sqlite3_column_bytes(_stmt, column);
+        return p ? std::vector<std::uint8_t>(p, p + n) : std::vector<std::uint8_t>();
+    }
+
+private:
+    void Check_(int status) {
+        if (status != SQLITE_OK) _ok = false;
+    }
+    sqlite3* _db;
+    sqlite3_stmt* _stmt = nullptr;
+    int _index = 0;
+    bool _ok = true;
+};
+
+/// BEGIN IMMEDIATE ... COMMIT, rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* db) : _db(db), _begun(Exec("BEGIN IMMEDIATE")) {}
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction() {
+        if (_begun && !_done) Exec("ROLLBACK");
+    }
+    bool begun() const { return _begun; }
+    bool Commit() {
+        _done = Exec("COMMIT");
+        return _done;
+    }
+
+private:
+    bool Exec(const char* sql) { return sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    sqlite3* _db;
+    bool _begun;
+    bool _done = false;
+};
+
+std::string NewPlayerId() {
+    std::random_device device;
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string id = "p";
+    for (int i = 0; i < 20; ++i) id += "0123456789abcdef"[digit(device)];
+    return id;
+}
+
+constexpr const char* kVersionColumns =
+    "name, version, base_version, data, cover, description, played_ms, modified_ms FROM saved_games";
+
+SavedGameVersion ReadVersion(const Query& q) {
+    SavedGameVersion v;
+    v.Name = q.Text(0);
+    v.Version = q.Int(1);
+    v.BaseVersion = q.Int(2);
+    v.Data = q.Blob(3);
+    v.Cover = q.Blob(4);
+    v.Description = q.Text(5);
+    v.PlayedMs = q.Int(6);
+    v.ModifiedMs = q.Int(7);
+    return v;
+}
+
+/// Whether `incoming` wins a conflict with `current` under `strategy`.
+bool IncomingWins(ConflictResolutionStrategy strategy, const SavedGameVersion& current,
+                  const SavedGameVersion& incoming) {
+    switch (strategy) {
+        case ConflictResolutionStrategy::UseLongestPlaytime:
+            // A tie goes to the newer commit, as "most recently saved" would.
+            return incoming.PlayedMs >= current.PlayedMs;
+        case ConflictResolutionStrategy::UseMostRecentlySaved:
+            return true;
+        case ConflictResolutionStrategy::UseOriginal:
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct SqliteServicesStore::Connection {
+    std::unique_ptr<sqlite3, DatabaseCloser> database;
+    std::filesystem::path path;
+    std::string lastError;
+
+    sqlite3* db() const { return database.get(); }
+    /// Records why the last operation failed; returns `result` for the caller to return.
+    template <class R>
+    R Fail(std::string_view what, R result) {
+        lastError = std::string(what) + " " + path.string() + ": " + sqlite3_errmsg(db());
+        return result;
+    }
+    bool Exec(const char* sql) { return sqlite3_exec(db(), sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+};
+
+std::unique_ptr<SqliteServicesStore> SqliteServicesStore::Open(const std::filesystem::path& folder, std::string* error,
+                                                               bool create, std::chrono::milliseconds busyTimeout) {
+    auto fail = [&](std::string message) -> std::unique_ptr<SqliteServicesStore> {
+        if (error) *error = std::move(message);
+        return nullptr;
+    };
+    if (folder.empty()) return fail("no services folder given");
+    std::error_code ec;
+    if (create) std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder))
+        return fail("the services folder " + folder.string() + " " +
+                    (create ? "cannot be made: " + (ec ? ec.message() : std::string("not a directory"))
+                            : std::string("does not exist")));
+    auto c = std::make_unique<Connection>();
+    c->path = folder / kFileName;
+    if (!create && !std::filesystem::exists(c->path))
+        return fail("the services folder " + folder.string() + " holds no " + std::string(kFileName));
+    sqlite3* opened = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const int status = sqlite3_open_v2(c->path.c_str(), &opened, flags, nullptr);
+    c->database.reset(opened);
+    if (!opened) return fail("cannot open " + c->path.string() + ": out of memory");
+    if (status != SQLITE_OK) return fail("cannot open " + c->path.string() + ": " + sqlite3_errmsg(opened));
+    sqlite3_extended_result_codes(opened, 1);
+    sqlite3_busy_timeout(opened, static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+                                     busyTimeout.count(), 0, std::numeric_limits<int>::max())));
+    // The first statement is also where a file that is not a database shows.
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"})
+        if (!c->Exec(sql)) return fail("cannot open " + c->path.string() + ": " + sqlite3_errmsg(opened));
+    for (const char* sql : kSchema)
+        if (!c->Exec(sql)) return fail("cannot open " + c->path.string() + ": " + sqlite3_errmsg(opened));
+    return std::unique_ptr<SqliteServicesStore>(new SqliteServicesStore(std::move(c)));
+}
+
+SqliteServicesStore::SqliteServicesStore(std::unique_ptr<Connection> connection) : _c(std::move(connection)) {}
+SqliteServicesStore::~SqliteServicesStore() = default;
+
+const std::string& SqliteServicesStore::LastError() const { return _c->lastError; }
+const std::filesystem::path& SqliteServicesStore::DatabasePath() const { return _c->path; }
+
+std::optional<PlayerProfile> SqliteServicesStore::ExistingProfile() {
+    Query q(_c->db(), "SELECT player_id, display_name, created_ms FROM profiles ORDER BY created_ms, rowid LIMIT 1");
+    if (q.Row()) return PlayerProfile{q.Text(0), q.Text(1), q.Int(2)};
+    if (!q.ok()) return _c->Fail("cannot read the profile from", std::optional<PlayerProfile>());
+    return std::nullopt;
+}
+
+std::optional<PlayerProfile> SqliteServicesStore::Profile(std::string_view defaultName) {
+    if (auto existing = ExistingProfile()) return existing;
+    // Two devices starting at once: the second waits for the first's transaction and finds its
+    // profile instead of making another.
+    Transaction t(_c->db());
+    if (!t.begun()) return _c->Fail("cannot make the profile in", std::optional<PlayerProfile>());
+    if (auto existing = ExistingProfile()) return existing;
+    PlayerProfile made{NewPlayerId(), std::string(defaultName), 0};
+    Query q(_c->db(), "INSERT INTO profiles VALUES (?1, ?2, CAST(strftime('%s','now') AS INTEGER) * 1000)");
+    q.Bind(made.PlayerId).Bind(made.DisplayName);
+    if (!q.Run() || !t.Commit()) return _c->Fail("cannot make the profile in", std::optional<PlayerProfile>());
+    return ExistingProfile();
+}
+
+bool SqliteServicesStore::SetDisplayName(std::string_view playerId, std::string_view displayName) {
+    Query q(_c->db(), "UPDATE profiles SET display_name = ?2 WHERE player_id = ?1");
+    q.Bind(playerId).Bind(displayName);
+    if (!q.Run()) return _c->Fail("cannot rename the profile in", false);
+    return sqlite3_changes(_c->db()) == 1;
+}
+
+DeviceState SqliteServicesStore::Device(std::string_view deviceId) {
+    Query q(_c->db(), "SELECT prompt_dismissed, signed_in FROM devices WHERE device_id = ?1");
+    q.Bind(deviceId);
+    if (q.Row()) return {q.Int(0) != 0, q.Int(1) != 0};
+    if (!q.ok()) _c->Fail("cannot read the device's state from", 0);
+    return {};
+}
+
+bool SqliteServicesStore::SetDevice(std::string_view deviceId, const DeviceState& state) {
+    Query q(_c->db(), "INSERT OR REPLACE INTO devices VALUES (?1, ?2, ?3)");
+    q.Bind(deviceId).Bind(std::int64_t{state.PromptDismissed}).Bind(std::int64_t{state.SignedIn});
+    return q.Run() || _c->Fail("cannot keep the device's state in", false);
+}
+
+std::vector<AchievementProgress> SqliteServicesStore::Achievements(std::string_view playerId) {
+    Query q(_c->db(),
+            "SELECT achievement_id, unlocked, unlocked_ms, steps FROM achievements WHERE player_id = ?1 "
+            "ORDER BY achievement_id");
+    q.Bind(playerId);
+    std::vector<AchievementProgress> out;
+    while (q.Row()) out.push_back({q.Text(0), q.Int(1) != 0, q.Int(2), static_cast<std::int32_t>(q.Int(3))});
+    if (!q.ok()) _c->Fail("cannot read the achievements from", 0);
+    return out;
+}
+
+bool SqliteServicesStore::Unlock(std::string_view playerId, std::string_view achievementId, std::int64_t nowMs,
+                                 bool* failed) {
+    if (failed) *failed = false;
+    Query q(_c->db(),
+            "INSERT INTO achievements VALUES (?1, ?2, 1, ?3, 0) ON CONFLICT (player_id, achievement_id) "
+            "DO UPDATE SET unlocked = 1, unlocked_ms = ?3 WHERE unlocked = 0");
+    q.Bind(playerId).Bind(achievementId).Bind(nowMs);
+    if (!q.Run()) {
+        if (failed) *failed = true;
+        return _c->Fail("cannot unlock an achievement in", false);
+    }
+    return sqlite3_changes(_c->db()) == 1;
+}
+
+bool SqliteServicesStore::AddSteps(std::string_view playerId, std::string_view achievementId, std::int32_t steps,
+                                   std::int32_t totalSteps, std::int64_t nowMs, bool* failed) {
+    if (failed) *failed = false;
+    Transaction t(_c->db());
+    auto fail = [&] {
+        if (failed) *failed = true;
+        return _c->Fail("cannot add achievement steps in", false);
+    };
+    if (!t.begun()) return fail();
+    std::int64_t held = 0;
+    bool unlocked = false;
+    {
+        Query q(_c->db(), "SELECT steps, unlocked FROM achievements WHERE player_id = ?1 AND achievement_id = ?2");
+        q.Bind(playerId).Bind(achievementId);
+        if (q.Row()) {
+            held = q.Int(0);
+            unlocked = q.Int(1) != 0;
+        } else if (!q.ok()) {
+            return fail();
+        }
+    }
+    // Steps never go down and never pass the total (or 32 bits).
+    std::int64_t sum = held + std::max<std::int64_t>(steps, 0);
+    const std::int64_t cap = totalSteps > 0 ? totalSteps : std::numeric_limits<std::int32_t>::max();
+    sum = std::min(sum, cap);
+    const bool unlocksNow = !unlocked && totalSteps > 0 && sum >= totalSteps;
+    // An achievement unlocked earlier keeps its unlock time.
+    Query q(_c->db(),
+            "INSERT INTO achievements VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (player_id, achievement_id) DO UPDATE "
+            "SET unlocked = excluded.unlocked, steps = excluded.steps, unlocked_ms = CASE WHEN "
+            "achievements.unlocked = 1 THEN achievements.unlocked_ms ELSE excluded.unlocked_ms END");
+    q.Bind(playerId).Bind(achievementId).Bind(std::int64_t{unlocked || unlocksNow});
+    q.Bind(unlocksNow ? nowMs : std::int64_t{0}).Bind(sum);
+    if (!q.Run() || !t.Commit()) return fail();
+    return unlocksNow;
+}
+
+bool SqliteServicesStore::ReportScore(std::string_view leaderboardId, std::string_view playerId, std::int64_t score,
+                                      std::int64_t nowMs) {
+    Transaction t(_c->db());
+    if (!t.begun()) return _c->Fail("cannot report a score to", false);
+    // Earlier reports that this one equals or beats can never be a span's best again.
+    Query prune(_c->db(), "DELETE FROM scores WHERE leaderboard_id = ?1 AND player_id = ?2 AND score <= ?3");
+    prune.Bind(leaderboardId).Bind(playerId).Bind(score);
+    Query insert(_c->db(), "INSERT INTO scores VALUES (?1, ?2, ?3, ?4)");
+    insert.Bind(leaderboardId).Bind(playerId).Bind(score).Bind(nowMs);
+    if (!prune.Run() || !insert.Run() || !t.Commit()) return _c->Fail("cannot report a score to", false);
+    return true;
+}
+
+std::vector<LeaderboardEntry> SqliteServicesStore::TopScores(std::string_view leaderboardId, std::int64_t sinceMs,
+                                                             std::int32_t limit) {
+    // SQLite fills the bare column reported_ms from the row that holds the MAX.
+    Query q(_c->db(),
+            "SELECT s.player_id, COALESCE(p.display_name, ''), MAX(s.score) AS best, s.reported_ms FROM scores s "
+            "LEFT JOIN profiles p ON p.player_id = s.player_id "
+            "WHERE s.leaderboard_id = ?1 AND s.reported_ms >= ?2 GROUP BY s.player_id "
+            "ORDER BY best DESC, s.reported_ms ASC, s.player_id LIMIT ?3");
+    q.Bind(leaderboardId).Bind(sinceMs).Bind(std::int64_t{std::max(limit, 0)});
+    std::vector<LeaderboardEntry> out;
+    while (q.Row()) {
+        LeaderboardEntry e{0, q.Text(0), q.Text(1), q.Int(2), q.Int(3)};
+        // Equal scores share a rank; the next score's rank counts everyone above it.
+        e.Rank =
+            !out.empty() && out.back().Score == e.Score ? out.back().Rank : static_cast<std::int32_t>(out.size()) + 1;
+        out.push_back(std::move(e));
+    }
+    if (!q.ok()) _c->Fail("cannot read the leaderboard from", 0);
+    return out;
+}
+
+std::optional<SavedGameVersion> SqliteServicesStore::CurrentSavedGame(std::string_view playerId, std::string_view name,
+                                                                      bool* failed) {
+    if (failed) *failed = false;
+    Query q(_c->db(),
+            (std::string("SELECT ") + kVersionColumns + " WHERE player_id = ?1 AND name = ?2 AND role = 'current'")
+                .c_str());
+    q.Bind(playerId).Bind(name);
+    if (q.Row()) return ReadVersion(q);
+    if (!q.ok()) {
+        if (failed) *failed = true;
+        return _c->Fail("cannot read a saved game from", std::optional<SavedGameVersion>());
+    }
+    return std::nullopt;
+}
+
+std::optional<SavedGameVersion> SqliteServicesStore::PreviousSavedGame(std::string_view playerId,
+                                                                       std::string_view name) {
+    Query q(_c->db(),
+            (std::string("SELECT ") + kVersionColumns + " WHERE player_id = ?1 AND name = ?2 AND role = 'previous'")
+                .c_str());
+    q.Bind(playerId).Bind(name);
+    if (q.Row()) return ReadVersion(q);
+    return std::nullopt;
+}
+
+std::vector<SavedGameVersion> SqliteServicesStore::SavedGames(std::string_view playerId) {
+    Query q(_c->db(),
+            (std::string("SELECT ") + kVersionColumns + " WHERE player_id = ?1 AND role = 'current' ORDER BY name")
+                .c_str());
+    q.Bind(playerId);
+    std::vector<SavedGameVersion> out;
+    while (q.Row()) out.push_back(ReadVersion(q));
+    return out;
+}
+
+std::optional<SavedGameCommitResult> SqliteServicesStore::Commit(std::string_view playerId,
+                                                                 const SavedGameCommit& commit) {
+    const auto fail = [&] { return _c->Fail("cannot commit a saved game to", std::optional<SavedGameCommitResult>()); };
+    Transaction t(_c->db());
+    if (!t.begun()) return fail();
+    bool failed = false;
+    const std::optional<SavedGameVersion> current = CurrentSavedGame(playerId, commit.Name, &failed);
+    if (failed) return fail();
+    std::int64_t newest = 0;
+    {
+        Query q(_c->db(), "SELECT COALESCE(MAX(version), 0) FROM saved_games WHERE player_id = ?1 AND name = ?2");
+        q.Bind(playerId).Bind(commit.Name);
+        if (!q.Row()) return fail();
+        newest = q.Int(0);
+    }
+    SavedGameVersion incoming;
+    incoming.Name = commit.Name;
+    incoming.Version = newest + 1;
+    incoming.BaseVersion = commit.BaseVersion;
+    incoming.Data = commit.Data;
+    // What the commit does not change comes from the version it was based on.
+    const SavedGameVersion* base = current && current->Version == commit.BaseVersion ? &*current : nullptr;
+    std::optional<SavedGameVersion> baseVersion;
+    if (!base && commit.BaseVersion > 0) {
+        baseVersion = PreviousSavedGame(playerId, commit.Name);
+        if (baseVersion && baseVersion->Version == commit.BaseVersion) base = &*baseVersion;
+    }
+    incoming.Cover = commit.Cover ? *commit.Cover : (base ? base->Cover : std::vector<std::uint8_t>());
+    incoming.Description = commit.Description ? *commit.Description : (base ? base->Description : std::string());
+    incoming.PlayedMs = commit.PlayedMs ? std::max<std::int64_t>(*commit.PlayedMs, 0) : (base ? base->PlayedMs : 0);
+    incoming.ModifiedMs = commit.ModifiedMs;
+
+    SavedGameCommitResult result;
+    result.Conflict = current.has_value() && current->Version != commit.BaseVersion;
+    result.Won = !result.Conflict || IncomingWins(commit.Strategy, *current, incoming);
+
+    auto put = [&](const SavedGameVersion& v, const char* role) {
+        Query q(_c->db(), "INSERT OR REPLACE INTO saved_games VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        q.Bind(playerId).Bind(v.Name).Bind(std::string_view(role)).Bind(v.Version).Bind(v.BaseVersion);
+        q.Bind(v.Data).Bind(v.Cover).Bind(v.Description).Bind(v.PlayedMs).Bind(v.ModifiedMs);
+        return q.Run();
+    };
+    // The loser of a conflict, or the version replaced, stays readable as the previous version.
+    bool stored = true;
+    if (result.Won) {
+        if (current) stored = put(*current, "previous");
+        stored = stored && put(incoming, "current");
+        result.Current = incoming;
+    } else {
+        stored = put(incoming, "previous");
+        result.Current = *current;
+    }
+    if (!stored || !t.Commit()) return fail();
+    return result;
+}
+
+}  // namespace zo

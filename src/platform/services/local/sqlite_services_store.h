@@ -1,0 +1,58 @@
+#pragma once
+/// The local platform's store: one SQLite database, "services.sqlite3" in the services folder.
+///
+/// Several processes (two data folders playing as two devices) may use one folder at once: every
+/// operation is one transaction, writers wait for each other (busy timeout), and commits are synced
+/// to the disk before they return (write-ahead log, synchronous=FULL). Outside text only ever
+/// reaches SQLite as bound parameters.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "platform/services/local/services_store.h"
+
+namespace zo {
+
+class SqliteServicesStore final : public ServicesStore {
+public:
+    static constexpr std::string_view kFileName = "services.sqlite3";
+
+    /// Opens (creating when `create` is set) the folder and the database in it. Nothing on a
+    /// failure, with `error` set to one line naming the path and the cause.
+    static std::unique_ptr<SqliteServicesStore> Open(const std::filesystem::path& folder, std::string* error,
+                                                     bool create = true,
+                                                     std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
+    ~SqliteServicesStore() override;
+    SqliteServicesStore(const SqliteServicesStore&) = delete;
+    SqliteServicesStore& operator=(const SqliteServicesStore&) = delete;
+
+    std::optional<PlayerProfile> Profile(std::string_view defaultName) override;
+    /// The account, if one was ever made (never makes one).
+    std::optional<PlayerProfile> ExistingProfile();
+    bool SetDisplayName(std::string_view playerId, std::string_view displayName) override;
+    DeviceState Device(std::string_view deviceId) override;
+    bool SetDevice(std::string_view deviceId, const DeviceState& state) override;
+    std::vector<AchievementProgress> Achievements(std::string_view playerId) override;
+    bool Unlock(std::string_view playerId, std::string_view achievementId, std::int64_t nowMs, bool* failed) override;
+    bool AddSteps(std::string_view playerId, std::string_view achievementId, std::int32_t steps,
+                  std::int32_t totalSteps, std::int64_t nowMs, bool* failed) override;
+    bool ReportScore(std::string_view leaderboardId, std::string_view playerId, std::int64_t score,
+                     std::int64_t nowMs) override;
+    std::vector<LeaderboardEntry> TopScores(std::string_view leaderboardId, std::int64_t sinceMs,
+                                            std::int32_t limit) override;
+    std::optional<SavedGameVersion> CurrentSavedGame(std::string_view playerId, std::string_view name,
+                                                     bool* failed) override;
+    std::optional<SavedGameVersion> PreviousSavedGame(std::string_view playerId, std::string_view name) override;
+    std::vector<SavedGameVersion> SavedGames(std::string_view playerId) override;
+    std::optional<SavedGameCommitResult> Commit(std::string_view playerId, const SavedGameCommit& commit) override;
+    const std::string& LastError() const override;
+
+    const std::filesystem::path& DatabasePath() const;
+
+private:
+    struct Connection;
+    explicit SqliteServicesStore(std::unique_ptr<Connection> connection);
+    std::unique_ptr<Connection> _c;
+};
+
+}  // namespace zo
