@@ -84,10 +84,9 @@ Options:
   --font DIR             the folder with DejaVuSans.ttf and DejaVuSans-Bold.ttf
                          (default: $ZO_FONT_DIR, else the system's font folders)
   --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)
-  --services local|offline
-                         the game-services platform: the local one (default; an account,
+  --services PLATFORM    the game-services platform: local (the default: an account,
                          achievements, the leaderboard and cloud saves kept in the services
-                         folder) or none (the game plays signed out)
+                         folder) or offline (the game plays signed out)
   --services-dir DIR     the local platform's folder (default: services/ in the data folder);
                          two data folders with one services folder are two devices of one account
   --services-faults SPEC make the local platform fail or answer late, for tests and demos:
