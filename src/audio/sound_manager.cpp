@@ -1,5 +1,7 @@
 #include "audio/sound_manager.h"
 
+#include <array>
+
 #include "platform/audio/audio_source.h"
 #include "services/game_manager.h"
 
@@ -26,8 +28,8 @@ void SoundManager::Awake() {
     if (AudioSource* music = MusicSource.get()) music->clip = Music;
 }
 
-void SoundManager::PlayFx(const std::shared_ptr<const AudioClip>& clip) {
-    if (SoundManager* live = Instance.get()) live->PlayFx_(clip);
+void SoundManager::PlayFx(const std::shared_ptr<const AudioClip>& clip, float scale) {
+    if (SoundManager* live = Instance.get()) live->PlayFx_(clip, scale);
 }
 
 void SoundManager::PlayExplosion() {
@@ -55,10 +57,19 @@ void SoundManager::SetFxVolume(float value) {
     if (AudioSource* fx = FxSource.get()) fx->SetVolume(value);
 }
 
-void SoundManager::PlayFx_(const std::shared_ptr<const AudioClip>& clip) {
+void SoundManager::PlayFx_(const std::shared_ptr<const AudioClip>& clip, float scale) {
     AudioSource* fx = FxSource.get();
     if (!fx || !clip) return;
-    fx->PlayOneShot(clip, FxVolume);
+    const std::vector<std::shared_ptr<const AudioClip>>& takes = clip->Takes();
+    if (takes.empty()) {
+        fx->PlayOneShot(clip, FxVolume * scale);
+        return;
+    }
+    // Takes and gains in two cycles of different lengths, so the pairs repeat only every 35 shots.
+    static constexpr std::array<float, 7> kGains{1.0f, 0.84f, 0.93f, 0.88f, 0.97f, 0.8f, 0.91f};
+    const std::uint32_t n = _takePlays++;
+    const std::size_t take = n % (takes.size() + 1);
+    fx->PlayOneShot(take == 0 ? clip : takes[take - 1], FxVolume * scale * kGains[n % kGains.size()]);
 }
 
 }  // namespace zo

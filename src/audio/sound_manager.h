@@ -39,8 +39,11 @@ public:
 
     /// Plays `clip` once on the live Instance's effect source; nothing without a live Instance.
     /// The clip is scaled by FxVolume on top of the source's own volume (also FxVolume), so an
-    /// effects volume of 0.5 plays at a quarter of the clip's loudness.
-    static void PlayFx(const std::shared_ptr<const AudioClip>& clip);
+    /// effects volume of 0.5 plays at a quarter of the clip's loudness. `scale` lowers this one
+    /// sound further (a preview's shots). A clip with other takes (the player's shot) plays them
+    /// in turn, each a little softer or louder, so that a sound repeated several times a second
+    /// does not drone.
+    static void PlayFx(const std::shared_ptr<const AudioClip>& clip, float scale = 1.0f);
     /// PlayFx with the live Instance's ExplosionClip; nothing without a live Instance.
     static void PlayExplosion();
     /// PlayFx with this manager's CoinClip (played by the live Instance).
@@ -65,7 +68,9 @@ public:
 
 private:
     /// Plays `clip` once on FxSource with FxVolume as the volume scale.
-    void PlayFx_(const std::shared_ptr<const AudioClip>& clip);
+    void PlayFx_(const std::shared_ptr<const AudioClip>& clip, float scale);
+    /// Counts the plays of clips with takes, to pick the next take and gain.
+    std::uint32_t _takePlays = 0;
 };
 
 }  // namespace zo

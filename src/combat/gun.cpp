@@ -26,6 +26,7 @@ void Gun::Reflect(FieldVisitor& v) {
     v.Field("BulletScale", BulletScale);
     v.Field("BulletColor", BulletColor);
     v.AssetField("ShotClip", &ShotClip, AudioClipAssetType());
+    v.Field("ShotVolume", ShotVolume);
 }
 
 bool Gun::CanFire() const { return !IsFiring && _nextFire <= world().time().time; }
@@ -58,7 +59,7 @@ void Gun::Fire() {
 }
 
 void Gun::PlayShot() {
-    if (ShotClip) SoundManager::PlayFx(ShotClip);
+    if (ShotClip) SoundManager::PlayFx(ShotClip, ShotVolume);
 }
 
 std::string Gun::ToString() const { return gameObject().name() + " (" + std::string(GetType().name) + ")"; }

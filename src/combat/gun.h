@@ -35,6 +35,8 @@ public:
     Color BulletColor = Color::White();
     /// Sound of a shot, or none.
     std::shared_ptr<const AudioClip> ShotClip;
+    /// How loud the shot plays, on top of the effects volume (a preview ship's guns are softer).
+    float ShotVolume = 1.0f;
 
     /// Seconds between shots (or bursts): BaseFireRate + FireRateByLevel × Level.
     float Rate() const { return BaseFireRate + FireRateByLevel * Level; }

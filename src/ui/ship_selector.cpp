@@ -19,6 +19,8 @@ namespace zo {
 namespace {
 /// How much larger the preview's bullets are than the ship's own.
 constexpr float kPreviewBulletScale = 2.0f;
+/// The tag of the preview's bullets (a player ship's).
+constexpr std::string_view kPreviewBulletTag = "PlayerBullet";
 }  // namespace
 
 bool IsShipOwned(const ShipInfo& ship) {
@@ -32,6 +34,8 @@ void ShipSelector::Reflect(FieldVisitor& v) {
     v.Field("SelectedIndex", SelectedIndex);
     v.Field("BuyShipButton", BuyShipButton);
     v.Field("ShipValueText", ShipValueText);
+    v.Field("PreviewShotVolume", PreviewShotVolume);
+    v.Field("PreviewBulletCeiling", PreviewBulletCeiling);
 }
 
 void ShipSelector::Awake() { Instance = this; }
@@ -44,6 +48,13 @@ void ShipSelector::Start() {
 }
 
 Player* ShipSelector::PreviewShip() const { return _ship.get(); }
+
+void ShipSelector::Update() {
+    world().FindGameObjectsWithTag(kPreviewBulletTag, _bullets);
+    for (GameObject* bullet : _bullets)
+        if (bullet->position().y > PreviewBulletCeiling) world().Destroy(*bullet);
+    _bullets.clear();
+}
 
 void ShipSelector::PreviousShip() {
     // Below the lowest index any step lands on the last place anyway; this only avoids overflow.
@@ -85,6 +96,7 @@ void ShipSelector::ShowPreview_(const ShipInfo& ship) {
     for (Gun* gun : guns) {
         gun->Level = gun->MaxLevel;
         gun->BulletScale = gun->BulletScale * kPreviewBulletScale;
+        gun->ShotVolume = PreviewShotVolume;
     }
 }
 

@@ -37,12 +37,19 @@ public:
     Ref<Button> BuyShipButton;
     /// The price of the shown ship.
     Ref<Text> ShipValueText;
+    /// How loud the preview's shots are, on top of the effects volume: the preview fires for as
+    /// long as the player looks, under the menu music.
+    float PreviewShotVolume = 0.3f;
+    /// World height above which the preview's bullets vanish, so they stay below the title.
+    float PreviewBulletCeiling = 1.0e9f;
 
     void Reflect(FieldVisitor& v) override;
     /// Becomes Instance.
     void Awake() override;
     /// Removes the preview spot's own sprite, then shows the entry at SelectedIndex.
     void Start() override;
+    /// Removes the preview's bullets that have risen past PreviewBulletCeiling.
+    void Update() override;
 
     /// Shows the entry before the shown one (the last one before the first).
     void PreviousShip();
@@ -72,6 +79,7 @@ private:
     void ShowPreview_(const ShipInfo& ship);
 
     Ref<Player> _ship;
+    std::vector<GameObject*> _bullets;  // Update's search, empty between frames
 };
 
 }  // namespace zo

@@ -2,6 +2,7 @@
 /// A clip of sound in memory: float samples, mono or interleaved stereo, at a sample rate.
 /// Clips are immutable once made and are shared by `std::shared_ptr<const AudioClip>`.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,11 +30,17 @@ public:
     /// Identifies the clip's contents for caches (copies share it); never 0.
     std::uint64_t Id() const { return _id; }
 
+    /// Other takes of the same sound (a little higher or lower), for a sound that repeats so often
+    /// that one take would drone: players of the clip may pick among the clip and these.
+    const std::vector<std::shared_ptr<const AudioClip>>& Takes() const { return _takes; }
+    void AddTake(std::shared_ptr<const AudioClip> take) { _takes.push_back(std::move(take)); }
+
 private:
     std::string _name;
     std::int32_t _sampleRate;
     std::int32_t _channels;
     std::vector<float> _samples;
+    std::vector<std::shared_ptr<const AudioClip>> _takes;
     std::uint64_t _id;
 };
 

@@ -25,7 +25,7 @@ AudioClip Hurt(float sampleRate) {
         const float tone = SoftClip(2.0f * square.Pulse(pitch.Next() / sampleRate, 0.4f)) * crunch * toneAmp.Next();
         s = soften.Process(0.6f * tone + 0.7f * noiseTone.LowPass(noise.White()) * noiseAmp.Next());
     }
-    return FinishEffect("hurt", std::move(out), sampleRate, 0.75f);
+    return FinishEffect("hurt", std::move(out), sampleRate, 0.95f);
 }
 
 AudioClip ExplosionSmall(float sampleRate) {
@@ -44,7 +44,7 @@ AudioClip ExplosionSmall(float sampleRate) {
         const float body = thump.Sine(thumpPitch.Next() / sampleRate) * thumpAmp.Next();
         out[i] = SoftClip(1.6f * (0.8f * blast + 0.9f * body));
     }
-    return FinishEffect("explosion_small", std::move(out), sampleRate, 0.8f);
+    return FinishEffect("explosion_small", std::move(out), sampleRate, 0.95f);
 }
 
 namespace {
@@ -93,7 +93,7 @@ AudioClip ExplosionLarge(float sampleRate) {
     AddLoopEffect(room, dry, 1.0f, left, right, 0);  // a one-shot: no tail from before it
     Samples out(dry.size());
     for (std::size_t i = 0; i < dry.size(); ++i) out[i] = SoftClip(1.4f * (dry[i] + 0.35f * (left[i] + right[i])));
-    return FinishEffect("explosion_large", std::move(out), sampleRate, 0.92f);
+    return FinishEffect("explosion_large", std::move(out), sampleRate, 0.97f);
 }
 
 }  // namespace zo::clips

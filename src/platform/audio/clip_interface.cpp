@@ -23,7 +23,7 @@ AudioClip Click(float sampleRate) {
         s = high.Sine(f / sampleRate) * highAmp.Next() + 0.5f * low.Sine(0.5f * f / sampleRate) * lowAmp.Next() +
             0.3f * tickTone.Process(noise.White()) * tickAmp.Next();
     }
-    return FinishEffect("click", std::move(out), sampleRate, 0.35f);
+    return FinishEffect("click", std::move(out), sampleRate, 0.8f);
 }
 
 }  // namespace zo::clips

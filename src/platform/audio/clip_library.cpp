@@ -36,8 +36,16 @@ constexpr std::array<std::string_view, kRecipes.size()> kNames = [] {
     return names;
 }();
 
+/// Pitches of the player's shot's other takes: it plays several times a second, so it varies.
+constexpr std::array<float, 3> kLaserTakes{0.94f, 1.05f, 0.97f};
+
 std::shared_ptr<const AudioClip> Make(const Recipe& recipe, std::int32_t sampleRate) {
-    return std::make_shared<const AudioClip>(recipe.make(static_cast<float>(sampleRate)));
+    const auto rate = static_cast<float>(sampleRate);
+    AudioClip clip = recipe.make(rate);
+    if (recipe.name == "laser")
+        for (const float pitch : kLaserTakes)
+            clip.AddTake(std::make_shared<const AudioClip>(clips::LaserAt(rate, pitch)));
+    return std::make_shared<const AudioClip>(std::move(clip));
 }
 
 }  // namespace

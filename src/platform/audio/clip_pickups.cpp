@@ -34,7 +34,7 @@ AudioClip Coin(float sampleRate) {
         out[i] = soften.Process(tone);
     }
     AddEcho(out, 0.09f, 0.25f, 0.3f, sampleRate);
-    return FinishEffect("coin", std::move(out), sampleRate, 0.45f);
+    return FinishEffect("coin", std::move(out), sampleRate, 0.7f);
 }
 
 AudioClip Heal(float sampleRate) {
@@ -55,7 +55,7 @@ AudioClip Heal(float sampleRate) {
         s += 0.25f * shimmer.Sine(MidiToHz(96.0f) / sampleRate) * (0.6f + 0.4f * tremolo.Sine(12.0f / sampleRate)) *
              swell.Next();
     AddEcho(out, 0.12f, 0.3f, 0.35f, sampleRate);
-    return FinishEffect("heal", std::move(out), sampleRate, 0.6f);
+    return FinishEffect("heal", std::move(out), sampleRate, 0.8f);
 }
 
 AudioClip GunUpgrade(float sampleRate) {
@@ -86,7 +86,7 @@ AudioClip GunUpgrade(float sampleRate) {
         out[i] += 0.35f * filter.LowPass(saw.Saw(pitch.Next() / sampleRate)) * amp.Next();
     }
     AddEcho(out, 0.08f, 0.3f, 0.3f, sampleRate);
-    return FinishEffect("gun_upgrade", std::move(out), sampleRate, 0.6f);
+    return FinishEffect("gun_upgrade", std::move(out), sampleRate, 0.8f);
 }
 
 AudioClip Shield(float sampleRate) {
@@ -121,7 +121,7 @@ AudioClip Shield(float sampleRate) {
                  0.25f * shine * sparkleAmp.Next() + 0.3f * ping.Sine(pingPitch.Next() / sampleRate) * pingAmp.Next();
     }
     AddEcho(out, 0.07f, 0.35f, 0.3f, sampleRate);
-    return FinishEffect("shield", std::move(out), sampleRate, 0.55f);
+    return FinishEffect("shield", std::move(out), sampleRate, 0.8f);
 }
 
 }  // namespace zo::clips

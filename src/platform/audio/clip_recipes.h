@@ -6,18 +6,19 @@
 
 namespace zo::clips {
 
-AudioClip Laser(float sampleRate);           ///< the player's shot: a bright falling "pew"
-AudioClip EnemyLaser(float sampleRate);      ///< an enemy's shot: lower, buzzing, wobbling
-AudioClip Hurt(float sampleRate);            ///< a ship hit: a crunchy thud
-AudioClip ExplosionSmall(float sampleRate);  ///< a small ship blowing up
-AudioClip ExplosionLarge(float sampleRate);  ///< a big ship blowing up, with debris and a tail
-AudioClip Coin(float sampleRate);            ///< a coin picked up: two bright notes
-AudioClip Heal(float sampleRate);            ///< health restored: a soft rising chime
-AudioClip GunUpgrade(float sampleRate);      ///< guns upgraded: a fast rising power-up
-AudioClip Shield(float sampleRate);          ///< shield up: a swelling shimmer
-AudioClip Click(float sampleRate);           ///< an interface button pressed: a soft tick
-AudioClip MusicMain(float sampleRate);       ///< the main screen's loop: calm, spacey (stereo)
-AudioClip MusicGame(float sampleRate);       ///< the game's loop: driving, energetic (stereo)
+AudioClip Laser(float sampleRate);                       ///< the player's shot: a bright falling "pew"
+AudioClip LaserAt(float sampleRate, float pitchFactor);  ///< the same shot, its pitch times `pitchFactor`
+AudioClip EnemyLaser(float sampleRate);                  ///< an enemy's shot: lower, buzzing, wobbling
+AudioClip Hurt(float sampleRate);                        ///< a ship hit: a crunchy thud
+AudioClip ExplosionSmall(float sampleRate);              ///< a small ship blowing up
+AudioClip ExplosionLarge(float sampleRate);              ///< a big ship blowing up, with debris and a tail
+AudioClip Coin(float sampleRate);                        ///< a coin picked up: two bright notes
+AudioClip Heal(float sampleRate);                        ///< health restored: a soft rising chime
+AudioClip GunUpgrade(float sampleRate);                  ///< guns upgraded: a fast rising power-up
+AudioClip Shield(float sampleRate);                      ///< shield up: a swelling shimmer
+AudioClip Click(float sampleRate);                       ///< an interface button pressed: a soft tick
+AudioClip MusicMain(float sampleRate);                   ///< the main screen's loop: calm, spacey (stereo)
+AudioClip MusicGame(float sampleRate);                   ///< the game's loop: driving, energetic (stereo)
 
 /// Finishes a sound effect: a fade-in short enough to keep the attack but remove the click
 /// of a wave starting mid-swing, a fade-out that lands the last sample on zero, and the level

@@ -18,11 +18,13 @@ AudioClip FinishEffect(const char* name, Samples samples, float sampleRate, floa
     return AudioClip(name, static_cast<std::int32_t>(sampleRate), 1, std::move(samples));
 }
 
-AudioClip Laser(float sampleRate) {
+AudioClip Laser(float sampleRate) { return LaserAt(sampleRate, 1.0f); }
+
+AudioClip LaserAt(float sampleRate, float pitchFactor) {
     Samples out = Silence(0.17f, sampleRate);
     const float frames = static_cast<float>(out.size());
     Oscillator pulse, zing;
-    Sweep pitch(1850.0f, 240.0f, 0.14f, sampleRate);
+    Sweep pitch(1850.0f * pitchFactor, 240.0f * pitchFactor, 0.14f, sampleRate);
     Decay amp(0.001f, 0.17f, sampleRate);
     Decay attack(0.0005f, 0.02f, sampleRate);
     Noise noise(0x1A5E2u);
@@ -34,7 +36,7 @@ AudioClip Laser(float sampleRate) {
         const float tone = 0.7f * pulse.Pulse(f / sampleRate, width) + 0.3f * zing.Sine(2.0f * f / sampleRate);
         out[i] = soften.Process(tone * amp.Next() + 0.25f * noise.White() * attack.Next());
     }
-    return FinishEffect("laser", std::move(out), sampleRate, 0.5f);
+    return FinishEffect("laser", std::move(out), sampleRate, 0.9f);
 }
 
 AudioClip EnemyLaser(float sampleRate) {
@@ -51,7 +53,7 @@ AudioClip EnemyLaser(float sampleRate) {
         const float tone = saw.Saw(f / sampleRate) + 0.5f * buzz.Pulse(0.5f * f / sampleRate, 0.5f);
         out[i] = filter.LowPass(tone) * amp.Next();
     }
-    return FinishEffect("enemy_laser", std::move(out), sampleRate, 0.55f);
+    return FinishEffect("enemy_laser", std::move(out), sampleRate, 0.75f);
 }
 
 }  // namespace zo::clips

@@ -66,6 +66,20 @@ TEST_F(ClipLibraryTest, HasEveryClipOfTheGameByName) {
     EXPECT_EQ(SynthesizeClip("no_such_clip"), nullptr);
 }
 
+// The player's shot repeats several times a second: it comes in takes of other pitches, of the
+// same length and loudness, so that it does not drone.
+TEST_F(ClipLibraryTest, ThePlayersShotHasTakesOfOtherPitches) {
+    const AudioClip& laser = Clip("laser");
+    ASSERT_GE(laser.Takes().size(), 2u);
+    const float peak = MeasureLoudness(laser.Samples()).peak;
+    for (const auto& take : laser.Takes()) {
+        EXPECT_NEAR(take->Length(), laser.Length(), 0.001f);
+        EXPECT_NEAR(MeasureLoudness(take->Samples()).peak, peak, 0.01f);
+        EXPECT_FALSE(std::equal(take->Samples().begin(), take->Samples().end(), laser.Samples().begin()));
+    }
+    EXPECT_TRUE(Clip("explosion_small").Takes().empty());
+}
+
 TEST_F(ClipLibraryTest, EveryClipIsAudibleBoundedAndOfTheRightLength) {
     for (const ClipShape& shape : kShapes) {
         SCOPED_TRACE(shape.name);
