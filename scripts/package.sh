@@ -14,9 +14,10 @@ jobs=${ZO_JOBS:-$(nproc)}
 out=$root/out/package
 build=$root/build/package
 
-# lintian checks the package; dpkg-shlibdeps (dpkg-dev) finds the libraries' packages.
+# lintian checks the package; dpkg-shlibdeps (dpkg-dev) finds the libraries' packages;
+# desktop-file-validate and appstreamcli check the desktop entry and the AppStream metadata.
 missing=()
-for p in lintian dpkg-dev file; do
+for p in lintian dpkg-dev file desktop-file-utils appstream; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -31,8 +32,15 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR=$root
 # Debian keeps games in /usr/games; the data is found from there as ../share/zeltaorvo all the same.
+# The compiler and linker flags are Debian's hardened ones (stack protector, fortified functions,
+# read-only relocations bound at start).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cppflags=$(dpkg-buildflags --get CPPFLAGS)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZO_BUILD_TESTS=OFF -DZO_BUILD_BENCH=OFF \
   -DCMAKE_INSTALL_BINDIR=games \
+  -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 rm -rf "$out"
@@ -62,6 +70,10 @@ if [ -n "${ZO_PACKAGE_INSTALL:-}" ]; then
   /usr/games/zeltaorvo --version
   /usr/games/zeltaorvo --headless --quiet --seconds 5 --data-dir "$out/data-installed"
 fi
+
+# ---- The desktop entry and the AppStream metadata as installed.
+desktop-file-validate "$scratch/usr/share/applications/org.zeltaorvo.ZeltaOrvo.desktop"
+appstreamcli validate --no-net "$scratch/usr/share/metainfo/org.zeltaorvo.ZeltaOrvo.metainfo.xml"
 
 # ---- lintian: warnings are shown, errors fail.
 echo "== lintian"

@@ -1,11 +1,9 @@
 #include "ui/number_format.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <array>
-#include <cstdlib>
 #include <utility>
+
+#include "platform/core/system_locale.h"
 
 namespace zo {
 
@@ -84,24 +82,14 @@ std::string GroupSeparatorOfLocale(std::string_view localeName) {
     const std::string name(localeName);
     if (name.empty()) return ",";
     // The system's own data for this locale, when it is installed.
-    if (locale_t locale = newlocale(LC_NUMERIC_MASK, name.c_str(), static_cast<locale_t>(nullptr))) {
-        const char* separator = nl_langinfo_l(THOUSEP, locale);
-        std::string result = separator ? separator : "";
-        freelocale(locale);
-        return result.empty() ? std::string(",") : result;  // C, POSIX: no grouping of their own
-    }
+    if (const std::optional<std::string> installed = InstalledGroupSeparator(name))
+        return installed->empty() ? std::string(",") : *installed;  // C, POSIX: no grouping of their own
     const std::string_view language = LanguageOf(name);
     if (language == "C" || language == "POSIX") return ",";
     return std::string(SeparatorOfLanguage(language));
 }
 
-std::string NumericLocaleFromEnvironment() {
-    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) return value;
-    }
-    return "C";
-}
+std::string NumericLocaleFromEnvironment() { return NumericLocaleName(); }
 
 const std::string& CurrentGroupSeparator() {
     static const std::string separator = GroupSeparatorOfLocale(NumericLocaleFromEnvironment());

@@ -1,8 +1,10 @@
 #include "platform/storage/data_directory.h"
 
 #include <SDL.h>
+#if !defined(__ANDROID__)
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <memory>
@@ -16,6 +18,7 @@ constexpr const char* kAppFolder = "zeltaorvo";
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
+#if !defined(__ANDROID__)
 // $HOME, or the password database's entry for this user when $HOME is unset.
 std::string HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return home;
@@ -29,6 +32,7 @@ std::string HomeDirectory() {
     }
     return {};
 }
+#endif
 }  // namespace
 
 std::optional<std::filesystem::path> ResolveDataDirectory(const char* xdgDataHome, const char* home,
@@ -41,10 +45,20 @@ std::optional<std::filesystem::path> ResolveDataDirectory(const char* xdgDataHom
     return std::nullopt;
 }
 
+#if defined(__ANDROID__)
+// The app's private internal storage: kept across updates, removed with the app.
+std::optional<std::filesystem::path> DefaultDataDirectory(std::string* error) {
+    const std::unique_ptr<char, decltype(&SDL_free)> pref(SDL_GetPrefPath("", kAppFolder), SDL_free);
+    if (pref) return std::filesystem::path(pref.get());
+    if (error != nullptr) *error = std::string("cannot find a data directory: ") + SDL_GetError();
+    return std::nullopt;
+}
+#else
 std::optional<std::filesystem::path> DefaultDataDirectory(std::string* error) {
     const std::string home = HomeDirectory();
     return ResolveDataDirectory(std::getenv("XDG_DATA_HOME"), home.empty() ? nullptr : home.c_str(), error);
 }
+#endif
 
 std::string ResolveAssetsDirectory(const std::filesystem::path& programDirectory, const std::string& fallback) {
     std::error_code ec;

@@ -14,7 +14,8 @@ std::optional<std::filesystem::path> ResolveDataDirectory(const char* xdgDataHom
                                                           std::string* error = nullptr);
 
 /// The default data directory of this user, from $XDG_DATA_HOME and $HOME (falling back to the
-/// home directory of the password database when $HOME is unset). Does not create it.
+/// home directory of the password database when $HOME is unset); on Android, the app's internal
+/// storage from SDL's preference path. Does not create it.
 std::optional<std::filesystem::path> DefaultDataDirectory(std::string* error = nullptr);
 
 /// The game's data folder for a program in `programDirectory`: `<prefix>/share/zeltaorvo` for a
