@@ -97,7 +97,6 @@ public:
     InputSystem& input() { return *_input; }
     KeyValueStore& store() { return *_store; }
     GameServicesClient& gameServices() { return *_gameServices; }
-    const ClipLibrary& clips() const { return *_clips; }
     /// Null without drawing.
     RenderSystem* render() { return _render.get(); }
     Display* display() { return _display.get(); }
