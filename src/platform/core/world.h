@@ -5,8 +5,8 @@
 /// One frame (World::Step) runs these phases, in this order; nothing else runs game code:
 ///   1. window focus: OnApplicationFocus, when the focus changed since the last frame
 ///                                  (SendApplicationFocus)
-///   2. scene loading work          (an asynchronous load reads a part of its scene; once read, it
-///                                  replaces the running scene: see 9)
+///   2. scene loading work          (an asynchronous load reads a part of its scene; once all is
+///                                  read, it replaces the running scene right here, as 9 does)
 ///   3. input                       (EngineSystems::input: events, pointer routing, clicks)
 ///   4. movement and contacts       (EngineSystems::physics: bodies move, new contacts delivered)
 ///   5. Start of new components, then Update of every active, enabled component
@@ -20,8 +20,8 @@
 ///  12. platform results            (platformQueue(): the deliveries of the game-services client
 ///                                  and the ad network that are due in this frame)
 /// Every frame advances real time by 1/60 s and the game clock by that times the time scale, before
-/// phase 1. The program's frame loop (GameRuntime) calls Step once per frame and runs no game code
-/// between two calls.
+/// phase 1. The program's frame loop calls Step once per frame (GameRuntime::Frame) and runs no
+/// game code between two calls.
 #include <cstdint>
 #include <functional>
 #include <map>
