@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The replay check for changes that must not change behaviour: two builds of the program play the
 # same runs headless (the scripted walk through every screen in scripts/replay-check.txt, and a
-# 150-second autopilot game) and must end with the same log, the same stored records and the same
-# screenshots, byte for byte.
+# 150-second autopilot game) and must end with the same log, the same stored records, the same
+# screenshots and the same final state (--final-state, when both builds have it), byte for byte.
 #
 #   scripts/replay-check.sh BEFORE_PROGRAM AFTER_PROGRAM [OUT]
 #
@@ -16,12 +16,15 @@ before=$(realpath "$1"); after=$(realpath "$2"); out=${3:-out/replay}
 scenario=$PWD/scripts/replay-check.txt
 
 play() {  # play PROGRAM FOLDER
-    local bin=$1 dir=$2
+    local bin=$1 dir=$2 walk=() game=()
     rm -rf "$dir"; mkdir -p "$dir"
+    if "$bin" --help | grep -q -- --final-state; then
+        walk=(--final-state walk-final.txt); game=(--final-state game-final.txt)
+    fi
     (cd "$dir" && "$bin" --headless --quiet --seed 7 --scenario "$scenario" --data-dir walk-data \
-        --log walk.log --screenshot-dir walk-shots)
+        --log walk.log --screenshot-dir walk-shots "${walk[@]}")
     (cd "$dir" && "$bin" --headless --quiet --seed 11 --autopilot --scene endless_scene --seconds 150 \
-        --data-dir game-data --log game.log --scene-screenshots 60 --screenshot-dir game-shots)
+        --data-dir game-data --log game.log --scene-screenshots 60 --screenshot-dir game-shots "${game[@]}")
     for d in walk game; do
         "$bin" --data-dir "$dir/$d-data" progress export >"$dir/$d-progress.json"
         "$bin" --data-dir "$dir/$d-data" settings export >"$dir/$d-settings.json"
