@@ -91,6 +91,10 @@ void Autopilot::Navigate_(std::int64_t frame, std::vector<InputEvent>& out) {
         _promptSeenFrame = -1;
         return;
     }
+    // Another platform view in front (opened by a scenario): the autopilot waits for it to close.
+    if (InputSystem* input = InputSystem::Of(_world);
+        input && input->platformLayer() && input->platformLayer()->Front())
+        return;
     GameController* game = GameController::Instance.get();
     const char* wanted = nullptr;
     if (game && game->IsGameOver)
