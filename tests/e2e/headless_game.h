@@ -31,6 +31,8 @@ public:
 
     /// Starts in the endless scene with the starter ship, as `zeltaorvo --scene endless_scene`.
     void StartEndlessGame() { _runtime.Start("endless_scene"); }
+    /// Starts at the splash scene, as `zeltaorvo` does.
+    void StartAtTheSplashScreen() { _runtime.Start("splash_scene"); }
     /// One frame of the program.
     void Frame() { _runtime.Frame(); }
     /// Called, inside the frame, with the name of every scene that is asked for.

@@ -71,7 +71,12 @@ void InputSystem::Run(World& world) {
     if (_devices) _devices->PollGamepad(_frame);
     if (_source) _source->EventsForFrame(frame, world.screen(), _frame);
     if (_recorder) _recorder->Record(frame, world.screen(), _frame);
-    if (_platformLayer) _platformLayer->BeginFrame(world.time().unscaledDeltaTime);
+    if (_platformLayer) {
+        const ScreenInfo& screen = world.screen();
+        _platformLayer->BeginFrame(world.time().unscaledDeltaTime,
+                                   {static_cast<float>(screen.width), static_cast<float>(screen.height)},
+                                   screen.safeArea);
+    }
     for (const InputEvent& e : _frame)
         if (!ToPlatformLayer_(e)) Apply_(world, e);
     _frame.clear();

@@ -38,8 +38,17 @@ PlatformOverlay* PlatformLayer::Front() const {
     return nullptr;
 }
 
-void PlatformLayer::BeginFrame(float realSeconds) {
+OverlayGeometry OverlayGeometry::Of(Vec2 size, Rect safeArea) {
+    return {{0.0f, 0.0f, size.x, size.y}, safeArea, std::min(size.x / kReferenceWidth, size.y / kReferenceHeight)};
+}
+
+void PlatformLayer::BeginFrame(float realSeconds, Vec2 screenSize, Rect safeArea) {
     for (PlatformOverlay* o : _overlays) o->Step(realSeconds);
+    if (screenSize.x > 0.0f && screenSize.y > 0.0f) {
+        const OverlayGeometry geometry = OverlayGeometry::Of(screenSize, safeArea);
+        for (PlatformOverlay* o : _overlays)
+            if (o->Showing()) o->Layout(geometry);
+    }
     // A pointer whose overlay closed is still followed to its end, but clicks nothing.
     for (Pointer& p : _pointers)
         if (!p.overlay->Showing()) p.button.clear();

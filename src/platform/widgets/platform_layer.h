@@ -35,6 +35,16 @@ struct OverlayButton {
     bool enabled = true;
 };
 
+/// Where overlays are laid out: the play field (play-field pixels, origin at its top-left corner),
+/// its safe area, and the scale of the 540 x 960 reference screen overlays are designed on.
+struct OverlayGeometry {
+    Rect field;
+    Rect safeArea;
+    float scale = 1.0f;
+    /// The geometry of a play field of `size` pixels with `safeArea`.
+    static OverlayGeometry Of(Vec2 size, Rect safeArea);
+};
+
 /// What an overlay draws with in one frame.
 struct OverlayFrame {
     Draw2D& draw;
@@ -51,6 +61,7 @@ struct OverlayFrame {
     /// The button the mouse rests on, the one held down, and the one the keys and pad move to.
     std::string_view hovered, pressed, focused;
 
+    OverlayGeometry Geometry() const { return {{0.0f, 0.0f, field.width, field.height}, safeArea, scale}; }
     Rect ToTarget(Rect r) const { return {r.x + field.x, r.y + field.y, r.width, r.height}; }
     Vec2 ToTarget(Vec2 p) const { return {p.x + field.x, p.y + field.y}; }
 };
@@ -64,7 +75,10 @@ public:
     virtual bool Modal() const { return true; }
     /// Advances its animations by `realSeconds`; every frame, showing or not.
     virtual void Step(float /*realSeconds*/) {}
-    /// Draws it and lays out its buttons (for the next frame's input).
+    /// Places its buttons (in _buttons) for `geometry`: every frame while it shows, before the
+    /// frame's input (so that a run that draws nothing can still click them), and before drawing.
+    virtual void Layout(const OverlayGeometry& /*geometry*/) {}
+    /// Draws it (after Layout with the frame's geometry).
     virtual void Draw(const OverlayFrame& frame) = 0;
     /// Its buttons, as last laid out, in focus order.
     virtual const std::vector<OverlayButton>& Buttons() const { return _buttons; }
@@ -91,8 +105,9 @@ public:
     PlatformOverlay* Front() const;
 
     // ---- Input, from the input system's phase (play-field pixels) ----
-    /// Once per frame, before the frame's events.
-    void BeginFrame(float realSeconds);
+    /// Once per frame, before the frame's events: steps every overlay and lays out the showing ones
+    /// on a play field of `screenSize` pixels (none: they keep their last layout).
+    void BeginFrame(float realSeconds, Vec2 screenSize = {}, Rect safeArea = {});
     /// A finger touched down while an overlay was in front; the layer follows it until it ends.
     void PointerDown(std::int32_t fingerId, Vec2 position);
     /// Whether the layer follows `fingerId` (it began on an overlay).

@@ -15,7 +15,7 @@ void AchievementsView::Draw(const OverlayFrame& frame) {
     const auto unlocked =
         std::count_if(_rows.begin(), _rows.end(), [](const AchievementRow& r) { return r.Progress.Unlocked; });
     const std::string subtitle = std::to_string(unlocked) + " of " + std::to_string(_rows.size()) + " unlocked";
-    const Rect list = DrawFrame_(frame, "Achievements", subtitle, 0.0f);
+    const Rect list = DrawFrame_(frame, "Achievements", subtitle);
     const float rowHeight = RowHeight_() * s;
     for (std::size_t i = 0; i < _rows.size(); ++i) {
         const float y = list.y + static_cast<float>(i) * rowHeight - _scroll * s;

@@ -38,25 +38,30 @@ void LeaderboardView::OnButton(std::string_view name) {
     ServicesView::OnButton(name);
 }
 
+void LeaderboardView::Layout(const OverlayGeometry& g) {
+    ServicesView::Layout(g);
+    const float s = g.scale;
+    const float tabWidth = (_list.width - 16 * s) / 3.0f, tabHeight = 46 * s;
+    for (int i = 0; i < 3; ++i)
+        _buttons.push_back(
+            {std::string(kSpanButtons[i]),
+             {_list.x + static_cast<float>(i) * (tabWidth + 8 * s), _list.y - tabHeight - 14 * s, tabWidth, tabHeight},
+             true});
+}
+
 void LeaderboardView::Draw(const OverlayFrame& frame) {
     const float s = frame.scale;
     const std::vector<LeaderboardEntry>& entries = _span == 0   ? _page.AllTime
                                                    : _span == 1 ? _page.ThisWeek
                                                                 : _page.Today;
-    const Rect list = DrawFrame_(frame, "Leaderboard", _page.LeaderboardName, 64.0f);
-
-    // The tabs sit between the title and the list; the clip of the list is set, so lift it.
+    const Rect list = DrawFrame_(frame, "Leaderboard", _page.LeaderboardName);
+    // The tabs sit between the title and the list, outside the list's clip.
     frame.draw.SetClip(frame.field);
-    const float tabWidth = (list.width - 16 * s) / 3.0f, tabHeight = 46 * s;
-    for (int i = 0; i < 3; ++i) {
-        OverlayButton tab{
-            std::string(kSpanButtons[i]),
-            {list.x + static_cast<float>(i) * (tabWidth + 8 * s), list.y - tabHeight - 14 * s, tabWidth, tabHeight},
-            true};
-        _buttons.push_back(tab);
-        DrawOverlayButton(frame, tab, kSpanNames[i],
-                          i == _span ? OverlayButtonStyle::Primary : OverlayButtonStyle::Secondary);
-    }
+    for (int i = 0; i < 3; ++i)
+        for (const OverlayButton& b : _buttons)
+            if (b.name == kSpanButtons[i])
+                DrawOverlayButton(frame, b, kSpanNames[i],
+                                  i == _span ? OverlayButtonStyle::Primary : OverlayButtonStyle::Secondary);
     frame.draw.SetClip(frame.ToTarget(list));
 
     const float rowHeight = RowHeight_() * s;
@@ -72,7 +77,7 @@ void LeaderboardView::Draw(const OverlayFrame& frame) {
         const float y = list.y + static_cast<float>(i) * rowHeight - _scroll * s;
         if (y + rowHeight < list.y || y > list.y + list.height) continue;
         const bool own = e.PlayerId == _page.PlayerId;
-        const Rect band = frame.ToTarget(Rect{list.x, y + 3 * s, list.width - 10 * s, rowHeight - 6 * s});
+        const Rect band = frame.ToTarget(Rect{list.x + 3 * s, y + 3 * s, list.width - 13 * s, rowHeight - 6 * s});
         if (own)
             frame.draw.FillRoundedRect({band.x - 2 * s, band.y - 2 * s, band.width + 4 * s, band.height + 4 * s},
                                        16 * s, Rgba8{157, 255, 192, 200});

@@ -38,12 +38,14 @@ public:
     void Show(const PlayerProfile& profile, std::function<void(bool signIn)> onAnswer);
     bool Showing() const override { return static_cast<bool>(_onAnswer); }
     void Step(float realSeconds) override { _age += realSeconds; }
+    void Layout(const OverlayGeometry& geometry) override;
     void Draw(const OverlayFrame& frame) override;
     void OnButton(std::string_view name) override;
     void OnBack() override { Answer_(false); }
 
 private:
     void Answer_(bool signIn);
+    Rect _card{};
     PlayerProfile _profile;
     std::function<void(bool)> _onAnswer;
     float _age = 0.0f;
@@ -78,6 +80,9 @@ public:
     void OnButton(std::string_view name) override;
     void OnScroll(float rows) override { _scroll += rows * RowHeight_(); }
     void OnDrag(Vec2 delta) override { _scroll -= delta.y / _scale; }
+    /// The panel, the list under its header (`HeaderExtra_` reference pixels taller than the
+    /// title's) and the close button.
+    void Layout(const OverlayGeometry& geometry) override;
 
 protected:
     void Open_() {
@@ -85,13 +90,16 @@ protected:
         _scroll = 0.0f;
         _age = 0.0f;
     }
-    /// Draws the backdrop, the panel and the title; returns the list's area (play-field pixels)
-    /// and lays out the close button. `extra` buttons (tabs) are laid out by the caller after it.
-    Rect DrawFrame_(const OverlayFrame& frame, std::string_view title, std::string_view subtitle, float headerExtra);
+    /// Draws the backdrop, the panel, the title and the close button, and sets the clip to the
+    /// list; returns the list's area (play-field pixels).
+    Rect DrawFrame_(const OverlayFrame& frame, std::string_view title, std::string_view subtitle);
     /// Clamps the scroll to `contentHeight` (reference pixels) in `list` and draws the scroll bar.
     void FinishList_(const OverlayFrame& frame, Rect list, float contentHeight);
     virtual float RowHeight_() const = 0;
+    virtual float HeaderExtra_() const { return 0.0f; }
 
+    Rect _panel{};
+    Rect _list{};
     bool _showing = false;
     float _scroll = 0.0f;  // reference pixels from the top of the list
     float _scale = 1.0f;
@@ -123,11 +131,13 @@ public:
         _span = 0;
         Open_();
     }
+    void Layout(const OverlayGeometry& geometry) override;
     void Draw(const OverlayFrame& frame) override;
     void OnButton(std::string_view name) override;
 
 private:
     float RowHeight_() const override { return 64.0f; }
+    float HeaderExtra_() const override { return 64.0f; }
     LeaderboardPage _page;
     int _span = 0;  // 0 all time, 1 this week, 2 today
 };

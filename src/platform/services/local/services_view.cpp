@@ -36,37 +36,40 @@ void ServicesView::OnButton(std::string_view name) {
     if (name == services_buttons::kClose) _showing = false;
 }
 
-Rect ServicesView::DrawFrame_(const OverlayFrame& frame, std::string_view title, std::string_view subtitle,
-                              float headerExtra) {
-    const float s = frame.scale;
+void ServicesView::Layout(const OverlayGeometry& g) {
+    const float s = g.scale;
     _scale = s;
+    const Rect safe = g.safeArea;
+    _panel = {safe.x + 14 * s, safe.y + 14 * s, safe.width - 28 * s, safe.height - 28 * s};
+    const float top = _panel.y + (100 + HeaderExtra_()) * s;
+    _list = {_panel.x + 16 * s, top, _panel.width - 32 * s, _panel.y + _panel.height - 20 * s - top};
+    _buttons = {{std::string(services_buttons::kClose),
+                 {_panel.x + _panel.width - 72 * s, _panel.y + 20 * s, 52 * s, 52 * s},
+                 true}};
+}
+
+Rect ServicesView::DrawFrame_(const OverlayFrame& frame, std::string_view title, std::string_view subtitle) {
+    const float s = frame.scale;
     const float shown = std::clamp(_age / 0.2f, 0.0f, 1.0f);
     frame.draw.FillRect(frame.field, Rgba8{2, 4, 12, static_cast<std::uint8_t>(200 * shown)});
-    const Rect safe = frame.safeArea;
-    const Rect panel{safe.x + 14 * s, safe.y + 14 * s, safe.width - 28 * s, safe.height - 28 * s};
-    DrawOverlayPanel(frame, panel);
+    DrawOverlayPanel(frame, _panel);
 
     TextStyle heading;
     heading.size = std::round(32 * s);
     heading.weight = FontWeight::Bold;
     heading.outline = static_cast<std::int32_t>(std::round(2.0f * s));
-    DrawOverlayText(frame, title, {panel.x + 28 * s, panel.y + 24 * s}, heading);
+    DrawOverlayText(frame, title, {_panel.x + 28 * s, _panel.y + 24 * s}, heading);
     TextStyle small;
     small.size = std::round(16 * s);
     small.color = Color{0.55f, 0.82f, 1.0f, 1.0f};
-    DrawOverlayText(frame, subtitle, {panel.x + 30 * s, panel.y + 66 * s}, small);
+    DrawOverlayText(frame, subtitle, {_panel.x + 30 * s, _panel.y + 66 * s}, small);
+    for (const OverlayButton& b : _buttons)
+        if (b.name == services_buttons::kClose) DrawOverlayButton(frame, b, "", OverlayButtonStyle::Close);
 
-    _buttons = {{std::string(services_buttons::kClose),
-                 {panel.x + panel.width - 72 * s, panel.y + 20 * s, 52 * s, 52 * s},
-                 true}};
-    DrawOverlayButton(frame, _buttons[0], "", OverlayButtonStyle::Close);
-
-    const float top = panel.y + (100 + headerExtra) * s;
-    const Rect list{panel.x + 16 * s, top, panel.width - 32 * s, panel.y + panel.height - 20 * s - top};
-    const Rect line = frame.ToTarget(Rect{list.x, list.y - 2 * s, list.width, 1.5f * s});
+    const Rect line = frame.ToTarget(Rect{_list.x, _list.y - 2 * s, _list.width, 1.5f * s});
     frame.draw.FillRect(line, Rgba8{106, 184, 255, 90});
-    frame.draw.SetClip(frame.ToTarget(list));
-    return list;
+    frame.draw.SetClip(frame.ToTarget(_list));
+    return _list;
 }
 
 void ServicesView::FinishList_(const OverlayFrame& frame, Rect list, float contentHeight) {

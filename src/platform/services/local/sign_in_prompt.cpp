@@ -47,16 +47,25 @@ void SignInPrompt::Answer_(bool signIn) {
     if (onAnswer) onAnswer(signIn);
 }
 
+void SignInPrompt::Layout(const OverlayGeometry& g) {
+    const float s = g.scale;
+    // A card at the bottom of the safe area, as a phone's account sheet, rising into place.
+    const Rect safe = g.safeArea;
+    const float width = std::min(safe.width - 32 * s, 480 * s), height = 372 * s;
+    const float rise = (1.0f - EaseOut(_age, 0.3f)) * 80 * s;
+    _card = {safe.x + (safe.width - width) * 0.5f, safe.y + safe.height - height - 24 * s + rise, width, height};
+    const float buttonWidth = (_card.width - 72 * s) * 0.5f, buttonHeight = 64 * s;
+    const float by = _card.y + _card.height - buttonHeight - 28 * s;
+    _buttons = {{std::string(services_buttons::kSignIn), {_card.x + 24 * s, by, buttonWidth, buttonHeight}, true},
+                {std::string(services_buttons::kNotNow),
+                 {_card.x + _card.width - 24 * s - buttonWidth, by, buttonWidth, buttonHeight},
+                 true}};
+}
+
 void SignInPrompt::Draw(const OverlayFrame& frame) {
     const float s = frame.scale;
-    const float shown = EaseOut(_age, 0.3f);
-    frame.draw.FillRect(frame.field, Rgba8{2, 4, 12, static_cast<std::uint8_t>(190 * shown)});
-
-    // A card at the bottom of the safe area, as a phone's account sheet.
-    const Rect safe = frame.safeArea;
-    const float width = std::min(safe.width - 32 * s, 480 * s), height = 372 * s;
-    const float rise = (1.0f - shown) * 80 * s;
-    const Rect card{safe.x + (safe.width - width) * 0.5f, safe.y + safe.height - height - 24 * s + rise, width, height};
+    frame.draw.FillRect(frame.field, Rgba8{2, 4, 12, static_cast<std::uint8_t>(190 * EaseOut(_age, 0.3f))});
+    const Rect card = _card;
     DrawOverlayPanel(frame, card);
     const float cx = card.x + card.width * 0.5f;
 
@@ -93,12 +102,6 @@ void SignInPrompt::Draw(const OverlayFrame& frame) {
     DrawOverlayText(frame, "Sign in to keep your achievements, scores and saved games on all your devices.",
                     {cx, card.y + 198 * s}, body);
 
-    const float buttonWidth = (card.width - 72 * s) * 0.5f, buttonHeight = 64 * s;
-    const float by = card.y + card.height - buttonHeight - 28 * s;
-    _buttons = {{std::string(services_buttons::kSignIn), {card.x + 24 * s, by, buttonWidth, buttonHeight}, true},
-                {std::string(services_buttons::kNotNow),
-                 {card.x + card.width - 24 * s - buttonWidth, by, buttonWidth, buttonHeight},
-                 true}};
     DrawOverlayButton(frame, _buttons[0], "Sign in", OverlayButtonStyle::Primary);
     DrawOverlayButton(frame, _buttons[1], "Not now", OverlayButtonStyle::Secondary);
 }
