@@ -4,6 +4,9 @@
 
 #include "platform/widgets/button.h"
 #include "platform/widgets/text.h"
+#include "services/game_manager.h"
+#include "ui/dialog_controller.h"
+#include "ui/number_format.h"
 #include "ui/ship_selector.h"
 
 namespace zo {
@@ -13,16 +16,24 @@ void ShipDetailsView::Reflect(FieldVisitor& v) {
     v.Field("StatsText", StatsText);
     v.Field("OwnedLabel", OwnedLabel);
     v.Field("PlayButton", PlayButton);
+    v.Field("PlayIcon", PlayIcon);
+    v.Field("PlayLabel", PlayLabel);
+    v.Field("LockedLabel", LockedLabel);
+    v.Field("MissingCoinsText", MissingCoinsText);
+    v.Field("BuyDialog", BuyDialog);
+    v.Field("BuyQuestionText", BuyQuestionText);
 }
 
 void ShipDetailsView::Update() {
     const ShipSelector* selector = ShipSelector::Instance.get();
     if (!selector || !selector->Selected) return;
     const bool owned = IsShipOwned(*selector->Selected);
-    if (selector->Selected == _shown && owned == _shownOwned) return;
+    const std::int64_t coins = GameManager::Instance().GameProgress().Coins();
+    if (selector->Selected == _shown && owned == _shownOwned && coins == _shownCoins) return;
     _shown = selector->Selected;
     _shownOwned = owned;
-    Show_(*_shown, owned);
+    _shownCoins = coins;
+    Show_(*_shown, owned, coins);
 }
 
 void ShipDetailsView::PressPrimary() {
@@ -32,16 +43,42 @@ void ShipDetailsView::PressPrimary() {
         if (Button* play = PlayButton.get(); play && play->isActiveAndEnabled()) play->Press();
         return;
     }
+    Button* buy = selector->BuyShipButton.get();
+    if (!buy || !buy->isActiveAndEnabled() || !buy->interactable) return;
+    DialogController* dialog = BuyDialog.get();
+    if (!dialog) {
+        buy->Press();
+        return;
+    }
+    const ShipInfo& ship = *selector->Selected;
+    if (Text* question = BuyQuestionText.get())
+        question->text = "Buy " + ship.Name + " for " + FormatN0(ship.Value) + " coins?";
+    dialog->Show();
+}
+
+void ShipDetailsView::ConfirmPurchase() {
+    if (DialogController* dialog = BuyDialog.get()) dialog->Hide();
+    const ShipSelector* selector = ShipSelector::Instance.get();
+    if (!selector || !selector->Selected || IsShipOwned(*selector->Selected)) return;
     if (Button* buy = selector->BuyShipButton.get(); buy && buy->isActiveAndEnabled()) buy->Press();
 }
 
-void ShipDetailsView::Show_(const ShipInfo& ship, bool owned) {
+void ShipDetailsView::Show_(const ShipInfo& ship, bool owned, std::int64_t coins) {
     if (Text* name = NameText.get()) name->text = ship.Name;
     if (Text* stats = StatsText.get())
         stats->text = "DAMAGE " + std::to_string(ship.Damage) + "    HEALTH " + std::to_string(ship.Health) +
                       "    SHIELD " + std::to_string(ship.Shield);
     if (GameObject* label = OwnedLabel.get()) label->SetActive(owned);
     if (Button* play = PlayButton.get()) play->interactable = owned;
+    if (GameObject* icon = PlayIcon.get()) icon->SetActive(owned);
+    if (GameObject* label = PlayLabel.get()) label->SetActive(owned);
+    if (GameObject* locked = LockedLabel.get()) locked->SetActive(!owned);
+    if (Text* missing = MissingCoinsText.get()) {
+        const std::int64_t missingCoins = static_cast<std::int64_t>(ship.Value) - coins;
+        missing->text = !owned && missingCoins > 0
+                            ? FormatN0(missingCoins) + (missingCoins == 1 ? " more coin needed" : " more coins needed")
+                            : std::string();
+    }
 }
 
 }  // namespace zo

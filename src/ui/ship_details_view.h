@@ -1,6 +1,8 @@
 #pragma once
 /// What the main screen shows of the entry in the ship selector besides its price: the ship's
-/// name and figures, an "owned" label, and a play button that is only live for an owned ship.
+/// name and figures, an "owned" label, a play button that is only live for an owned ship (and
+/// then says why), how many coins are missing to buy the ship, and the question a keyboard or
+/// gamepad purchase asks first: a key press never spends coins without a confirmation.
 #include <memory>
 
 #include "platform/core/game_object.h"
@@ -8,6 +10,7 @@
 namespace zo {
 
 class Button;
+class DialogController;
 class Text;
 class ShipInfo;
 
@@ -22,24 +25,39 @@ public:
     Ref<GameObject> OwnedLabel;
     /// Interactable while the entry is owned: a ship that is not owned cannot be played.
     Ref<Button> PlayButton;
+    /// The play button's icon and label, shown for an owned ship; LockedLabel (on the same button)
+    /// for one that is not owned, saying why it cannot be played.
+    Ref<GameObject> PlayIcon;
+    Ref<GameObject> PlayLabel;
+    Ref<GameObject> LockedLabel;
+    /// Under the price: how many coins are missing, while the coins do not reach it.
+    Ref<Text> MissingCoinsText;
+    /// The question before a purchase made with a key, and its text.
+    Ref<DialogController> BuyDialog;
+    Ref<Text> BuyQuestionText;
 
     void Reflect(FieldVisitor& v) override;
     /// Follows the selector's entry and whether it is owned (a purchase changes that).
     void Update() override;
 
     /// The main action for the shown ship, for keyboards and gamepads: presses the play button for
-    /// an owned ship, and the buy button (when it can be pressed) for one that is not owned.
+    /// an owned ship; for one that is not owned and within reach, asks through BuyDialog whether to
+    /// buy it (without a dialog: presses the buy button).
     void PressPrimary();
+    /// The dialog's yes: closes it and presses the buy button, if the ship can still be bought.
+    void ConfirmPurchase();
 
     static void Operations(OperationTable<ShipDetailsView>& t) {
         t.Add<&ShipDetailsView::PressPrimary>("PressPrimary");
+        t.Add<&ShipDetailsView::ConfirmPurchase>("ConfirmPurchase");
     }
 
 private:
-    void Show_(const ShipInfo& ship, bool owned);
+    void Show_(const ShipInfo& ship, bool owned, std::int64_t coins);
 
     std::shared_ptr<const ShipInfo> _shown;
     bool _shownOwned = false;
+    std::int64_t _shownCoins = -1;
 };
 
 }  // namespace zo

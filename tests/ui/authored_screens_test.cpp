@@ -105,6 +105,22 @@ TEST_F(AuthoredScreens, ThePreviewShipSitsBetweenTheBrowseButtonsWhateverTheSafe
     }
 }
 
+TEST_F(AuthoredScreens, AShipOutOfReachSaysWhatIsMissing) {
+    GameManager::Instance().GameProgress().AddCoins(100);
+    ToMainScreen();
+    run.Click("next_button");
+    run.Frame();
+    EXPECT_EQ(run.TextOf("missing_coins_text"), "350 more coins needed");
+    EXPECT_TRUE(run.world.Find("locked_label")) << "the play button says why it cannot play";
+    EXPECT_FALSE(run.world.Find("play_button/label"));
+    run.Key("Return");
+    EXPECT_FALSE(run.world.Find("buy_dialog")) << "nothing to confirm";
+    run.Click("previous_button");
+    run.Frame();
+    EXPECT_EQ(run.TextOf("missing_coins_text"), "") << "an owned ship lacks nothing";
+    EXPECT_FALSE(run.world.Find("locked_label"));
+}
+
 TEST_F(AuthoredScreens, TheKeyboardBrowsesBuysAndPlays) {
     GameManager::Instance().GameProgress().AddCoins(450);  // the price of the second ship
     ToMainScreen();
@@ -116,8 +132,18 @@ TEST_F(AuthoredScreens, TheKeyboardBrowsesBuysAndPlays) {
     run.Key("Right");
     run.Key("Right");
     run.Key("Return");
-    EXPECT_EQ(GameManager::Instance().GameProgress().Coins(), 0) << "Return buys the ship shown";
+    EXPECT_EQ(GameManager::Instance().GameProgress().Coins(), 450) << "a key press asks before it spends coins";
+    EXPECT_EQ(run.TextOf("question"), "Buy Twin Viper for 450 coins?");
+    run.Frames(kDialogFrames);
+    run.Key("Escape");  // no
+    run.Frames(kDialogFrames);
+    EXPECT_EQ(GameManager::Instance().GameProgress().Coins(), 450);
+    run.Key("Return");
+    run.Frames(kDialogFrames);
+    run.Key("Return");  // yes
+    EXPECT_EQ(GameManager::Instance().GameProgress().Coins(), 0) << "Return twice buys the ship shown";
     EXPECT_EQ(run.world.activeScene(), "main_scene") << "buying does not start a game";
+    run.Frames(kDialogFrames);
     run.Key("Return");
     EXPECT_TRUE(log.Contains("LoadScene: endless_scene"));
     EXPECT_TRUE(run.InScene("endless_scene"));
