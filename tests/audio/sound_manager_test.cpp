@@ -102,11 +102,23 @@ TEST_F(SoundFixture, VolumesComeFromTheSettingsRecordAndEffectsAreScaledTwice) {
 }
 
 TEST_F(SoundFixture, PlayMusicStartsTheSceneMusicFromItsBeginning) {
+    // Music that grows louder over ten seconds: how loud it sounds says where it plays.
+    const std::int64_t frames = 10 * static_cast<std::int64_t>(device.SampleRate());
+    std::vector<float> ramp(static_cast<std::size_t>(frames * device.Channels()));
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = 0.05f + 0.9f * static_cast<float>(i) / static_cast<float>(ramp.size());
+    music = std::make_shared<const AudioClip>("ramp", device.SampleRate(), device.Channels(), std::move(ramp));
     SoundManager& manager = MakeManager();
+    manager.SetMusicVolume(1.0f);
     manager.PlayMusic();
     EXPECT_TRUE(manager.MusicSource->isPlaying());
+    ASSERT_TRUE(device.WaitForMixedFrames(device.MixedFrames() + frames / 4, 10s));  // a quarter in, at 0.27
     manager.PlayMusic();
     EXPECT_TRUE(manager.MusicSource->isPlaying());
+    device.BeginCapture(1024, CaptureStart::Now);
+    const std::optional<MixedAudio> restarted = device.EndCapture(10s);
+    ASSERT_TRUE(restarted);
+    EXPECT_LT(restarted->samples.front(), 0.15f) << "playing again from its beginning";
     manager.SetMusicVolume(0.2f);
     EXPECT_FLOAT_EQ(manager.MusicSource->volume, 0.2f);
 }

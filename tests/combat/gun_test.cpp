@@ -1,9 +1,12 @@
 // Guns: levels, single shots, bursts, automatic fire and the frozen clock.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "battle_fixture.h"
+#include "combat/auto_aim_brust_gun.h"
 #include "combat/auto_fire.h"
+#include "combat/auto_target.h"
 #include "combat/brust_gun.h"
 #include "combat/enemy.h"
 
@@ -119,7 +122,7 @@ TEST_F(Guns, ASingleShotGunFiresOnceAndThenWaitsItsRate) {
 TEST_F(Guns, TheFirstFireTimeIsDrawnFromZeroToHalfAnInterval) {
     AddGun<Gun>(*shipTemplate, *bullet);
     std::vector<Gun*> guns;
-    for (int i = 0; i < 30; ++i) guns.push_back(LiveShip().GetComponentInChildren<Gun>());
+    for (int i = 0; i < 120; ++i) guns.push_back(LiveShip().GetComponentInChildren<Gun>());
     Frames(1);
     const double start = Clock();
     std::vector<int> firstReady(guns.size(), -1);
@@ -136,6 +139,8 @@ TEST_F(Guns, TheFirstFireTimeIsDrawnFromZeroToHalfAnInterval) {
     EXPECT_NE(*std::min_element(firstReady.begin(), firstReady.end()),
               *std::max_element(firstReady.begin(), firstReady.end()))
         << "drawn at random";
+    EXPECT_LE(*std::min_element(firstReady.begin(), firstReady.end()), 1) << "from zero: some are ready at once";
+    EXPECT_GE(*std::max_element(firstReady.begin(), firstReady.end()), 25) << "up to half an interval";
 }
 
 TEST_F(Guns, ABurstOfThreeLeavesATenthOfASecondApartAndCoolsDownAfterItsLastWait) {
@@ -202,7 +207,7 @@ TEST_F(Guns, AutoFireWaitsItsFirstShotDelayFromCreation) {
 TEST_F(Guns, AutoFireWithRandomizeDrawsTheDelayFromZeroToTwiceTheAuthoredOne) {
     AddGun<Gun>(*shipTemplate, *bullet);
     shipTemplate->AddComponent<AutoFire>().FirstShotDelay = 2.0f;
-    constexpr int kShips = 20;
+    constexpr int kShips = 120;
     const double created = Clock();
     for (int i = 0; i < kShips; ++i) LiveShip({100.0f + 10.0f * static_cast<float>(i), 0.0f});
     // Bullets keep the x of the ship that fired them.
@@ -220,8 +225,10 @@ TEST_F(Guns, AutoFireWithRandomizeDrawsTheDelayFromZeroToTwiceTheAuthoredOne) {
         EXPECT_GE(t, 0.0);
         EXPECT_LE(t, 4.0 + 1.0 / 60.0);
     }
-    EXPECT_LT(*std::min_element(firstShot.begin(), firstShot.end()), 2.0);
-    EXPECT_GT(*std::max_element(firstShot.begin(), firstShot.end()), 2.0);
+    // Spread over the whole range: some fire at once (the lower bound is 0, not a fraction of the
+    // delay), some only near twice the delay.
+    EXPECT_LT(*std::min_element(firstShot.begin(), firstShot.end()), 0.25);
+    EXPECT_GT(*std::max_element(firstShot.begin(), firstShot.end()), 3.75);
 }
 
 TEST_F(Guns, AutoFireOnADeadShipFiresNothing) {
@@ -274,6 +281,82 @@ TEST_F(Guns, AtTimeScaleZeroAReadyGunFiresOnceAndItsBulletStandsStill) {
     for (std::size_t i = 0; i < bullets.size(); ++i) EXPECT_EQ(bullets[i]->gameObject().position(), where[i]);
     EXPECT_EQ(frozen, 2u);
 }
+
+// The self-aiming gun and AutoTarget aim alike; each case runs with both.
+class SelfAiming : public Guns, public ::testing::WithParamInterface<bool> {
+protected:
+    /// An aimer at `at`, turned to `rotation`, seeking the player's side: a self-aiming gun (with
+    /// its bullets) or an AutoTarget, whichever the case is about.
+    GameObject& Aimer(Vec2 at, float rotation) {
+        GameObject& aimer = world.CreateObject("aimer");
+        aimer.SetPosition({at.x, at.y, 0.0f});
+        aimer.SetRotation(rotation);
+        if (GetParam()) {
+            AutoAimBrustGun& gun = aimer.AddComponent<AutoAimBrustGun>();
+            gun.Bullet = Ref<GameObject>(bullet);
+        } else {
+            aimer.AddComponent<AutoTarget>();
+        }
+        return aimer;
+    }
+    GameObject& Player(Vec2 at) {
+        GameObject& player = world.CreateObject("player");
+        player.SetTag("Player");
+        player.SetPosition({at.x, at.y, 0.0f});
+        return player;
+    }
+    static Vec2 Direction(const GameObject& from, const GameObject& to) {
+        const Vec3 d = to.position() - from.position();
+        const float length = std::sqrt(d.x * d.x + d.y * d.y);
+        return {d.x / length, d.y / length};
+    }
+};
+
+TEST_P(SelfAiming, TurnsItsUpAxisTowardATargetBelowAndToTheSide) {
+    for (const Vec2 target : {Vec2{-3.0f, -4.0f}, Vec2{3.0f, -4.0f}, Vec2{0.0f, -5.0f}, Vec2{5.0f, 0.0f}}) {
+        SCOPED_TRACE(testing::Message() << target.x << "," << target.y);
+        GameObject& aimer = Aimer({100.0f, 0.0f}, 0.0f);
+        GameObject& player = Player({100.0f + target.x, target.y});
+        Frames(2);  // found in the first frame, aimed at in the second
+        const Vec2 up = aimer.up();
+        const Vec2 toward = Direction(aimer, player);
+        EXPECT_NEAR(up.x, toward.x, 1e-4f);
+        EXPECT_NEAR(up.y, toward.y, 1e-4f);
+        world.Destroy(aimer);
+        world.Destroy(player);
+        Frames(1);
+    }
+    GameObject& aimer = Aimer({100.0f, 0.0f}, 0.0f);
+    Player({100.0f, -5.0f});
+    Frames(2);
+    EXPECT_NEAR(std::abs(std::remainder(aimer.rotation(), 360.0f)), 180.0f, 1e-3f) << "straight down is 180 degrees";
+}
+
+TEST_P(SelfAiming, KeepsItsTargetAndGoesBackToItsOwnRotationWhenTheTargetIsGone) {
+    GameObject& aimer = Aimer({100.0f, 0.0f}, 30.0f);
+    Frames(3);
+    EXPECT_NEAR(aimer.rotation(), 30.0f, 1e-4f) << "no target: the rotation it started with";
+    GameObject& first = Player({100.0f, -5.0f});
+    const Ref<GameObject> firstRef(first);
+    Frames(2);
+    const Vec2 atFirst = aimer.up();
+    EXPECT_NEAR(atFirst.y, -1.0f, 1e-4f);
+    // Another target appears nearer: the first stays the target while it exists.
+    GameObject& nearer = Player({101.0f, 0.0f});
+    Frames(2);
+    EXPECT_NEAR(aimer.up().y, -1.0f, 1e-4f) << "a target once found stays the target";
+    world.Destroy(first);
+    Frames(1);  // gone at the end of this frame
+    Frames(1);
+    EXPECT_NEAR(aimer.rotation(), 30.0f, 1e-4f) << "back to its own rotation the frame after";
+    Frames(1);
+    const Vec2 toward = Direction(aimer, nearer);
+    EXPECT_NEAR(aimer.up().x, toward.x, 1e-4f) << "then aims at the one that is left";
+    EXPECT_NEAR(aimer.up().y, toward.y, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(GunAndAutoTarget, SelfAiming, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AutoAimBrustGun" : "AutoTarget"; });
 
 }  // namespace
 }  // namespace zo::test

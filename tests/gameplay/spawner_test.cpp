@@ -92,6 +92,41 @@ TEST_F(Waves, FormationsByWave) {
     }
 }
 
+TEST_F(Waves, EveryBandOfTheWaveTableAtBothEnds) {
+    struct Band {
+        std::int32_t first, last;  // waves
+        std::int32_t rows, perRow;
+    };
+    const Band bands[] = {
+        {10, 14, 2, 6}, {15, 19, 2, 7}, {20, 24, 3, 5}, {25, 29, 3, 6}, {30, 34, 3, 6},
+        {35, 39, 3, 7}, {40, 44, 4, 5}, {45, 49, 4, 6}, {50, 54, 4, 6}, {55, 200, 4, 7},
+    };
+    spawner->SpawnDelayTime = 0.0f;  // the formation alone counts here
+    spawner->SpawnEnemyDelayTime = 0.0f;
+    // Rows and ships per row of the formation a wave spawns.
+    const auto formation = [&](std::int32_t wave) {
+        spawner->SpawnEnemies(wave);
+        UntilSpawned();
+        std::map<float, int> rows;
+        for (const Enemy* e : LiveEnemies()) ++rows[e->gameObject().position().y];
+        ClearField();
+        std::vector<int> counts;
+        for (const auto& [y, n] : rows) counts.push_back(n);
+        return counts;
+    };
+    for (std::int32_t wave = 1; wave <= 9; ++wave) {
+        SCOPED_TRACE(wave);
+        const std::vector<int> expected = wave <= 5 ? std::vector<int>{wave} : std::vector<int>(2, wave / 2);
+        EXPECT_EQ(formation(wave), expected);
+    }
+    for (const Band& band : bands) {
+        for (const std::int32_t wave : {band.first, band.last}) {
+            SCOPED_TRACE(wave);
+            EXPECT_EQ(formation(wave), std::vector<int>(static_cast<std::size_t>(band.rows), band.perRow));
+        }
+    }
+}
+
 TEST_F(Waves, ShipsArePlacedRowByRowAQuarterSecondApartAfterThreeSeconds) {
     spawner->SpawnEnemies(7);
     EXPECT_TRUE(spawner->IsSpawning()) << "already on when the call returns";
