@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/world.h"
 #include "platform/widgets/ui_image.h"
 
@@ -39,6 +41,20 @@ TEST_F(DialogFixture, OpensInRealTimeFromNothingToTheDialogsOwnScale) {
     Frames(1);
     EXPECT_EQ(content.localScale(), (Vec3{2.0f, 2.0f, 1.0f}));
     EXPECT_EQ(world.tweens().Count(), 0u);
+}
+
+TEST_F(DialogFixture, OpensWithASpringThatRunsAheadAndOvershoots) {
+    dialog.Show();
+    float largest = 0.0f;
+    for (int f = 1; f <= kAnimationFrames; ++f) {
+        Frames(1);
+        largest = std::max(largest, content.localScale().x);
+        if (f == kAnimationFrames / 2) {
+            EXPECT_GT(content.localScale().x, 0.8f) << "far ahead of a straight line";
+        }
+    }
+    EXPECT_GT(largest, 1.02f) << "swings past its size before it settles";
+    EXPECT_EQ(content.localScale().x, 1.0f);
 }
 
 TEST_F(DialogFixture, ClosesInRealTimeAndRunsItsCompletionAfterBecomingInactive) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hud_fixture.h"
 #include "ui/number_format.h"
 
@@ -62,6 +64,21 @@ TEST_F(HudTest, TwoBarUpdatesEndOnTheSecondValue) {
     Frames(kBarFrames + 2);
     EXPECT_FLOAT_EQ(health->value(), 0.6f);
     EXPECT_EQ(world.tweens().Count(), 0u);
+}
+
+TEST_F(HudTest, BarsMoveWithASpringThatRunsAheadAndOvershoots) {
+    GameUIController& hud = MakeHud();
+    hud.UpdateHealthSlider(0.5f);
+    float lowest = 1.0f;
+    for (int f = 1; f <= kBarFrames + 1; ++f) {
+        Frames(1);
+        lowest = std::min(lowest, health->value());
+        if (f == kBarFrames / 2) {
+            EXPECT_LT(health->value(), 0.6f) << "far ahead of a straight line";
+        }
+    }
+    EXPECT_LT(lowest, 0.49f) << "swings past the new value before it settles";
+    EXPECT_FLOAT_EQ(health->value(), 0.5f);
 }
 
 TEST_F(HudTest, BarStandsStillWhileTimeIsStoppedAndMovesWhenItRestarts) {

@@ -92,10 +92,19 @@ TEST_F(SceneLoading, TwoLoadsInOneSceneShareOnePanelAndTheLaterOneWins) {
     world.LoadSceneNow("bare_scene");
     Frame();
     ASSERT_EQ(Panels().size(), 1u);
+    const std::size_t routinesBefore = world.routines().Count();
     SceneLoaderController::Instance->LoadScene(Scenes::main_scene);
     Frame();
+    Frame();
+    const float firstFill = Bar(*Panels().front())->value();
+    EXPECT_GT(firstFill, 0.0f) << "the first load is under way";
     SceneLoaderController::Instance->LoadScene(Scenes::endless_scene);
     EXPECT_EQ(Panels().size(), 1u);
+    // The first load is given up: its routine ends, and the bar follows the second load alone,
+    // from its start, never going back to where the first load stood.
+    EXPECT_EQ(world.routines().Count(), routinesBefore + 1) << "one load routine, the second one's";
+    Frame();
+    EXPECT_LT(Bar(*Panels().front())->value(), firstFill);
     ASSERT_TRUE(RunUntil([&] { return !world.Find("scene_loader") || !In("bare_scene"); }));
     EXPECT_TRUE(In("endless_scene"));
 }
