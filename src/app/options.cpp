@@ -105,6 +105,10 @@ fullscreen; the options' KEYBOARD KEYS change the keys of moving, firing and pau
 acts as a finger on the touch screen. In the menus the arrows (or a gamepad's stick) choose a
 ship, Return (or A) plays or buys it and confirms a dialog, and Escape closes a dialog or asks
 before quitting. A gamepad's Start or B button acts as Escape.
+
+One game runs on a data folder at a time. Exit status: 0 done; 1 a file or store fault (a file
+that cannot be read or written, a data folder in use, a store that cannot be opened, a last save
+that failed); 2 a bad option or command, or a bad scenario line.
 )";
 }
 
