@@ -53,6 +53,13 @@ void GameUIController::UpdateShieldSlider(float value) { AnimateSlider_(ShieldSl
 
 void GameUIController::AnimateSlider_(Slider* slider, float value) {
     if (!slider) return;
+    if (value <= 0.0f) {
+        // An emptied bar empties at once: the hull or the shield is gone, and a bar left part-full
+        // (frozen with the game behind the game-over card) would say otherwise.
+        world().tweens().CancelAll(slider->gameObject().id());
+        slider->SetValue(0.0f);
+        return;
+    }
     // A tween still running is left alone: all last equally long, so the latest call ends last.
     const Ref<Slider> target(slider);
     world().tweens().Value(slider->gameObject(), slider->value(), value, kBarTween, [target](float eased) {

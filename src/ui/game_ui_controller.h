@@ -52,7 +52,8 @@ public:
     void UpdateWaveText(std::int32_t wave);
     /// Animates HealthSlider from its current value to `value` (0.2 s, spring easing, game time:
     /// the bar stands still while the time scale is 0). A running animation is not stopped; the
-    /// one started last ends last, so the bar settles on the latest value.
+    /// one started last ends last, so the bar settles on the latest value. A value of 0 or less
+    /// (the ship or the shield is gone) empties the bar at once, even while the game stands still.
     void UpdateHealthSlider(float value);
     /// As UpdateHealthSlider, for ShieldSlider. A hit larger than the remaining shield may pass a
     /// value below 0; the slider clamps it.

@@ -98,6 +98,19 @@ TEST_F(HudTest, BarStandsStillWhileTimeIsStoppedAndMovesWhenItRestarts) {
     EXPECT_FLOAT_EQ(health->value(), 1.0f);
 }
 
+// The killing hit comes as time stops for the game over: the bar must not stay part-full.
+TEST_F(HudTest, TheKillingHitEmptiesTheBarAtOnceWhileTimeStandsStill) {
+    GameUIController& hud = MakeHud();
+    hud.UpdateHealthSlider(0.3f);
+    Frames(2);  // still on its way down
+    world.time().timeScale = 0.0f;
+    hud.UpdateHealthSlider(0.0f);
+    EXPECT_FLOAT_EQ(health->value(), 0.0f);
+    world.time().timeScale = 1.0f;
+    Frames(kBarFrames + 1);
+    EXPECT_FLOAT_EQ(health->value(), 0.0f) << "the earlier animation does not bring it back";
+}
+
 TEST_F(HudTest, ShieldFillTakesTheShipColourFullyOpaque) {
     GameUIController& hud = MakeHud();
     hud.SetShieldSliderColor({0.1f, 0.5f, 0.9f, 0.2f});
