@@ -20,6 +20,7 @@ struct InputEvent {
         Click,     ///< click the interface object called `name`
         Hover,     ///< the mouse rests at `position` (highlights only; not recorded)
         HoverEnd,  ///< the mouse left the play field
+        Wheel,     ///< the mouse wheel turned `value` rows (down positive); scrolls platform views only, not recorded
     };
     Kind kind = Kind::KeyDown;
     std::string name;
@@ -63,6 +64,12 @@ struct InputEvent {
         InputEvent e;
         e.kind = Kind::Hover;
         e.position = position;
+        return e;
+    }
+    static InputEvent WheelRows(float rows) {
+        InputEvent e;
+        e.kind = Kind::Wheel;
+        e.value = rows;
         return e;
     }
     static InputEvent HoverGone() {

@@ -47,6 +47,7 @@ std::string ScenarioLine(std::int64_t frame, const InputEvent& e) {
             return at + "click " + e.name;
         case InputEvent::Kind::Hover:
         case InputEvent::Kind::HoverEnd:
+        case InputEvent::Kind::Wheel:
             return {};
     }
     return {};

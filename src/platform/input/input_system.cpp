@@ -128,6 +128,9 @@ bool InputSystem::ToPlatformLayer_(const InputEvent& e) {
         case InputEvent::Kind::HoverEnd:
             layer.Hover(std::nullopt);
             return false;
+        case InputEvent::Kind::Wheel:
+            layer.Wheel(e.value);
+            return true;
         case InputEvent::Kind::KeyUp:
             return false;
     }
@@ -172,6 +175,8 @@ void InputSystem::Apply_(World& world, const InputEvent& e) {
             break;
         case InputEvent::Kind::HoverEnd:
             _hasHover = false;
+            break;
+        case InputEvent::Kind::Wheel:  // only platform views scroll
             break;
     }
 }

@@ -199,6 +199,13 @@ void SdlInput::HandleEvent(const SDL_Event& event, std::vector<InputEvent>& out)
             }
             return;
         }
+        case SDL_MOUSEWHEEL: {
+            // SDL's y grows as the wheel turns away from the user: up the list.
+            const float rows =
+                static_cast<float>(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y);
+            if (rows != 0.0f) out.push_back(InputEvent::WheelRows(rows));
+            return;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

@@ -151,6 +151,10 @@ void PlatformLayer::Axis(std::string_view name, float value) {
     if (index == 2 && crossed(0.5f)) KeyDown("Return");
 }
 
+void PlatformLayer::Wheel(float rows) {
+    if (PlatformOverlay* front = Front()) front->OnScroll(rows);
+}
+
 bool PlatformLayer::HasButton(std::string_view name) const {
     return std::any_of(_overlays.begin(), _overlays.end(),
                        [&](const PlatformOverlay* o) { return o->Showing() && FindButton(*o, name); });

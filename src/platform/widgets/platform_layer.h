@@ -124,6 +124,8 @@ public:
     void Axis(std::string_view name, float value);
     /// Whether a showing overlay has a button called `name` (laid out by its last drawing).
     bool HasButton(std::string_view name) const;
+    /// The mouse wheel turned `rows` (down positive): scrolls the overlay in front.
+    void Wheel(float rows);
     /// Clicks the button `name` of a showing overlay. False, with `error` set, when none has it.
     bool Click(std::string_view name, std::string* error);
 

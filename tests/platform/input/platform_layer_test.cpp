@@ -70,7 +70,9 @@ TEST_F(PlatformLayerInput, AModalOverlayTakesTouchesKeysAndClicksBeforeTheGame) 
     Key("Return");
     Key("Escape");
     Key("Down");
-    EXPECT_EQ(overlay.events, (std::vector<std::string>{"ok_button", "no_button", "back", "down"}));
+    input.Push(InputEvent::WheelRows(-3.0f));  // the mouse wheel, turned up
+    world.Step();
+    EXPECT_EQ(overlay.events, (std::vector<std::string>{"ok_button", "no_button", "back", "down", "up"}));
     EXPECT_FALSE(input.GetKeyDown("Escape"));
 
     // The pad: the stick pushed left moves the focus back, A clicks.
