@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "app/memory_use.h"
@@ -30,6 +31,11 @@ void RunStats::AfterFrame(World& world, RenderSystem* render, double frameSecond
     ++_framesTimed;
     _frameSecondsSum += frameSeconds;
     _frameSecondsMax = std::max(_frameSecondsMax, frameSeconds);
+    if (!_startupWritten) {
+        _startupWritten = true;
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        std::fprintf(_file, "startup first_frame_at=%.6f\n", std::chrono::duration<double>(now).count());
+    }
 
     GameController* game = GameController::Instance.get();
     if (game && game != _game.get()) {

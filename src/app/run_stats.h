@@ -9,6 +9,7 @@
 ///            sprite_bakes=210 frame_ms=0.412 frame_ms_max=2.310
 ///     game n=1 frame=5400 time=90.000 wave=7 score=1234 coins=56
 ///     limits texts=256 text_kib=8192 sprites_kib=49152
+///     startup first_frame_at=1798144000.123456
 ///
 /// A `sample` is written every `every` frames (at=tick), on the first frame of each scene the run
 /// enters (at=scene) and when the run ends (at=end). `time` is the run's time in seconds (what
@@ -20,7 +21,9 @@
 /// `frame_ms` and `frame_ms_max` the mean and the longest wall-clock time of the frames since the
 /// previous sample. A `game` record is written on the frame a game is over, with the game's wave,
 /// score and coins. The `limits` record, once before the first sample, gives the caches' bounds
-/// (texts and their bytes, sprite bakes' bytes; absent without drawing).
+/// (texts and their bytes, sprite bakes' bytes; absent without drawing). The `startup` record, after
+/// the first frame, gives the wall-clock time (Unix seconds) at which that frame was done: with the
+/// time the process was launched, how long the start took (scripts/perf.sh measures it so).
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -57,6 +60,7 @@ private:
     Ref<GameController> _game;  // the game being played, to count games and see each one end
     bool _gameOverSeen = false;
     bool _limitsWritten = false;
+    bool _startupWritten = false;
     std::int32_t _games = 0;
     std::int64_t _framesTimed = 0;
     double _frameSecondsSum = 0.0;

@@ -82,6 +82,8 @@ std::optional<RunStatsFile> ReadRunStats(std::istream& in, std::string* error) {
             else if (kind == "limits")
                 file.limits = CacheLimits{fields.Number<std::int64_t>("texts"), fields.Number<std::int64_t>("text_kib"),
                                           fields.Number<std::int64_t>("sprites_kib")};
+            else if (kind == "startup")
+                file.firstFrameAt = fields.Number<double>("first_frame_at");
             else
                 throw std::runtime_error("unknown record " + kind);
         } catch (const std::runtime_error& e) {

@@ -50,6 +50,7 @@ struct RunStatsFile {
     std::vector<StatsSample> samples;
     std::vector<GameRecord> games;
     std::optional<CacheLimits> limits;
+    std::optional<double> firstFrameAt;  ///< wall-clock Unix seconds at which the first frame was done
 };
 
 /// The records of `in`; nothing (with `error` naming the line) when a line is not one of them or

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The program's speed and memory figures, each beside its goal and, where there is one, the floor
+# measured in the same run (what the same work costs done the plainest way), as one table:
+#
+#   scripts/perf.sh [--quick] [--heaptrack]
+#
+# Everything runs on one core (taskset -c 0) from the release preset, which the script builds.
+# Times are medians of several runs; the machine may be shared, so compare one table with another
+# taken at a quiet moment. --quick plays one minute instead of the ten-minute game; --heaptrack
+# also records the heap of one start-up (what holds the memory) with heaptrack, installing it when
+# it is missing, and prints its summary. BUILD_DIR is the build folder (default build/release).
+#
+# Figures:
+#   first frame        ms from launching the process to the end of its first frame (--frames 1,
+#                      the `startup` record of --stats); floor: launching `zeltaorvo --version`
+#   game peak RSS      the largest resident set of a headless autopilot game of ten minutes;
+#                      floor: the resident set of `zeltaorvo --version`
+#   game frame         mean wall time of a frame of that game, drawn by the software renderer
+#                      (the --stats samples in the game)
+#   busy frame         draw_bench BM_DrawFrame; floor BM_DrawFrameFloor, the same sprites blitted
+#                      as prepared textures without batching
+#   10,000 bullets     game_bench StressBullets/10000; floor GridFloor/10000; allocations a frame
+set -euo pipefail
+cd "$(dirname "$0")/.."
+quick=0
+heap=0
+for arg in "$@"; do
+  case $arg in
+    --quick) quick=1 ;;
+    --heaptrack) heap=1 ;;
+    *) echo "usage: scripts/perf.sh [--quick] [--heaptrack]" >&2; exit 2 ;;
+  esac
+done
+build=${BUILD_DIR:-build/release}
+runs=7
+seconds=600
+[ "$quick" = 1 ] && { runs=3; seconds=60; }
+
+cmake --preset release -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target zeltaorvo draw_bench game_bench >/dev/null
+game=$build/src/app/zeltaorvo
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CACHE_HOME="$work/cache"
+one_core() { taskset -c 0 "$@"; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Start-up. One run first so that the disk cache (and any cache of ours) is warm.
+one_core "$game" --headless --frames 1 --quiet --data-dir "$work/data" >/dev/null
+for _ in $(seq "$runs"); do
+  start=$EPOCHREALTIME
+  one_core "$game" --headless --frames 1 --quiet --data-dir "$work/data" --stats "$work/start.txt" >/dev/null
+  awk -v start="$start" '/^startup/ { split($2, f, "="); printf "%.2f\n", (f[2] - start) * 1000 }' "$work/start.txt"
+done | median >"$work/first_frame"
+for _ in $(seq "$runs"); do
+  start=$EPOCHREALTIME
+  one_core "$game" --version >/dev/null
+  end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }'
+done | median >"$work/launch"
+/usr/bin/time -f %M -o "$work/version_rss" taskset -c 0 "$game" --version >/dev/null
+
+# The game: a headless autopilot game through the real screens, drawn every frame.
+/usr/bin/time -f %M -o "$work/game_rss" taskset -c 0 "$game" --headless --autopilot --seconds "$seconds" --quiet \
+  --data-dir "$work/game-data" --stats "$work/game.txt" --stats-every 600 >/dev/null
+# Mean of the samples' frame times inside the game, skipping its first ten seconds (warm-up).
+awk '/^sample/ && / at=tick / && / scene=endless_scene / {
+       for (i = 2; i <= NF; ++i) { split($i, f, "="); v[f[1]] = f[2] }
+       if (v["time"] > 10) { sum += v["frame_ms"]; ++n }
+     } END { printf "%.3f\n", n ? sum / n : 0 }' "$work/game.txt" >"$work/game_frame"
+
+# Benchmarks, as JSON: a figure by its name and counter.
+one_core "$build/bench/draw_bench" --benchmark_filter='^BM_DrawFrame(Floor)?$' --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_out="$work/draw.json" --benchmark_out_format=json >/dev/null 2>&1
+one_core "$build/bench/game_bench" --benchmark_filter='/10000/' --benchmark_out="$work/game.json" \
+  --benchmark_out_format=json >/dev/null 2>&1
+
+python3 - "$work" <<'EOF'
+import json, sys, os
+work = sys.argv[1]
+def read(name): return float(open(os.path.join(work, name)).read().split()[0])
+def bench(file, name, counter=None):
+    for b in json.load(open(os.path.join(work, file)))["benchmarks"]:
+        if b.get("run_name", b["name"]) == name and b.get("aggregate_name", "median") == "median":
+            if counter: return b[counter]
+            scale = {"ms": 1.0, "us": 1e-3, "ns": 1e-6}[b["time_unit"]]
+            return b["real_time"] * scale
+    return None
+rows = []
+def row(figure, value, unit, goal, floor=None, note=""):
+    ratio = f"{value / floor:.1f}x" if floor else "-"
+    met = "yes" if value is not None and value <= goal else "NO"
+    floor_text = f"{floor:.2f} {unit}" if floor else "-"
+    rows.append((figure, f"{value:.2f} {unit}", f"<= {goal:g} {unit}", floor_text, ratio, met, note))
+row("first frame (median)", read("first_frame"), "ms", 80, read("launch"))
+row("game peak RSS", read("game_rss") / 1024, "MB", 48, read("version_rss") / 1024)
+row("game frame, drawn", read("game_frame"), "ms", 0.7)
+busy = bench("draw.json", "BM_DrawFrame")
+row("busy frame (draw_bench)", busy, "ms", 2, bench("draw.json", "BM_DrawFrameFloor"))
+bullets = [b for b in json.load(open(os.path.join(work, "game.json")))["benchmarks"]]
+def stress(prefix, key):
+    for b in bullets:
+        if b["name"].startswith(prefix): return b[key]
+row("10,000 bullets frame", stress("StressBullets/10000", "mean_ms"), "ms", 1.5, stress("GridFloor/10000", "mean_ms"),
+    f"{stress('StressBullets/10000', 'allocs_per_frame'):g} allocs/frame")
+widths = [max(len(str(r[i])) for r in rows + [("figure", "measured", "goal", "floor", "ratio", "met", "")]) for i in range(7)]
+head = ("figure", "measured", "goal", "floor", "/floor", "met", "")
+for r in [head] + rows:
+    print("  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+EOF
+
+if [ "$heap" = 1 ]; then
+  command -v heaptrack >/dev/null || sudo apt-get install -y heaptrack >/dev/null
+  heaptrack -o "$work/heap" "$game" --headless --frames 1 --quiet --data-dir "$work/data" >/dev/null
+  heaptrack_print -f "$work"/heap.*zst | sed -n '/^MOST MEMORY CONSUMED/,/^MOST TEMPORARY/p' | head -60
+  heaptrack_print -f "$work"/heap.*zst | tail -12
+fi
