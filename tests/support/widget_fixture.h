@@ -70,6 +70,9 @@ inline GameObject& MakeCanvas(World& world, std::string name = "canvas") {
     return o;
 }
 
+/// A point given from the top left of the 960-pixel-high screen, in the screen's own bottom-up units.
+inline Vec2 Screen(float x, float y) { return {x, 960.0f - y}; }
+
 inline Touch TouchOf(std::int32_t finger, TouchPhase phase, Vec2 position) {
     Touch t;
     t.fingerId = finger;

@@ -24,11 +24,11 @@
 #include "ui/options_controller.h"
 #include "ui/ship_details_view.h"
 #include "ui/ship_selector.h"
+#include "dialog_frames.h"
 
 namespace zo {
 namespace {
 
-constexpr int kDialogFrames = 18;  // 0.3 s of real time
 
 struct AuthoredScreens : ::testing::Test {
     test::TempDir data{"authored"};

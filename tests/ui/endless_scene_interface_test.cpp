@@ -25,11 +25,11 @@
 #include "support/shared_clips.h"
 #include "ui/safe_area.h"
 #include "ui/ui_components.h"
+#include "dialog_frames.h"
 
 namespace zo {
 namespace {
 
-constexpr int kDialogFrames = 18;  // 0.3 s of real time
 
 // The program's runtime over a fresh data folder, without drawing.
 GameRuntimeOptions RuntimeOptions(const std::filesystem::path& dataDir) {

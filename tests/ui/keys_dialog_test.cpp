@@ -11,7 +11,7 @@
 namespace zo {
 namespace {
 
-constexpr int kDialogFrames = 20;
+constexpr int kKeysDialogFrames = 20;
 
 TEST(KeysDialog, ANewFireKeyIsKeptAndTheSettingsRecordStaysAsItWas) {
     test::TempDir dir("keys_dialog");
@@ -19,9 +19,9 @@ TEST(KeysDialog, ANewFireKeyIsKeptAndTheSettingsRecordStaysAsItWas) {
         test::GameRun run(dir.path());
         ASSERT_TRUE(run.InScene("main_scene", 600));
         run.Click("options_button");
-        run.Frames(kDialogFrames);
+        run.Frames(kKeysDialogFrames);
         run.Click("keys_button");
-        run.Frames(kDialogFrames);
+        run.Frames(kKeysDialogFrames);
         run.Click("Fire_key_0");
         run.Key("Escape");  // keeps the old key, and the dialog stays open
         const ControlsController* keys = run.world.FindObjectOfType<ControlsController>();
@@ -40,7 +40,7 @@ TEST(KeysDialog, ANewFireKeyIsKeptAndTheSettingsRecordStaysAsItWas) {
         EXPECT_FALSE(keys->EditedBindings().HasConflicts());
 
         run.Click("keys_save_button");
-        run.Frames(kDialogFrames);
+        run.Frames(kKeysDialogFrames);
         EXPECT_EQ(run.input.keyBindings().Key(InputAction::Fire, 0), "J");
         EXPECT_EQ(run.store.GetString(KEY_BINDINGS_STORE_KEY),
                   R"({"MoveLeft":["Left","A"],"MoveRight":["Right","D"],"MoveUp":["Up","W"],)"

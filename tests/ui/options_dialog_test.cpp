@@ -9,13 +9,13 @@
 #include "screens_fixture.h"
 #include "ui/dialog_controller.h"
 #include "ui/options_controller.h"
+#include "dialog_frames.h"
 
 namespace zo {
 namespace {
 
 using test::ScreensFixture;
 
-constexpr int kDialogFrames = 18;  // 0.3 s of real time
 
 /// A widget's call of an operation of OptionsController on `target`, given the widget's value.
 OperationBinding OptionsCall(GameObject& target, std::string_view operation) {

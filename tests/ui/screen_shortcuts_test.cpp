@@ -13,13 +13,13 @@
 #include "ui/loading_panel_controller.h"
 #include "ui/options_controller.h"
 #include "ui/pause_on_focus_loss.h"
+#include "dialog_frames.h"
 
 namespace zo {
 namespace {
 
 using test::ScreensFixture;
 
-constexpr int kDialogFrames = 18;  // 0.3 s of real time
 
 template <class T>
 OperationBinding Call(GameObject& target, std::string_view operation) {

@@ -13,7 +13,7 @@ namespace {
 using test::AddBox;
 
 // Screen points (top-left origin) for canvas points (lower-left origin) on the 540 x 960 screen.
-Vec2 Screen(float x, float y) { return {x, 960.0f - y}; }
+using test::Screen;
 
 class Raycast : public ::testing::Test {
 protected:

@@ -19,9 +19,8 @@ using test::AddRect;
 using test::BindProbe;
 using test::Probe;
 using test::TouchOf;
+using test::Screen;
 using Calls = std::vector<std::string>;
-
-Vec2 Screen(float x, float y) { return {x, 960.0f - y}; }
 
 class Widgets : public ::testing::Test {
 protected:
