@@ -8,6 +8,7 @@
 
 #include "audio/sound_manager.h"
 #include "combat/player.h"
+#include "dialog_frames.h"
 #include "game_run.h"
 #include "gameplay/game_controller.h"
 #include "platform/core/camera.h"
@@ -24,11 +25,9 @@
 #include "ui/options_controller.h"
 #include "ui/ship_details_view.h"
 #include "ui/ship_selector.h"
-#include "dialog_frames.h"
 
 namespace zo {
 namespace {
-
 
 struct AuthoredScreens : ::testing::Test {
     test::TempDir data{"authored"};

@@ -10,6 +10,7 @@
 #include "audio/particles_controller.h"
 #include "audio/sound_manager.h"
 #include "combat/combat_components.h"
+#include "dialog_frames.h"
 #include "gameplay/game_controller.h"
 #include "gameplay/gameplay_components.h"
 #include "hud_fixture.h"
@@ -25,11 +26,9 @@
 #include "support/shared_clips.h"
 #include "ui/safe_area.h"
 #include "ui/ui_components.h"
-#include "dialog_frames.h"
 
 namespace zo {
 namespace {
-
 
 // The program's runtime over a fresh data folder, without drawing.
 GameRuntimeOptions RuntimeOptions(const std::filesystem::path& dataDir) {

@@ -3,19 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "audio/sound_manager.h"
+#include "dialog_frames.h"
 #include "platform/audio/audio_source.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/toggle.h"
 #include "screens_fixture.h"
 #include "ui/dialog_controller.h"
 #include "ui/options_controller.h"
-#include "dialog_frames.h"
 
 namespace zo {
 namespace {
 
 using test::ScreensFixture;
-
 
 /// A widget's call of an operation of OptionsController on `target`, given the widget's value.
 OperationBinding OptionsCall(GameObject& target, std::string_view operation) {

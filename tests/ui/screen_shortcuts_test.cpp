@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/sound_manager.h"
+#include "dialog_frames.h"
 #include "gameplay/game_controller.h"
 #include "platform/audio/audio_source.h"
 #include "screens_fixture.h"
@@ -13,13 +14,11 @@
 #include "ui/loading_panel_controller.h"
 #include "ui/options_controller.h"
 #include "ui/pause_on_focus_loss.h"
-#include "dialog_frames.h"
 
 namespace zo {
 namespace {
 
 using test::ScreensFixture;
-
 
 template <class T>
 OperationBinding Call(GameObject& target, std::string_view operation) {

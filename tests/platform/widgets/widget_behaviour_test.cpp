@@ -18,8 +18,8 @@ using test::AddBox;
 using test::AddRect;
 using test::BindProbe;
 using test::Probe;
-using test::TouchOf;
 using test::Screen;
+using test::TouchOf;
 using Calls = std::vector<std::string>;
 
 class Widgets : public ::testing::Test {
