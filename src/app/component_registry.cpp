@@ -1,5 +1,6 @@
 #include "app/component_registry.h"
 
+#include "ads/ads_components.h"
 #include "audio/audio_components.h"
 #include "combat/combat_components.h"
 #include "gameplay/gameplay_components.h"
@@ -27,6 +28,7 @@ void RegisterAllComponents() {
     RegisterGameInputComponents();
     RegisterUiComponents();
     RegisterGameAudioComponents();
+    RegisterAdsComponents();
 }
 
 }  // namespace zo

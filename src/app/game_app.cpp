@@ -159,6 +159,9 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     runtime.platforms.servicesDir = o.servicesDir;
     // Checked when the options were read.
     if (auto faults = ServicesFaults::Parse(o.servicesFaults, nullptr)) runtime.platforms.servicesFaults = *faults;
+    runtime.platforms.ads = o.adNetwork == Options::AdNetwork::Off ? AdNetworkPlatform::None : AdNetworkPlatform::Local;
+    runtime.platforms.adFaults = o.adsFaults;
+    runtime.platforms.adsTestMode = o.adsTestMode;
     // Headless runs mix through SDL's dummy driver, so the same sound path runs without a device.
     runtime.sound = o.headless ? SoundOutput::Mixed : SoundOutput::Device;
     DrawingOptions& drawing = runtime.drawing.emplace();

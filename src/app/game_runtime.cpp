@@ -4,7 +4,9 @@
 
 #include <stdexcept>
 
+#include "ads/admob_settings.h"
 #include "app/component_registry.h"
+#include "platform/ads/ad_network_client.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/log.h"
@@ -100,8 +102,12 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
     auto ids = LoadServiceIds(o.assetsDir, &error);
     if (!ids) throw std::runtime_error(error);
     const std::filesystem::path assetsDir = o.assetsDir;
-    _gameServices = MakeGameServicesClient(
-        o.platforms, {_world->platformQueue(), *_platformLayer, o.dataDir, assetsDir, ids->GameServices});
+    const PlatformContext platforms{*_world,   _world->platformQueue(), *_platformLayer, o.dataDir,
+                                    assetsDir, ids->GameServices};
+    _gameServices = MakeGameServicesClient(o.platforms, platforms);
+    AdmobSettings::Configure(ids->Ads, o.platforms.adsTestMode);
+    _ads = MakeAdNetworkClient(o.platforms, platforms);
+    _world->systems().ads = _ads.get();
 
     GameManagerLinks links;
     links.Ids = ids->GameServices;
@@ -123,6 +129,7 @@ GameRuntime::~GameRuntime() {
     _physics.reset();
     _world.reset();
     _gameServices.reset();
+    _ads.reset();
     _platformLayer.reset();
     _notice.reset();
     _display.reset();

@@ -26,6 +26,7 @@ class KeyValueStore;
 class NoticeOverlay;
 class PhysicsSystem;
 class PlatformLayer;
+class AdNetworkClient;
 class RenderSystem;
 class World;
 
@@ -97,6 +98,8 @@ public:
     InputSystem& input() { return *_input; }
     KeyValueStore& store() { return *_store; }
     GameServicesClient& gameServices() { return *_gameServices; }
+    /// Null when the game runs without an ad network.
+    AdNetworkClient* ads() { return _ads.get(); }
     /// Null without drawing.
     RenderSystem* render() { return _render.get(); }
     Display* display() { return _display.get(); }
@@ -122,6 +125,7 @@ private:
     std::optional<DataDirectoryLock> _dataLock;  // one running game per data folder
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<GameServicesClient> _gameServices;
+    std::unique_ptr<AdNetworkClient> _ads;
 };
 
 /// The folder of the built-in assets (next to the executable when installed, else the source tree).

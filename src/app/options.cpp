@@ -95,6 +95,15 @@ Options:
            R"(                         (fail is an internal error; read=corrupt answers with bytes
                          that are no record, read=empty as if nothing was saved; latencies
                          in frames, 3 by default)
+  --ads NAME             the ad network: local (default: house ads, a banner on the menus and in
+                         game, a rewarded video that revives after a game over) or off (no ads,
+                         no revive)
+  --ads-test-mode        request the ad network's public test units instead of the game's own
+                         (each ad is labelled "Test Ad")
+  --ads-faults LIST      make the local ad network fail, for tests: a comma-separated list of
+                         no-fill (no ad to give), load-fail (a network error), show-fail (a video
+                         cannot be played) and latency=FRAMES (every ad result this many frames
+                         after its cause; default 12)
 
 Commands: "progress export" prints the stored progress record, "progress import FILE" restores
 one (checked first), and the same for "settings". "services show" prints the local platform's
@@ -138,6 +147,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             o.autopilot = true;
         else if (arg == "--fullscreen")
             o.fullscreen = true;
+        else if (arg == "--ads-test-mode")
+            o.adsTestMode = true;
         else if (arg == "--quiet")
             o.quiet = true;
         else if (arg == "--seed") {
@@ -186,6 +197,15 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             std::string why;
             if (!ServicesFaults::Parse(v, &why)) return bad("--services-faults: " + why);
             o.servicesFaults = std::string(v);
+        } else if (arg == "--ads") {
+            if (!value(v) || (v != "local" && v != "off")) return bad("--ads needs local or off");
+            o.adNetwork = v == "off" ? Options::AdNetwork::Off : Options::AdNetwork::Local;
+        } else if (arg == "--ads-faults") {
+            if (!value(v)) return bad("--ads-faults needs a list (" + std::string(AdFaults::Help()) + ")");
+            std::string why;
+            auto faults = AdFaults::Parse(v, &why);
+            if (!faults) return bad("--ads-faults: " + why);
+            o.adsFaults = *faults;
         } else if (arg == "--data-dir" || arg == "--assets" || arg == "--log" || arg == "--scene" ||
                    arg == "--scenario" || arg == "--record" || arg == "--screenshot-dir" || arg == "--until-scene" ||
                    arg == "--font" || arg == "--stats" || arg == "--final-state" || arg == "--services-dir") {

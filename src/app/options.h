@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/ad_faults.h"
+
 namespace zo {
 
 struct Options {
@@ -37,6 +39,12 @@ struct Options {
     bool servicesOffline = false;
     std::string servicesDir;     // empty: <data dir>/services
     std::string servicesFaults;  // checked by ParseOptions (ServicesFaults::Parse)
+    /// Which ad network serves the banner and the rewarded video: the local one, or none.
+    enum class AdNetwork { Local, Off } adNetwork = AdNetwork::Local;
+    /// The ad network's public test units instead of the game's own (--ads-test-mode).
+    bool adsTestMode = false;
+    /// Faults injected into the local ad network (--ads-faults).
+    AdFaults adsFaults;
     /// "progress export" and the like: the words after the options.
     std::vector<std::string> command;
 };

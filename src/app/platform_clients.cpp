@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/ads/local_ad_network.h"
 #include "platform/services/local/local_platform.h"
 #include "platform/services/offline_game_services_client.h"
 
@@ -31,6 +32,16 @@ std::unique_ptr<GameServicesClient> MakeGameServicesClient(const PlatformOptions
         }
     }
     return std::make_unique<OfflineGameServicesClient>(context.queue);
+}
+
+std::unique_ptr<AdNetworkClient> MakeAdNetworkClient(const PlatformOptions& options, const PlatformContext& context) {
+    switch (options.ads) {
+        case AdNetworkPlatform::None:
+            return nullptr;
+        case AdNetworkPlatform::Local:
+            return std::make_unique<LocalAdNetwork>(context.world, context.layer, context.queue, options.adFaults);
+    }
+    return nullptr;
 }
 
 }  // namespace zo

@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/ads/ad_faults.h"
 #include "platform/services/local/services_faults.h"
 #include "services/gpgs_ids.h"
 
 namespace zo {
 
+class AdNetworkClient;
 class GameServicesClient;
+class World;
 class PlatformLayer;
 class PlatformQueue;
 
@@ -24,6 +27,14 @@ enum class GameServicesPlatform : std::uint8_t {
     Local,
 };
 
+/// Which ad network serves the banners and the rewarded videos.
+enum class AdNetworkPlatform : std::uint8_t {
+    /// None: the ad components do nothing, and a game over cannot be revived.
+    None,
+    /// The local ad network with the game's house ads (platform/ads/local_ad_network.h).
+    Local,
+};
+
 /// One choice per outside platform, with what its client needs.
 struct PlatformOptions {
     GameServicesPlatform gameServices = GameServicesPlatform::Local;
@@ -32,10 +43,17 @@ struct PlatformOptions {
     std::filesystem::path servicesDir;
     /// Failures and latencies the local platform answers with (--services-faults).
     ServicesFaults servicesFaults;
+    AdNetworkPlatform ads = AdNetworkPlatform::Local;
+    /// Faults the local ad network injects (--ads-faults).
+    AdFaults adFaults;
+    /// The ads use the network's public test units instead of the game's own (--ads-test-mode).
+    bool adsTestMode = false;
 };
 
 /// What a client may be given besides its options.
 struct PlatformContext {
+    /// The world the platform shows itself in (its screen, its assets).
+    World& world;
     /// The world's platform queue: where every result is posted (see platform_queue.h).
     PlatformQueue& queue;
     /// Where a platform shows its own views over the game (platform/widgets/platform_layer.h).
@@ -48,10 +66,15 @@ struct PlatformContext {
     const GPGSIds& gameServiceIds;
 };
 
-/// No outside platform: the game plays signed out (tests and benchmarks of the offline game).
+/// The ad-network client `options` chooses, or nullptr for none.
+std::unique_ptr<AdNetworkClient> MakeAdNetworkClient(const PlatformOptions& options, const PlatformContext& context);
+
+/// No outside platform: the game plays signed out and without ads (tests and benchmarks of the
+/// offline game).
 inline PlatformOptions OfflinePlatforms() {
     PlatformOptions options;
     options.gameServices = GameServicesPlatform::Offline;
+    options.ads = AdNetworkPlatform::None;
     return options;
 }
 

@@ -77,12 +77,11 @@ constexpr std::string_view kPromptSignInButton = "prompt_sign_in_button";
 }  // namespace
 
 void Autopilot::Navigate_(std::int64_t frame, std::vector<InputEvent>& out) {
-    // Give dialogs time to open (and the player a moment to see the result) between presses.
-    if (frame - _lastClickFrame < 90) return;
+    InputSystem* input = InputSystem::Of(_world);
+    const PlatformLayer* layer = input ? input->platformLayer() : nullptr;
     // The game-services platform's sign-in prompt: the autopilot signs in, so that a demo shows the
     // online side of the game.
-    if (InputSystem* input = InputSystem::Of(_world);
-        input && input->platformLayer() && input->platformLayer()->HasButton(kPromptSignInButton)) {
+    if (layer && layer->HasButton(kPromptSignInButton)) {
         if (_promptSeenFrame < 0) _promptSeenFrame = frame;
         // A moment to read it first, as a player would.
         if (frame - _promptSeenFrame < 60) return;
@@ -91,15 +90,23 @@ void Autopilot::Navigate_(std::int64_t frame, std::vector<InputEvent>& out) {
         _promptSeenFrame = -1;
         return;
     }
-    // Another platform view in front (opened by a scenario): the autopilot waits for it to close.
-    if (InputSystem* input = InputSystem::Of(_world);
-        input && input->platformLayer() && input->platformLayer()->Front())
+    // Any other overlay in front (a video playing) takes no clicks meant for the game; once it
+    // goes, what it led to (a revive) is given time to arrive.
+    if (layer && layer->Front()) {
+        _lastClickFrame = frame;
         return;
+    }
+    // Give dialogs time to open (and the player a moment to see the result) between presses.
+    if (frame - _lastClickFrame < 90) return;
     GameController* game = GameController::Instance.get();
     const char* wanted = nullptr;
-    if (game && game->IsGameOver)
-        wanted = "ExitGame";
-    else if (game && game->Paused)
+    if (game && game->IsGameOver) {
+        // The first game over of a game asks for the video (when one is offered); the next leaves.
+        const bool watched = _watchedIn.get() == game;
+        wanted = watched ? "ExitGame" : "UserChoseToWatchAd";
+        if (!watched && !OffersOperation_(wanted)) wanted = "ExitGame";
+        if (!watched && std::string_view(wanted) == "UserChoseToWatchAd") _watchedIn = Ref<GameController>(game);
+    } else if (game && game->Paused)
         wanted = "Continue";
     std::vector<Button*> buttons;
     _world.FindObjectsOfType(buttons);
@@ -111,6 +118,14 @@ void Autopilot::Navigate_(std::int64_t frame, std::vector<InputEvent>& out) {
         _lastClickFrame = frame;
         return;
     }
+}
+
+bool Autopilot::OffersOperation_(std::string_view operation) const {
+    std::vector<Button*> buttons;
+    _world.FindObjectsOfType(buttons);
+    for (const Button* b : buttons)
+        if (b->isInteractable() && CallsOperation(*b, operation)) return true;
+    return false;
 }
 
 bool Autopilot::Look_(Player& player) {

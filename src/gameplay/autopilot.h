@@ -2,10 +2,13 @@
 /// The autopilot: plays the game through the same input facility a person uses. Each frame it
 /// reads the field (enemy bullets and hulls, the enemies to shoot, coins and power-ups), lets the
 /// PilotPlanner choose a manoeuvre, and steers with the "Horizontal" and "Vertical" axes, holding
-/// "Jump" to fire. When the game is over it leaves through the game-over dialog's button; on a
-/// screen without a game it presses the play button. It drives the demo of ./play, the
+/// "Jump" to fire. At the first game over of a game it asks for the rewarded video (and watches it
+/// to the end), at the next one it leaves through the game-over dialog's button; on a screen
+/// without a game it presses the play button. It waits while an outside platform's overlay is in
+/// front. It drives the demo of ./play, the
 /// benchmarks and the long runs.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "gameplay/pilot_planner.h"
@@ -17,6 +20,7 @@ namespace zo {
 
 class World;
 class Player;
+class GameController;
 
 class Autopilot : public InputSource {
 public:
@@ -35,6 +39,8 @@ private:
     bool Look_(Player& player);
     void Navigate_(std::int64_t frame, std::vector<InputEvent>& out);
     void SetAxis_(const char* name, float value, std::vector<InputEvent>& out);
+    /// Whether an interactable button calls `operation`.
+    bool OffersOperation_(std::string_view operation) const;
 
     World& _world;
     InputSource* _next = nullptr;
@@ -48,6 +54,8 @@ private:
     float _axes[3] = {0, 0, 0};
     std::int64_t _lastClickFrame = -1000;
     std::int64_t _promptSeenFrame = -1;
+    /// The game in which the video was asked for (one revive per game).
+    Ref<GameController> _watchedIn;
 };
 
 }  // namespace zo

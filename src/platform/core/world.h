@@ -49,6 +49,7 @@ namespace zo {
 class World;
 class SceneData;
 class Camera;
+class AdNetworkClient;
 
 /// A subsystem that takes part in the frame at a fixed phase.
 class FrameSystem {
@@ -72,6 +73,8 @@ struct EngineSystems {
     AudioDevice* audio = nullptr;
     /// The synthesised clips scene data names; without it no clip can be named.
     const ClipLibrary* clips = nullptr;
+    /// The ad network's client (platform/ads), reached by the ad components; null without ads.
+    AdNetworkClient* ads = nullptr;
 };
 
 /// Deletes an object with all its children (the owner of a hierarchy).
@@ -85,6 +88,10 @@ struct ScreenInfo {
     std::int32_t width = 540;
     std::int32_t height = 960;
     Rect safeArea{0, 0, 540, 960};
+    /// Pixels from the top and from the bottom edge that an outside platform's bar covers (an ad
+    /// banner), 0 without one. Interface panels with PlatformBarSpace keep clear of them.
+    float coveredTop = 0.0f;
+    float coveredBottom = 0.0f;
 };
 
 /// Progress of an asynchronous scene load: 0 to 0.9 while the scene is read, 1 with activation.

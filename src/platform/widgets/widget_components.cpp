@@ -3,6 +3,7 @@
 #include "platform/core/component_registry.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/canvas.h"
+#include "platform/widgets/platform_bar_space.h"
 #include "platform/widgets/rect_transform.h"
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
@@ -19,6 +20,7 @@ void RegisterWidgetComponents() {
     RegisterComponent<Button>();
     RegisterComponent<Toggle>();
     RegisterComponent<Slider>();
+    RegisterComponent<PlatformBarSpace>();
 }
 
 }  // namespace zo
