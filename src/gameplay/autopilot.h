@@ -5,8 +5,8 @@
 /// "Jump" to fire. At the first game over of a game it asks for the rewarded video (and watches it
 /// to the end), at the next one it leaves through the game-over dialog's button; on a screen
 /// without a game it presses the play button. It waits while an outside platform's overlay is in
-/// front. It drives the demo of ./play, the
-/// benchmarks and the long runs.
+/// front (it signs in at the game-services prompt). It drives the demo of ./play, the benchmarks
+/// and the long runs.
 #include <cstdint>
 #include <string_view>
 #include <vector>
