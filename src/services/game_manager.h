@@ -135,7 +135,7 @@ public:
     void Authenticate();
     /// Starts a sign-in that may always show the platform's prompt: the player asked for it (the
     /// options dialog's sign-in button). Refused like Authenticate; its result arrives in
-    /// SignInResult too.
+    /// SignInResult too, which then loads no scene: the player stays where they asked.
     void AuthenticateWithPrompt();
     /// Handler of the sign-in result: a success starts the cloud read; in the splash scene either
     /// result then loads the main scene.
@@ -206,6 +206,8 @@ private:
     Scenes _currentScene = Scenes::splash_scene;
     std::optional<Image> _screenshot;
     std::int64_t _maxScorePosted = 0;
+    /// The sign-in under way is the player's own (AuthenticateWithPrompt), not the start-up one.
+    bool _signInAskedByThePlayer = false;
     /// Real time of the run (ms) already counted into a cloud save's played time.
     std::int64_t _playedMsSaved = 0;
     std::shared_ptr<const ShipInfo> _selectedShipInfo;

@@ -9,7 +9,14 @@ namespace zo {
 
 void GameManager::Authenticate() { Authenticate_(SignInInteractivity::CanPromptOnce); }
 
-void GameManager::AuthenticateWithPrompt() { Authenticate_(SignInInteractivity::CanPromptAlways); }
+void GameManager::AuthenticateWithPrompt() {
+    if (_authenticated || _authenticating) {
+        Log::Warning("Ignoring repeated call to Authenticate().");
+        return;
+    }
+    _signInAskedByThePlayer = true;
+    Authenticate_(SignInInteractivity::CanPromptAlways);
+}
 
 void GameManager::Authenticate_(SignInInteractivity mode) {
     if (_authenticated || _authenticating) {
@@ -33,7 +40,12 @@ void GameManager::SignInResult(SignInStatus status) {
         Log::Info("Login successful!");
         LoadFromCloud();
     }
-    if (_currentScene != Scenes::splash_scene) return;
+    // Only the start-up sign-in moves on from the splash screen: the player's own (the options
+    // dialog's, on the main screen before any game, while CurrentScene still says splash_scene)
+    // must not reload the scene the player is on.
+    const bool askedByThePlayer = _signInAskedByThePlayer;
+    _signInAskedByThePlayer = false;
+    if (_currentScene != Scenes::splash_scene || askedByThePlayer) return;
     // Straight to the scene loader: CurrentScene stays splash_scene until the player first starts a
     // game. The splash scene is meant to hold a loader; without one the main scene loads at once
     // rather than the player being left on the splash screen.

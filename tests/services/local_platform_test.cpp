@@ -70,6 +70,7 @@ public:
         Frames();
     }
     KeyValueStore& store() { return *_store; }
+    World& world() { return _world; }
 
     FakeServicesPresenter* ui = nullptr;
     LogCapture log;
@@ -113,11 +114,14 @@ TEST_F(LocalPlatformTest, ThePromptDismissedOnceIsNotShownAgainAndTheOptionsSign
     EXPECT_EQ(phone.ui->prompts, 0) << "dismissed on this device: the start-up sign-in does not ask again";
     EXPECT_FALSE(phone.gm().Authenticated());
     phone.log.Clear();
+    std::vector<std::string> scenesAsked;
+    phone.world().SetSceneRequestListener([&](std::string_view scene) { scenesAsked.emplace_back(scene); });
     phone.gm().AuthenticateWithPrompt();
     phone.Frames();
     EXPECT_EQ(phone.ui->prompts, 1);
     EXPECT_TRUE(phone.gm().Authenticated());
     EXPECT_TRUE(phone.log.Contains("Login successful!"));
+    EXPECT_TRUE(scenesAsked.empty()) << "a sign-in on the main screen does not reload it";
 }
 
 TEST_F(LocalPlatformTest, AGameLeftPostsTheTotalsUnlocksAchievementsAndSavesToTheCloud) {
