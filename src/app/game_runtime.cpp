@@ -46,7 +46,8 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
         if (o.sound == SoundOutput::Mixed) audio.driver = "dummy";
         _audio = std::make_unique<AudioDevice>(audio);
     }
-    _clips = o.clips ? o.clips : std::make_shared<const ClipLibrary>(ClipLibrary::Synthesize());
+    // The clips are made after the first frame (see Frame): the first screen needs none.
+    _clips = o.clips ? o.clips : std::make_shared<const ClipLibrary>(ClipLibrary::Prepare());
 
     _platformLayer = std::make_unique<PlatformLayer>();
     _notice = std::make_unique<NoticeOverlay>();
@@ -148,6 +149,9 @@ void GameRuntime::Start(std::string_view scene) {
     _world->LoadSceneNow(name);
 }
 
-void GameRuntime::Frame() { _world->Step(); }
+void GameRuntime::Frame() {
+    _world->Step();
+    _clips->Launch();  // from the first frame on, once
+}
 
 }  // namespace zo

@@ -8,28 +8,44 @@
 namespace zo {
 
 namespace {
+
 std::atomic<std::uint64_t> g_nextClipId{1};
+
+std::vector<std::int16_t> ToPcm(const std::vector<float>& samples) {
+    std::vector<std::int16_t> pcm(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    return pcm;
 }
+
+float ToFloat(std::int16_t sample) { return static_cast<float>(sample) / 32767.0f; }
+
+}  // namespace
 
 AudioClip::AudioClip(std::string name, std::int32_t sampleRate, std::int32_t channels, std::vector<float> samples)
     : _name(std::move(name)),
       _sampleRate(sampleRate),
       _channels(channels),
-      _samples(std::move(samples)),
+      _pcm(ToPcm(samples)),
       _id(g_nextClipId.fetch_add(1)) {
     if (sampleRate <= 0) throw std::invalid_argument("AudioClip " + _name + ": sample rate must be positive");
     if (channels != 1 && channels != 2) throw std::invalid_argument("AudioClip " + _name + ": 1 or 2 channels");
-    if (_samples.size() % static_cast<std::size_t>(channels) != 0)
+    if (_pcm.size() % static_cast<std::size_t>(channels) != 0)
         throw std::invalid_argument("AudioClip " + _name + ": samples are not whole frames");
+}
+
+std::vector<float> AudioClip::Samples() const {
+    std::vector<float> out(_pcm.size());
+    std::transform(_pcm.begin(), _pcm.end(), out.begin(), ToFloat);
+    return out;
 }
 
 std::vector<float> AudioClip::Channel(std::int32_t channel) const {
     if (channel < 0 || channel >= _channels) throw std::out_of_range("AudioClip " + _name + ": no such channel");
     std::vector<float> out;
     out.reserve(static_cast<std::size_t>(Frames()));
-    for (std::size_t i = static_cast<std::size_t>(channel); i < _samples.size();
-         i += static_cast<std::size_t>(_channels))
-        out.push_back(_samples[i]);
+    for (std::size_t i = static_cast<std::size_t>(channel); i < _pcm.size(); i += static_cast<std::size_t>(_channels))
+        out.push_back(ToFloat(_pcm[i]));
     return out;
 }
 

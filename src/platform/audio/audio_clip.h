@@ -1,6 +1,9 @@
 #pragma once
-/// A clip of sound in memory: float samples, mono or interleaved stereo, at a sample rate.
-/// Clips are immutable once made and are shared by `std::shared_ptr<const AudioClip>`.
+/// A clip of sound in memory: 16-bit samples, mono or interleaved stereo, at a sample rate.
+/// Clips are made from float samples (what synthesis works in) and only played from then on, so
+/// they keep the device's sample format: half the memory of floats, and the mixer can play a clip
+/// of the device's rate and channels straight from it. Clips are immutable once made and are
+/// shared by `std::shared_ptr<const AudioClip>`.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -9,23 +12,25 @@
 
 namespace zo {
 
-class AudioClip {
+class AudioClip : public std::enable_shared_from_this<AudioClip> {
 public:
     /// `samples` holds `channels` interleaved values per frame (1 or 2 channels), nominally in
-    /// -1..1. Throws std::invalid_argument for a rate <= 0, another channel count, or a
-    /// sample count that is not a whole number of frames.
+    /// -1..1 (beyond it they are clipped). Throws std::invalid_argument for a rate <= 0, another
+    /// channel count, or a sample count that is not a whole number of frames.
     AudioClip(std::string name, std::int32_t sampleRate, std::int32_t channels, std::vector<float> samples);
 
     const std::string& Name() const { return _name; }
     std::int32_t SampleRate() const { return _sampleRate; }
     std::int32_t Channels() const { return _channels; }
     /// Number of frames (one sample per channel each).
-    std::int64_t Frames() const { return static_cast<std::int64_t>(_samples.size()) / _channels; }
+    std::int64_t Frames() const { return static_cast<std::int64_t>(_pcm.size()) / _channels; }
     /// Length in seconds.
     float Length() const { return static_cast<float>(Frames()) / static_cast<float>(_sampleRate); }
-    /// The interleaved samples.
-    std::span<const float> Samples() const { return _samples; }
-    /// The samples of one channel, de-interleaved (a copy).
+    /// The interleaved samples as stored, full scale at ±32767.
+    std::span<const std::int16_t> Pcm() const { return _pcm; }
+    /// The interleaved samples in -1..1 (a copy, for measuring).
+    std::vector<float> Samples() const;
+    /// The samples of one channel in -1..1, de-interleaved (a copy).
     std::vector<float> Channel(std::int32_t channel) const;
     /// Identifies the clip's contents for caches (copies share it); never 0.
     std::uint64_t Id() const { return _id; }
@@ -39,7 +44,7 @@ private:
     std::string _name;
     std::int32_t _sampleRate;
     std::int32_t _channels;
-    std::vector<float> _samples;
+    std::vector<std::int16_t> _pcm;
     std::vector<std::shared_ptr<const AudioClip>> _takes;
     std::uint64_t _id;
 };

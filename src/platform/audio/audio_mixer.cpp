@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -48,9 +50,10 @@ private:
 }  // namespace
 
 /// A clip in the device's format. SDL_mixer plays from our buffer (Mix_QuickLoad_RAW), so
-/// the buffer lives exactly as long as the chunk.
+/// the buffer (a converted copy, or the clip itself) lives exactly as long as the chunk.
 struct Mixer::LoadedChunk {
-    std::vector<Uint8> pcm;
+    std::vector<Uint8> pcm;                 // the clip converted for the device, or empty
+    std::shared_ptr<const AudioClip> clip;  // or the clip played as it is
     Mix_Chunk* chunk = nullptr;
     LoadedChunk() = default;
     LoadedChunk(const LoadedChunk&) = delete;
@@ -146,36 +149,47 @@ void Mixer::SyncWithAudioThread() {
 Mix_Chunk* Mixer::ChunkFor(const AudioClip& clip) {
     if (auto it = _chunks.find(clip.Id()); it != _chunks.end()) return it->second->chunk;
     auto loaded = std::make_unique<LoadedChunk>();
-    const auto sourceBytes = clip.Samples().size() * sizeof(float);
+    const std::span<const std::int16_t> source = clip.Pcm();
+    const std::size_t sourceBytes = source.size_bytes();
     if (sourceBytes == 0) {  // nothing to play
         _chunks.emplace(clip.Id(), std::move(loaded));
         return nullptr;
     }
     SDL_AudioCVT cvt;
     if (sourceBytes > static_cast<std::size_t>(INT32_MAX / 8) ||
-        SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(clip.Channels()), clip.SampleRate(), AUDIO_S16SYS,
+        SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.Channels()), clip.SampleRate(), AUDIO_S16SYS,
                           static_cast<Uint8>(_channelCount), _sampleRate) < 0) {
         Log::Warning("Audio: clip {0} cannot be converted for the device ({1})", clip.Name(), SDL_GetError());
         _chunks.emplace(clip.Id(), std::move(loaded));
         return nullptr;
     }
-    cvt.len = static_cast<int>(sourceBytes);
-    loaded->pcm.resize(sourceBytes * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
-    std::memcpy(loaded->pcm.data(), clip.Samples().data(), sourceBytes);
-    cvt.buf = loaded->pcm.data();
+    // A clip already in the device's format plays from its own samples (the music loops, the
+    // largest clips, usually are), kept alive while the chunk exists; any other is converted.
+    const Uint8* pcm = nullptr;
     std::size_t bytes = sourceBytes;
-    if (cvt.needed != 0) {
-        if (SDL_ConvertAudio(&cvt) != 0) {
-            Log::Warning("Audio: clip {0} cannot be converted for the device ({1})", clip.Name(), SDL_GetError());
-            _chunks.emplace(clip.Id(), std::move(loaded));
-            return nullptr;
+    if (cvt.needed == 0 && (loaded->clip = clip.weak_from_this().lock())) {
+        pcm = reinterpret_cast<const Uint8*>(source.data());
+    } else {
+        cvt.len = static_cast<int>(sourceBytes);
+        loaded->pcm.resize(sourceBytes * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+        std::memcpy(loaded->pcm.data(), source.data(), sourceBytes);
+        cvt.buf = loaded->pcm.data();
+        if (cvt.needed != 0) {
+            if (SDL_ConvertAudio(&cvt) != 0) {
+                Log::Warning("Audio: clip {0} cannot be converted for the device ({1})", clip.Name(), SDL_GetError());
+                _chunks.emplace(clip.Id(), std::move(loaded));
+                return nullptr;
+            }
+            bytes = static_cast<std::size_t>(cvt.len_cvt);
         }
-        bytes = static_cast<std::size_t>(cvt.len_cvt);
+        const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(_channelCount);
+        bytes -= bytes % frameBytes;
+        loaded->pcm.resize(bytes);
+        loaded->pcm.shrink_to_fit();
+        pcm = loaded->pcm.data();
     }
-    const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(_channelCount);
-    bytes -= bytes % frameBytes;
-    loaded->pcm.resize(bytes);
-    if (bytes > 0) loaded->chunk = Mix_QuickLoad_RAW(loaded->pcm.data(), static_cast<Uint32>(bytes));
+    // SDL_mixer only reads the samples of a chunk it did not allocate.
+    if (bytes > 0) loaded->chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(pcm), static_cast<Uint32>(bytes));
     Mix_Chunk* chunk = loaded->chunk;
     _chunks.emplace(clip.Id(), std::move(loaded));
     return chunk;

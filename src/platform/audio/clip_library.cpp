@@ -2,6 +2,11 @@
 
 #include <array>
 #include <future>
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/audio/clip_recipes.h"
 #include "platform/core/portability.h"
@@ -48,7 +53,55 @@ std::shared_ptr<const AudioClip> Make(const Recipe& recipe, std::int32_t sampleR
     return std::make_shared<const AudioClip>(std::move(clip));
 }
 
+/// The clips are made in three groups, one after another: the short effects, then each music
+/// loop (most of the work), in the order the screens need them. One at a time, the loops'
+/// working buffers (several times the size of a loop) are never held twice at once.
+constexpr std::size_t kGroups = 3;
+constexpr std::size_t GroupOf(std::string_view name) {
+    if (name == "music_main") return 1;
+    if (name == "music_game") return 2;
+    return 0;
+}
+
+using Clips = std::vector<std::shared_ptr<const AudioClip>>;
+
+/// The clips of `group`, in kRecipes order, once the group before it (if any) is made.
+Clips MakeGroup(std::size_t group, std::int32_t sampleRate, std::shared_future<Clips> before) {
+    if (before.valid()) before.wait();
+    Clips made;
+    for (const Recipe& recipe : kRecipes)
+        if (GroupOf(recipe.name) == group) made.push_back(Make(recipe, sampleRate));
+#if defined(__GLIBC__)
+    // The working buffers were freed into the allocator's pools of the threads that made them:
+    // give those pages back to the system rather than keep them resident for the whole run.
+    if (group + 1 == kGroups) malloc_trim(0);
+#endif
+    return made;
+}
+
 }  // namespace
+
+struct ClipLibrary::Synthesis {
+    std::int32_t sampleRate = kSynthSampleRate;
+    std::once_flag launched;
+    std::array<std::shared_future<Clips>, kGroups> groups;
+
+    void Launch() {
+        std::call_once(launched, [this] {
+            for (std::size_t g = 0; g < kGroups; ++g)
+                groups[g] = std::async(kTaskLaunch, MakeGroup, g, sampleRate,
+                                       g == 0 ? std::shared_future<Clips>() : groups[g - 1]);
+        });
+    }
+
+    std::shared_ptr<const AudioClip> Clip(std::size_t index) {
+        Launch();
+        const std::size_t group = GroupOf(kRecipes[index].name);
+        std::size_t place = 0;  // the clip's place among its group's
+        for (std::size_t i = 0; i < index; ++i) place += GroupOf(kRecipes[i].name) == group ? 1 : 0;
+        return groups[group].get()[place];
+    }
+};
 
 std::span<const std::string_view> GameClipNames() { return kNames; }
 
@@ -58,26 +111,32 @@ std::shared_ptr<const AudioClip> SynthesizeClip(std::string_view name, std::int3
     return nullptr;
 }
 
-ClipLibrary ClipLibrary::Synthesize(std::int32_t sampleRate) {
-    // The two music loops are most of the work: each gets a thread of its own while this one
-    // makes the short effects (without threads, each is made where it is collected). The recipes
-    // share no state.
+ClipLibrary ClipLibrary::Prepare(std::int32_t sampleRate) {
     ClipLibrary library;
-    library._clips.resize(kRecipes.size());
-    std::vector<std::pair<std::size_t, std::future<std::shared_ptr<const AudioClip>>>> music;
-    for (std::size_t i = 0; i < kRecipes.size(); ++i)
-        if (kRecipes[i].name.starts_with("music_"))
-            music.emplace_back(i, std::async(kTaskLaunch, Make, kRecipes[i], sampleRate));
-    for (std::size_t i = 0; i < kRecipes.size(); ++i)
-        if (!kRecipes[i].name.starts_with("music_")) library._clips[i] = Make(kRecipes[i], sampleRate);
-    for (auto& [index, clip] : music) library._clips[index] = clip.get();
+    library._synthesis = std::make_shared<Synthesis>();
+    library._synthesis->sampleRate = sampleRate;
     return library;
 }
 
+ClipLibrary ClipLibrary::Synthesize(std::int32_t sampleRate) {
+    ClipLibrary library = Prepare(sampleRate);
+    library.All();
+    return library;
+}
+
+void ClipLibrary::Launch() const { _synthesis->Launch(); }
+
 std::shared_ptr<const AudioClip> ClipLibrary::Find(std::string_view name) const {
-    for (const auto& clip : _clips)
-        if (clip->Name() == name) return clip;
+    for (std::size_t i = 0; i < kRecipes.size(); ++i)
+        if (kRecipes[i].name == name) return _synthesis->Clip(i);
     return nullptr;
+}
+
+std::vector<std::shared_ptr<const AudioClip>> ClipLibrary::All() const {
+    std::vector<std::shared_ptr<const AudioClip>> all;
+    all.reserve(kRecipes.size());
+    for (std::size_t i = 0; i < kRecipes.size(); ++i) all.push_back(_synthesis->Clip(i));
+    return all;
 }
 
 }  // namespace zo

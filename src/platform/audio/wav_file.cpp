@@ -29,7 +29,7 @@ void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.en
 bool WriteWav(const std::string& path, const AudioClip& clip) {
     const auto channels = static_cast<std::uint32_t>(clip.Channels());
     const auto rate = static_cast<std::uint32_t>(clip.SampleRate());
-    const auto dataBytes = static_cast<std::uint32_t>(clip.Samples().size() * 2);
+    const auto dataBytes = static_cast<std::uint32_t>(clip.Pcm().size() * 2);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(44 + dataBytes);
     PutTag(bytes, "RIFF");
@@ -45,10 +45,7 @@ bool WriteWav(const std::string& path, const AudioClip& clip) {
     Put16(bytes, 16);
     PutTag(bytes, "data");
     Put32(bytes, dataBytes);
-    for (float s : clip.Samples()) {
-        const auto value = static_cast<std::int32_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
-        Put16(bytes, static_cast<std::uint32_t>(value) & 0xFFFF);
-    }
+    for (const std::int16_t s : clip.Pcm()) Put16(bytes, static_cast<std::uint16_t>(s));
 
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
     const bool written =

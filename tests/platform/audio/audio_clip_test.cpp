@@ -22,8 +22,19 @@ TEST(AudioClip, RejectsMalformedSamples) {
     EXPECT_THROW(AudioClip("bad", 48000, 2, {0, 0, 0}), std::invalid_argument);
     const AudioClip stereo("ok", 48000, 2, {0.1f, -0.1f, 0.2f, -0.2f});
     EXPECT_EQ(stereo.Frames(), 2);
-    EXPECT_EQ(stereo.Channel(1), (std::vector<float>{-0.1f, -0.2f}));
+    const std::vector<float> right = stereo.Channel(1);
+    ASSERT_EQ(right.size(), 2u);
+    EXPECT_NEAR(right[0], -0.1f, 1.0f / 32767);
+    EXPECT_NEAR(right[1], -0.2f, 1.0f / 32767);
     EXPECT_THROW((void)stereo.Channel(2), std::out_of_range);
+}
+
+TEST(AudioClip, KeepsSixteenBitSamplesClippedAtFullScale) {
+    const AudioClip clip("x", 48000, 1, {0.0f, 0.5f, -0.25f, 1.0f, -1.0f, 1.7f, -2.0f, 0.001f});
+    const std::vector<std::int16_t> pcm(clip.Pcm().begin(), clip.Pcm().end());
+    EXPECT_EQ(pcm, (std::vector<std::int16_t>{0, 16384, -8192, 32767, -32767, 32767, -32767, 33}));
+    const std::vector<float> back = clip.Samples();
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_NEAR(back[i], (std::vector<float>{0, 0.5f, -0.25f, 1, -1})[i], 1e-4f);
 }
 
 TEST(Loudness, MeasuresRmsAndPeak) {
@@ -61,7 +72,7 @@ TEST_F(WavFileTest, SdlReadsBackTheSamplesAndFormat) {
     EXPECT_EQ(format.freq, 22050);
     EXPECT_EQ(format.channels, 2);
     EXPECT_EQ(format.format, AUDIO_S16LSB);
-    ASSERT_EQ(bytes, clip.Samples().size() * 2);
+    ASSERT_EQ(bytes, clip.Pcm().size_bytes());
     const std::int16_t expected[] = {0, 32767, -32767, 16384, 32767, -32767, -8192, 33};
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         std::int16_t value;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ TEST_F(ClipLibraryTest, ThePlayersShotHasTakesOfOtherPitches) {
     for (const auto& take : laser.Takes()) {
         EXPECT_NEAR(take->Length(), laser.Length(), 0.001f);
         EXPECT_NEAR(MeasureLoudness(take->Samples()).peak, peak, 0.01f);
-        EXPECT_FALSE(std::equal(take->Samples().begin(), take->Samples().end(), laser.Samples().begin()));
+        EXPECT_FALSE(std::equal(take->Pcm().begin(), take->Pcm().end(), laser.Pcm().begin(), laser.Pcm().end()));
     }
     EXPECT_TRUE(Clip("explosion_small").Takes().empty());
 }
@@ -88,8 +89,6 @@ TEST_F(ClipLibraryTest, EveryClipIsAudibleBoundedAndOfTheRightLength) {
         EXPECT_EQ(clip.Channels(), shape.channels);
         EXPECT_GE(clip.Length(), shape.minSeconds);
         EXPECT_LE(clip.Length(), shape.maxSeconds);
-        EXPECT_TRUE(
-            std::all_of(clip.Samples().begin(), clip.Samples().end(), [](float s) { return std::isfinite(s); }));
         const Loudness level = MeasureLoudness(clip.Samples());
         EXPECT_LE(level.peak, 1.0f);
         EXPECT_GE(level.peak, 0.2f);
@@ -102,7 +101,7 @@ TEST_F(ClipLibraryTest, EffectsStartAtOnceAndEndOnSilence) {
         if (shape.channels != 1) continue;
         SCOPED_TRACE(shape.name);
         const auto samples = Clip(shape.name).Samples();
-        const auto firstFiveMs = samples.first(static_cast<std::size_t>(0.005f * kSynthSampleRate));
+        const auto firstFiveMs = std::span(samples).first(static_cast<std::size_t>(0.005f * kSynthSampleRate));
         EXPECT_GE(MeasureLoudness(firstFiveMs).peak, 0.02f) << "a late start lags behind the action";
         EXPECT_EQ(samples.back(), 0.0f) << "an effect cut off mid-swing clicks";
         EXPECT_LE(std::fabs(samples.front()), 0.01f);
@@ -141,10 +140,30 @@ TEST_F(ClipLibraryTest, SynthesisIsDeterministic) {
     for (const char* name : {"explosion_large", "music_game"}) {
         const auto again = SynthesizeClip(name);
         ASSERT_NE(again, nullptr);
-        const auto samples = Clip(name).Samples();
-        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), again->Samples().begin(), again->Samples().end()))
-            << name;
+        const auto samples = Clip(name).Pcm();
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), again->Pcm().begin(), again->Pcm().end())) << name;
     }
+}
+
+// What the program does: the clips are made in the background from Launch() on, and one asked for
+// earlier (before Launch, or before its group is made) is waited for, whole. A low rate keeps it
+// cheap.
+TEST(PreparedClipLibrary, GivesWholeClipsAskedForBeforeOrAfterTheLaunch) {
+    constexpr std::int32_t kRate = 8000;
+    const ClipLibrary library = ClipLibrary::Prepare(kRate);
+    const ClipLibrary copy = library;  // shares the clips
+    for (const char* name : {"click", "music_game", "laser"}) {
+        SCOPED_TRACE(name);
+        const auto clip = copy.Find(name);
+        const auto alone = SynthesizeClip(name, kRate);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->SampleRate(), kRate);
+        EXPECT_TRUE(std::equal(clip->Pcm().begin(), clip->Pcm().end(), alone->Pcm().begin(), alone->Pcm().end()));
+        EXPECT_EQ(clip, library.Find(name));
+        library.Launch();  // after the first clip asked for: nothing more to start
+    }
+    EXPECT_EQ(library.Find("nothing"), nullptr);
+    EXPECT_EQ(library.All().size(), GameClipNames().size());
 }
 
 // Writes every clip as a WAV file to listen to: into $ZO_AUDIO_WAV_DIR when it is set (kept),
