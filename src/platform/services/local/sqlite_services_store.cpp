@@ -186,10 +186,13 @@ std::unique_ptr<SqliteServicesStore> SqliteServicesStore::Open(const std::filesy
     if (folder.empty()) return fail("no services folder given");
     std::error_code ec;
     if (create) std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder))
+    if (!std::filesystem::is_directory(folder)) {
+        const bool exists = std::filesystem::exists(folder, ec);
         return fail("the services folder " + folder.string() + " " +
-                    (create ? "cannot be made: " + (ec ? ec.message() : std::string("not a directory"))
-                            : std::string("does not exist")));
+                    (exists   ? std::string("is not a folder")
+                     : create ? "cannot be made: " + (ec ? ec.message() : std::string("not a directory"))
+                              : std::string("does not exist")));
+    }
     auto c = std::make_unique<Connection>();
     c->path = folder / kFileName;
     if (!create && !std::filesystem::exists(c->path))
