@@ -1,5 +1,7 @@
 #include "combat/player.h"
 
+#include <algorithm>
+
 #include "audio/screen_shake.h"
 #include "audio/sound_manager.h"
 #include "combat/bullet.h"
@@ -30,7 +32,11 @@ void Player::Update() {
     GameObject& self = gameObject();
     Vec3 viewport = camera->WorldToViewportPoint(self.position());
     viewport.x = Clamp01(viewport.x);
-    viewport.y = Clamp01(viewport.y);
+    // The ship stays where the player can see it: off the strips an ad banner covers.
+    const ScreenInfo& screen = world().screen();
+    const float height = static_cast<float>(std::max(1, screen.height));
+    viewport.y = Clamp(viewport.y, std::min(screen.coveredBottom / height, 0.5f),
+                       std::max(1.0f - screen.coveredTop / height, 0.5f));
     self.SetPosition(camera->ViewportToWorldPoint(viewport));
 }
 

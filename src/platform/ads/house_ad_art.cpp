@@ -112,7 +112,8 @@ void DrawBannerCard(const OverlayFrame& frame, Rect rect, const HouseAd& ad, boo
          TextAlign::Center, ToColor(kInk));
 
     DrawAdBadge(frame, {r.x + h * 0.06f, r.y + h * 0.06f}, h * 0.2f);
-    if (testAd) DrawTestAdLabel(frame, {r.x + r.width * 0.5f, r.y + h * 0.03f}, h * 0.22f);
+    // A tab on the card's top edge, clear of the copy.
+    if (testAd) DrawTestAdLabel(frame, {r.x + r.width * 0.5f, r.y - h * 0.12f}, h * 0.24f);
 }
 
 void DrawVideoScene(const OverlayFrame& frame, const HouseAd& ad, float seconds, float duration) {
