@@ -43,7 +43,19 @@ bool KeyShortcut::InPlay() const {
     if (const LoadingPanelController* panel = LoadingPanelController::Instance.get();
         panel && panel->gameObject().activeInHierarchy())
         return false;
-    if (Dialog) return DialogOpen(*Dialog);
+    if (Dialog) {
+        // Only the dialog on top takes keys: one drawn over it (the keys dialog over the options)
+        // has its own.
+        if (!DialogOpen(*Dialog)) return false;
+        bool seen = false, openAbove = false;
+        world().ForEachOfType(DialogController::StaticType(), [&](Component* c) {
+            if (c == Dialog.get())
+                seen = true;
+            else if (seen && DialogOpen(*static_cast<DialogController*>(c)))
+                openAbove = true;
+        });
+        return !openAbove;
+    }
     bool anyOpen = false;
     world().ForEachOfType(DialogController::StaticType(),
                           [&](Component* c) { anyOpen = anyOpen || DialogOpen(*static_cast<DialogController*>(c)); });

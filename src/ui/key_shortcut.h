@@ -5,7 +5,8 @@
 /// gamepad's A button "Jump"), runs the calls bound to OnPress.
 ///
 /// A shortcut belongs to a layer of the screen: with `Dialog` set it works only while that dialog
-/// is open, otherwise only while no dialog is open; never while the loading panel covers the
+/// is open and no dialog drawn above it (later in the scene) is open, otherwise only while no
+/// dialog is open; never while the loading panel covers the
 /// screen. A key or axis already held when the shortcut comes into play must be let go first, so
 /// that a button held through a change of screen does not press the next screen's shortcut.
 /// `ArmDelay` keeps a shortcut deaf for a moment after its layer comes into play, so that a

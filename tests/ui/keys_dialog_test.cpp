@@ -7,6 +7,7 @@
 #include "progress/key_bindings_record.h"
 #include "support/temp_dir.h"
 #include "ui/controls_controller.h"
+#include "ui/options_controller.h"
 
 namespace zo {
 namespace {
@@ -39,8 +40,10 @@ TEST(KeysDialog, ANewFireKeyIsKeptAndTheSettingsRecordStaysAsItWas) {
         run.Key("Backspace");
         EXPECT_FALSE(keys->EditedBindings().HasConflicts());
 
-        run.Click("keys_save_button");
+        run.Key("Return");  // saves the keys; the options beneath stay open and unsaved
         run.Frames(kKeysDialogFrames);
+        EXPECT_EQ(run.world.FindObjectOfType<ControlsController>(), nullptr) << "the keys dialog closed";
+        EXPECT_NE(run.world.FindObjectOfType<OptionsController>(), nullptr) << "the options closed too";
         EXPECT_EQ(run.input.keyBindings().Key(InputAction::Fire, 0), "J");
         EXPECT_EQ(run.store.GetString(KEY_BINDINGS_STORE_KEY),
                   R"({"MoveLeft":["Left","A"],"MoveRight":["Right","D"],"MoveUp":["Up","W"],)"

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <fstream>
 
@@ -109,6 +110,22 @@ TEST(GamepadMappings, AreReadFromTheDataFoldersFile) {
     char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid));
     ASSERT_NE(mapping, nullptr);
     EXPECT_NE(std::string(mapping).find("Zelta Test Pad"), std::string::npos);
+    SDL_free(mapping);
+}
+
+// ... and once SDL_GAMECONTROLLERCONFIG names it, without any file.
+TEST(GamepadMappings, AreReadFromTheEnvironment) {
+    const char* guid = "03000000cccc0000dddd000000000000";
+    setenv("SDL_GAMECONTROLLERCONFIG",
+           "03000000cccc0000dddd000000000000,Zelta Env Pad,a:b0,b:b1,start:b7,leftx:a0,lefty:a1,", 1);
+    World world({"", 1});
+    InputSystem input(world);
+    std::string error;
+    ASSERT_TRUE(input.EnableDevices(nullptr, &error)) << error;
+    unsetenv("SDL_GAMECONTROLLERCONFIG");
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid));
+    ASSERT_NE(mapping, nullptr);
+    EXPECT_NE(std::string(mapping).find("Zelta Env Pad"), std::string::npos);
     SDL_free(mapping);
 }
 
