@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/storage/data_directory_lock.h"
@@ -35,10 +36,17 @@ ProgramRun Program(const std::vector<std::string>& args) {
         dup2(pipeFds[1], 1);
         dup2(pipeFds[1], 2);
         close(pipeFds[0]);
-        std::vector<char*> argv{const_cast<char*>(ZO_PROGRAM)};
+        // A cross build's program runs under its emulator (qemu-user).
+        const std::string_view emulator = ZO_PROGRAM_EMULATOR;
+        std::vector<char*> argv;
+        if (!emulator.empty()) argv.push_back(const_cast<char*>(ZO_PROGRAM_EMULATOR));
+        argv.push_back(const_cast<char*>(ZO_PROGRAM));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(ZO_PROGRAM, argv.data());
+        if (emulator.empty())
+            execv(ZO_PROGRAM, argv.data());
+        else
+            execvp(ZO_PROGRAM_EMULATOR, argv.data());
         _exit(127);
     }
     close(pipeFds[1]);
