@@ -21,7 +21,9 @@ function(zo_test target)
   add_executable(${target} ${sources})
   # Test files compile in batches (one translation unit per few files): most of their time goes to
   # the same GoogleTest and engine headers, so this roughly halves the build of the tests.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(ZO_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   # zo_testsupport brings the main (headless SDL drivers by default).
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} zo_testsupport GTest::gtest GTest::gmock)
   file(RELATIVE_PATH label ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})

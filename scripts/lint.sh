@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (the checks and naming rules of .clang-tidy) over every C++ file of the dev
-# preset's compile_commands.json, in parallel, and prints each finding once.
+# preset's compile commands, in parallel, and prints each finding once. The commands come from a
+# configure of the dev preset into build/lint with the test files one by one (the dev build
+# compiles them in batches); nothing is built there.
 # Usage: scripts/lint.sh [FILE_REGEX]   (ZO_LINT_JOBS=N to set the parallelism; default: every core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 tidy=$(command -v run-clang-tidy-14 || command -v run-clang-tidy || true)
 [ -n "$tidy" ] || { echo "lint: run-clang-tidy not found (scripts/setup.sh installs clang-tidy)"; exit 1; }
-[ -f build/dev/compile_commands.json ] || cmake --preset dev >/dev/null
+cmake --preset dev -B build/lint -DZO_UNITY_TESTS=OFF >/dev/null
 filter=${1:-"$root/(src|tests|bench|fuzz)/"}
-log=build/dev/lint.log
-"$tidy" -quiet -p build/dev -j "${ZO_LINT_JOBS:-$(nproc)}" "$filter" 2>&1 | sed -E 's/\x1b\[[0-9;]*m//g' >"$log" || true
+log=build/lint/lint.log
+"$tidy" -quiet -p build/lint -j "${ZO_LINT_JOBS:-$(nproc)}" "$filter" 2>&1 | sed -E 's/\x1b\[[0-9;]*m//g' >"$log" || true
 # Headers are reported once per file that includes them: keep the first report of each line.
 findings=$(grep -E '^/[^ ]+:[0-9]+:[0-9]+: (warning|error): ' "$log" | sed "s|^$root/||" | sort -u || true)
 if [ -n "$findings" ]; then
@@ -23,4 +25,4 @@ if grep -qE 'error: |Error while processing' "$log"; then
   echo "lint: clang-tidy could not process some files"
   exit 1
 fi
-echo "lint: clean ($(grep -c '"file"' build/dev/compile_commands.json) files in the build)"
+echo "lint: clean ($(grep -c '"file"' build/lint/compile_commands.json) files in the build)"
