@@ -12,7 +12,8 @@ tidy=$(command -v run-clang-tidy-14 || command -v run-clang-tidy || true)
 cmake --preset dev -B build/lint -DZO_UNITY_TESTS=OFF >/dev/null
 filter=${1:-"$root/(src|tests|bench|fuzz)/"}
 log=build/lint/lint.log
-"$tidy" -quiet -p build/lint -j "${ZO_LINT_JOBS:-$(nproc)}" "$filter" 2>&1 | sed -E 's/\x1b\[[0-9;]*m//g' >"$log" || true
+# The build is GCC's: clang-tidy is told to pass over warning options that only GCC knows.
+"$tidy" -quiet -extra-arg=-Wno-unknown-warning-option -p build/lint -j "${ZO_LINT_JOBS:-$(nproc)}" "$filter" 2>&1 | sed -E 's/\x1b\[[0-9;]*m//g' >"$log" || true
 # Headers are reported once per file that includes them: keep the first report of each line.
 findings=$(grep -E '^/[^ ]+:[0-9]+:[0-9]+: (warning|error): ' "$log" | sed "s|^$root/||" | sort -u || true)
 if [ -n "$findings" ]; then

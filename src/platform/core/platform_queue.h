@@ -40,13 +40,14 @@ public:
     /// Deliveries waiting, of every channel.
     std::size_t Pending() const { return _waiting.size(); }
 
+private:
+    friend class World;
     /// The results phase of frame `frame` (World::Step): runs, in order, every delivery due by then
     /// that was posted before this call. Returns how many ran.
     std::size_t Deliver_(std::int64_t frame);
     /// Drops every delivery uncalled (the world is going).
     void Clear_() { _waiting.clear(); }
 
-private:
     const std::int64_t& _frame;
     /// The frame whose results phase ran last (or is running); 0 before the first frame.
     std::int64_t _deliveredFrame = 0;

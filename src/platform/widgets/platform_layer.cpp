@@ -260,15 +260,15 @@ void DrawOverlayButton(const OverlayFrame& frame, const OverlayButton& button, s
         return;
     }
     if (!frame.text) return;
-    TextStyle style_;
-    style_.size = std::round(std::min(26 * s, r.height * 0.45f));
-    style_.weight = FontWeight::Bold;
-    style_.align = TextAlign::Center;
-    style_.verticalAlign = TextVerticalAlign::Middle;
-    style_.color = button.enabled ? Color::White() : Color{1, 1, 1, 0.55f};
-    style_.outline = static_cast<std::int32_t>(std::round(1.5f * s));
-    style_.outlineColor = Color{0, 0, 0, 0.45f};
-    frame.text->Draw(label, {r.x + r.width * 0.5f, r.y + r.height * 0.5f}, style_);
+    TextStyle labelStyle;
+    labelStyle.size = std::round(std::min(26 * s, r.height * 0.45f));
+    labelStyle.weight = FontWeight::Bold;
+    labelStyle.align = TextAlign::Center;
+    labelStyle.verticalAlign = TextVerticalAlign::Middle;
+    labelStyle.color = button.enabled ? Color::White() : Color{1, 1, 1, 0.55f};
+    labelStyle.outline = static_cast<std::int32_t>(std::round(1.5f * s));
+    labelStyle.outlineColor = Color{0, 0, 0, 0.45f};
+    frame.text->Draw(label, {r.x + r.width * 0.5f, r.y + r.height * 0.5f}, labelStyle);
 }
 
 void DrawOverlayText(const OverlayFrame& frame, std::string_view text, Vec2 anchor, const TextStyle& style) {

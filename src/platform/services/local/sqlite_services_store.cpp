@@ -42,7 +42,7 @@ struct DatabaseCloser {
 /// One statement: prepared, bound, stepped, finalized with its scope.
 class Query {
 public:
-    Query(sqlite3* db, const char* sql) : _db(db) {
+    Query(sqlite3* db, const char* sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK) _ok = false;
     }
     Query(const Query&) = delete;
@@ -76,7 +76,7 @@ public:
         Row();
         return _ok;
     }
-    bool ok() const { return _ok; }
+    bool Ok() const { return _ok; }
 
     std::int64_t Int(int column) const { return sqlite3_column_int64(_stmt, column); }
     std::string Text(int column) const {
@@ -93,7 +93,6 @@ private:
     void Check_(int status) {
         if (status != SQLITE_OK) _ok = false;
     }
-    sqlite3* _db;
     sqlite3_stmt* _stmt = nullptr;
     int _index = 0;
     bool _ok = true;
@@ -223,7 +222,7 @@ const std::filesystem::path& SqliteServicesStore::DatabasePath() const { return 
 std::optional<PlayerProfile> SqliteServicesStore::ExistingProfile() {
     Query q(_c->db(), "SELECT player_id, display_name, created_ms FROM profiles ORDER BY created_ms, rowid LIMIT 1");
     if (q.Row()) return PlayerProfile{q.Text(0), q.Text(1), q.Int(2)};
-    if (!q.ok()) return _c->Fail("cannot read the profile from", std::optional<PlayerProfile>());
+    if (!q.Ok()) return _c->Fail("cannot read the profile from", std::optional<PlayerProfile>());
     return std::nullopt;
 }
 
@@ -252,7 +251,7 @@ DeviceState SqliteServicesStore::Device(std::string_view deviceId) {
     Query q(_c->db(), "SELECT prompt_dismissed, signed_in FROM devices WHERE device_id = ?1");
     q.Bind(deviceId);
     if (q.Row()) return {q.Int(0) != 0, q.Int(1) != 0};
-    if (!q.ok()) _c->Fail("cannot read the device's state from", 0);
+    if (!q.Ok()) _c->Fail("cannot read the device's state from", 0);
     return {};
 }
 
@@ -269,7 +268,7 @@ std::vector<AchievementProgress> SqliteServicesStore::Achievements(std::string_v
     q.Bind(playerId);
     std::vector<AchievementProgress> out;
     while (q.Row()) out.push_back({q.Text(0), q.Int(1) != 0, q.Int(2), static_cast<std::int32_t>(q.Int(3))});
-    if (!q.ok()) _c->Fail("cannot read the achievements from", 0);
+    if (!q.Ok()) _c->Fail("cannot read the achievements from", 0);
     return out;
 }
 
@@ -304,7 +303,7 @@ bool SqliteServicesStore::AddSteps(std::string_view playerId, std::string_view a
         if (q.Row()) {
             held = q.Int(0);
             unlocked = q.Int(1) != 0;
-        } else if (!q.ok()) {
+        } else if (!q.Ok()) {
             return fail();
         }
     }
@@ -354,7 +353,7 @@ std::vector<LeaderboardEntry> SqliteServicesStore::TopScores(std::string_view le
             !out.empty() && out.back().Score == e.Score ? out.back().Rank : static_cast<std::int32_t>(out.size()) + 1;
         out.push_back(std::move(e));
     }
-    if (!q.ok()) _c->Fail("cannot read the leaderboard from", 0);
+    if (!q.Ok()) _c->Fail("cannot read the leaderboard from", 0);
     return out;
 }
 
@@ -366,7 +365,7 @@ std::optional<SavedGameVersion> SqliteServicesStore::CurrentSavedGame(std::strin
                 .c_str());
     q.Bind(playerId).Bind(name);
     if (q.Row()) return ReadVersion(q);
-    if (!q.ok()) {
+    if (!q.Ok()) {
         if (failed) *failed = true;
         return _c->Fail("cannot read a saved game from", std::optional<SavedGameVersion>());
     }
