@@ -1,8 +1,12 @@
 // Drawing one full frame on the software renderer at 540 × 960, as a headless run does: the star
 // field, 300 sprites (ships, bullets, coins), 1,000 particles and an in-game interface of text,
-// bars and buttons. Links zo_render. The goal is under 4 ms per frame on one core.
+// bars and buttons. Links zo_render. The goal is under 2 ms per frame on one core; BM_DrawFrameFloor
+// draws the same picture from textures prepared beforehand, the floor to compare it with.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -204,12 +208,146 @@ void Run(benchmark::State& state, bool changingScore) {
     state.counters["allocs/frame"] = static_cast<double>(AllocationCount() - allocationsBefore) / n;
 }
 
+// The floor: the same frame's pieces as textures prepared before the run, each copied with one
+// plain SDL_RenderCopyEx, in the order the frame draws them: no batching, no caches, no text
+// layout, no particle stepping. What drawing this picture costs at the least on this renderer.
+struct FloorFrame {
+    struct Piece {
+        SDL_Texture* texture;
+        SDL_Rect dest;
+        double angle;
+        SDL_BlendMode blend;
+    };
+    std::vector<SDL_Texture*> textures;
+    std::vector<Piece> pieces;
+
+    ~FloorFrame() {
+        for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
+    }
+
+    // `region` of what the display now shows, as a texture; `additive` pieces add their colour,
+    // the others cover with an alpha of their brightness (the background was black).
+    SDL_Texture* Prepare(Display& display, Rect region, bool additive) {
+        Image image = display.Capture(region);
+        for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+            const std::uint8_t brightest = std::max({image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]});
+            image.pixels[i + 3] = additive ? 255 : brightest;
+        }
+        SDL_Texture* t = SDL_CreateTexture(display.Renderer(), SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                           image.width, image.height);
+        if (!t) Frame::Fail(SDL_GetError());
+        SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
+        SDL_SetTextureBlendMode(t, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        textures.push_back(t);
+        return t;
+    }
+
+    // Draws `draw` alone on a black field and keeps `region` of it.
+    template <class DrawFn>
+    SDL_Texture* Rendered(Frame& frame, Rect region, bool additive, DrawFn draw) {
+        frame.display->BeginFrame({0, 0, 0, 255}, true);
+        draw();
+        frame.display->Draw().Flush();
+        return Prepare(*frame.display, region, additive);
+    }
+
+    static SDL_Rect Around(Vec2 center, float width, float height) {
+        return {static_cast<int>(std::lround(center.x - width * 0.5f)),
+                static_cast<int>(std::lround(center.y - height * 0.5f)), static_cast<int>(std::lround(width)),
+                static_cast<int>(std::lround(height))};
+    }
+
+    explicit FloorFrame(Frame& frame) {
+        Display& display = *frame.display;
+        const Rect field = display.PlayFieldViewport();
+        // The star field: one picture of the whole field.
+        SDL_Texture* stars = Rendered(frame, field, false, [&] { frame.stars->Draw(display.Draw(), field); });
+        SDL_SetTextureBlendMode(stars, SDL_BLENDMODE_NONE);
+        pieces.push_back(
+            {stars, Around({field.x + field.width * 0.5f, field.y + field.height * 0.5f}, field.width, field.height),
+             0.0, SDL_BLENDMODE_NONE});
+        // Each sprite kind once, upright at its size, then placed and turned as the frame has it.
+        std::vector<std::pair<const SpriteShape*, SDL_Texture*>> made;
+        for (const PlacedSprite& p : frame.placed) {
+            const Rect b = p.shape->Bounds();
+            const float w = std::ceil(b.width * p.scale.x * frame.view.pixelsPerUnit) + 2.0f;
+            const float h = std::ceil(b.height * p.scale.y * frame.view.pixelsPerUnit) + 2.0f;
+            SDL_Texture* texture = nullptr;
+            for (const auto& [shape, t] : made)
+                if (shape == p.shape) texture = t;
+            if (!texture) {
+                const Rect at{field.x + 8.0f, field.y + 8.0f, w, h};
+                texture = Rendered(frame, at, false, [&] {
+                    p.shape->Draw(display.Draw(), p.shape->FitInto(at), {255, 255, 255, 255});
+                });
+                made.emplace_back(p.shape, texture);
+            }
+            pieces.push_back(
+                {texture, Around(frame.view.WorldToPixel(p.position), w, h), -p.rotation, SDL_BLENDMODE_BLEND});
+        }
+        // The particles: one prepared dot each, added at the size and place of a live particle.
+        SDL_Texture* dot = Rendered(frame, {field.x, field.y, 34.0f, 34.0f}, true, [&] {
+            display.Draw().DrawDot({field.x + 17.0f, field.y + 17.0f}, 32.0f, {255, 160, 80, 255}, DotStyle::Glow,
+                                   BlendMode::Additive);
+        });
+        std::mt19937 engine{7};
+        auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(engine); };
+        for (std::int32_t i = 0; i < frame.ParticleCount(); ++i) {
+            const float size = uniform(0.1f, 0.3f) * frame.view.pixelsPerUnit;
+            pieces.push_back(
+                {dot,
+                 Around({uniform(field.x, field.x + field.width), uniform(field.y, field.y + field.height)}, size,
+                        size),
+                 0.0, SDL_BLENDMODE_ADD});
+        }
+        // The interface: its top strip and its bottom bars as two pictures.
+        const Rect top{field.x, field.y, field.width, 64.0f};
+        const Rect bottom{field.x, field.y + field.height - 72.0f, field.width, 72.0f};
+        SDL_Texture* hudTop = Rendered(frame, top, false, [&] { frame.DrawInterface(false); });
+        SDL_Texture* hudBottom = Rendered(frame, bottom, false, [&] { frame.DrawInterface(false); });
+        pieces.push_back({hudTop, Around({top.x + top.width * 0.5f, top.y + 32.0f}, top.width, top.height), 0.0,
+                          SDL_BLENDMODE_BLEND});
+        pieces.push_back({hudBottom,
+                          Around({bottom.x + bottom.width * 0.5f, bottom.y + 36.0f}, bottom.width, bottom.height), 0.0,
+                          SDL_BLENDMODE_BLEND});
+    }
+
+    void DrawOnce(Display& display) {
+        SDL_Renderer* renderer = display.Renderer();
+        display.BeginFrame({0, 0, 0, 255}, false);
+        display.Draw().Flush();
+        for (const Piece& p : pieces) {
+            if (p.angle == 0.0)
+                SDL_RenderCopy(renderer, p.texture, nullptr, &p.dest);
+            else
+                SDL_RenderCopyEx(renderer, p.texture, nullptr, &p.dest, p.angle, nullptr, SDL_FLIP_NONE);
+        }
+        display.Present();
+    }
+};
+
+void BM_DrawFrameFloor(benchmark::State& state) {
+    Frame frame;
+    FloorFrame floor(frame);
+    for (int i = 0; i < 5; ++i) floor.DrawOnce(*frame.display);
+    const std::uint64_t allocationsBefore = AllocationCount();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        floor.DrawOnce(*frame.display);
+        ++frames;
+    }
+    state.counters["copies/frame"] = static_cast<double>(floor.pieces.size());
+    state.counters["allocs/frame"] = static_cast<double>(AllocationCount() - allocationsBefore) /
+                                     static_cast<double>(std::max<std::int64_t>(1, frames));
+}
+
 void BM_DrawFrame(benchmark::State& state) { Run(state, false); }
 // The score text changes every frame: one new text texture per frame, old ones evicted.
 void BM_DrawFrameChangingScore(benchmark::State& state) { Run(state, true); }
 
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameChangingScore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrameFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

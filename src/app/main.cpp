@@ -7,12 +7,14 @@
 #include "app/frame_loop.h"
 #include "app/game_app.h"
 #include "app/game_runtime.h"
+#include "app/memory_use.h"
 #include "app/options.h"
 #include "app/services_command.h"
 #include "platform/core/scene_data.h"
 #include "services/records_command.h"
 
 int main(int argc, char** argv) {
+    zo::UseOneHeapArena();
     std::string error;
     auto options = zo::ParseOptions(argc, argv, error);
     if (!options) {

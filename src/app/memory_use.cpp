@@ -22,6 +22,12 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace zo {
 
+void UseOneHeapArena() {
+#if defined(__GLIBC__) && !defined(ZO_ADDRESS_SANITIZER)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 std::size_t HeapBytesInUse() {
 #if defined(ZO_ADDRESS_SANITIZER)
     return __sanitizer_get_current_allocated_bytes();

@@ -11,10 +11,22 @@ namespace {
 
 std::atomic<std::uint64_t> g_nextClipId{1};
 
+std::int16_t ToPcm(float sample) {
+    return static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
+}
+
 std::vector<std::int16_t> ToPcm(const std::vector<float>& samples) {
     std::vector<std::int16_t> pcm(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    std::transform(samples.begin(), samples.end(), pcm.begin(), [](float s) { return ToPcm(s); });
+    return pcm;
+}
+
+std::vector<std::int16_t> ToPcm(std::span<const float> left, std::span<const float> right) {
+    std::vector<std::int16_t> pcm(left.size() + right.size());
+    for (std::size_t i = 0; i < left.size() && i < right.size(); ++i) {
+        pcm[2 * i] = ToPcm(left[i]);
+        pcm[2 * i + 1] = ToPcm(right[i]);
+    }
     return pcm;
 }
 
@@ -22,7 +34,8 @@ float ToFloat(std::int16_t sample) { return static_cast<float>(sample) / 32767.0
 
 }  // namespace
 
-AudioClip::AudioClip(std::string name, std::int32_t sampleRate, std::int32_t channels, std::vector<float> samples)
+AudioClip::AudioClip(std::string name, std::int32_t sampleRate, std::int32_t channels,
+                     const std::vector<float>& samples)
     : _name(std::move(name)),
       _sampleRate(sampleRate),
       _channels(channels),
@@ -32,6 +45,14 @@ AudioClip::AudioClip(std::string name, std::int32_t sampleRate, std::int32_t cha
     if (channels != 1 && channels != 2) throw std::invalid_argument("AudioClip " + _name + ": 1 or 2 channels");
     if (_pcm.size() % static_cast<std::size_t>(channels) != 0)
         throw std::invalid_argument("AudioClip " + _name + ": samples are not whole frames");
+}
+
+AudioClip::AudioClip(std::string name, std::int32_t sampleRate, std::span<const float> left,
+                     std::span<const float> right)
+    : AudioClip(std::move(name), sampleRate, 2, std::vector<float>{}) {
+    if (left.size() != right.size())
+        throw std::invalid_argument("AudioClip " + _name + ": channels of different lengths");
+    _pcm = ToPcm(left, right);
 }
 
 std::vector<float> AudioClip::Samples() const {

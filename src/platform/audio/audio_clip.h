@@ -17,7 +17,10 @@ public:
     /// `samples` holds `channels` interleaved values per frame (1 or 2 channels), nominally in
     /// -1..1 (beyond it they are clipped). Throws std::invalid_argument for a rate <= 0, another
     /// channel count, or a sample count that is not a whole number of frames.
-    AudioClip(std::string name, std::int32_t sampleRate, std::int32_t channels, std::vector<float> samples);
+    AudioClip(std::string name, std::int32_t sampleRate, std::int32_t channels, const std::vector<float>& samples);
+    /// A stereo clip from its two channels, interleaved as it is stored (no float copy of the
+    /// whole). Throws std::invalid_argument for a rate <= 0 or channels of different lengths.
+    AudioClip(std::string name, std::int32_t sampleRate, std::span<const float> left, std::span<const float> right);
 
     const std::string& Name() const { return _name; }
     std::int32_t SampleRate() const { return _sampleRate; }

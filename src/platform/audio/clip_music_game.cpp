@@ -258,7 +258,7 @@ AudioClip MusicGame(float rate) {
     RemoveLoopDc(mix.right, rate);
     const std::span<float> channels[] = {mix.left, mix.right};
     ScaleToPeak(channels, 0.5f);
-    return AudioClip("music_game", static_cast<std::int32_t>(rate), 2, Interleave(mix));
+    return AudioClip("music_game", static_cast<std::int32_t>(rate), mix.left, mix.right);
 }
 
 }  // namespace zo::clips

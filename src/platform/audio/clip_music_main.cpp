@@ -173,7 +173,7 @@ AudioClip MusicMain(float rate) {
     RemoveLoopDc(mix.right, rate);
     const std::span<float> channels[] = {mix.left, mix.right};
     ScaleToPeak(channels, 0.42f);
-    return AudioClip("music_main", static_cast<std::int32_t>(rate), 2, Interleave(mix));
+    return AudioClip("music_main", static_cast<std::int32_t>(rate), mix.left, mix.right);
 }
 
 }  // namespace zo::clips

@@ -58,15 +58,6 @@ void ScaleToPeak(std::span<float> samples, float peak) {
     ScaleToPeak(one, peak);
 }
 
-std::vector<float> Interleave(const Stereo& stereo) {
-    std::vector<float> out(stereo.left.size() * 2);
-    for (std::size_t i = 0; i < stereo.left.size(); ++i) {
-        out[2 * i] = stereo.left[i];
-        out[2 * i + 1] = stereo.right[i];
-    }
-    return out;
-}
-
 void RemoveLoopDc(std::span<float> loop, float sampleRate) {
     OnePoleHighPass dcBlock(20.0f, sampleRate);
     RunOverLoop(static_cast<std::int64_t>(loop.size()), static_cast<std::int64_t>(0.25f * sampleRate),

@@ -46,9 +46,6 @@ inline float SoftClip(float x) {
     return x * (27.0f + x2) / (27.0f + 9.0f * x2);
 }
 
-/// Interleaves a stereo pair (left, right, left, ...).
-std::vector<float> Interleave(const Stereo& stereo);
-
 /// Calls `step(frame, record)` to run a stateful effect over a loop of `loopFrames` frames in
 /// its steady state: first over the `warmupFrames` frames that precede the loop's start when
 /// it repeats (its end, round as many times as needed) with record = false, which builds the

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 
 #include "platform/audio/wav_file.h"
@@ -27,6 +28,12 @@ TEST(AudioClip, RejectsMalformedSamples) {
     EXPECT_NEAR(right[0], -0.1f, 1.0f / 32767);
     EXPECT_NEAR(right[1], -0.2f, 1.0f / 32767);
     EXPECT_THROW((void)stereo.Channel(2), std::out_of_range);
+    const float l[] = {0.5f, 0.25f}, r[] = {-0.5f, 1.0f};
+    EXPECT_THROW(AudioClip("bad", 48000, std::span(l), std::span(r).first(1)), std::invalid_argument);
+    const AudioClip pair("pair", 48000, l, r);
+    EXPECT_EQ(pair.Channels(), 2);
+    EXPECT_EQ(std::vector<std::int16_t>(pair.Pcm().begin(), pair.Pcm().end()),
+              (std::vector<std::int16_t>{16384, -16384, 8192, 32767}));
 }
 
 TEST(AudioClip, KeepsSixteenBitSamplesClippedAtFullScale) {
