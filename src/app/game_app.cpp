@@ -168,6 +168,8 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     drawing.window = !o.headless;
     drawing.fullscreen = o.fullscreen;
     drawing.fontDir = o.fontPath;
+    drawing.width = o.windowWidth;
+    drawing.height = o.windowHeight;
     drawing.drawEvery = o.drawEvery;
     if (o.safeArea) {
         const auto& a = *o.safeArea;

@@ -62,6 +62,8 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
         DisplaySettings display;
         display.headless = !d.window;
         display.fullscreen = d.fullscreen;
+        display.width = d.width;
+        display.height = d.height;
         if (!d.window) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         _display = Display::Create(display, &error);
         if (!_display) throw std::runtime_error(error);

@@ -39,6 +39,9 @@ struct DrawingOptions {
     bool fullscreen = false;
     /// The folder of the two font faces; empty: $ZO_FONT_DIR, else the system's font folders.
     std::string fontDir;
+    /// The window's size in window coordinates, or the offscreen picture's in pixels.
+    std::int32_t width = 540;
+    std::int32_t height = 960;
     /// Offscreen only: draw every n-th frame (a frame that is captured is always drawn).
     std::int64_t drawEvery = 1;
     /// A phone's safe area to simulate: insets in pixels from the left, top, right and bottom.

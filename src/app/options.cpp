@@ -81,6 +81,8 @@ Options:
   --autopilot            let the computer fly the player's ship
   --until-scene NAME     stop when the scene NAME is asked for
   --safe-area L,T,R,B    simulate a phone's safe area: insets in pixels from each edge
+  --window-size W,H      the window's size (headless: the picture's), default 540,960; the
+                         portrait play field is fitted inside and the sky fills the rest
   --font DIR             the folder with DejaVuSans.ttf and DejaVuSans-Bold.ttf
                          (default: $ZO_FONT_DIR, else the system's font folders)
   --fullscreen           start in fullscreen (F11 or Alt+Enter toggles it)
@@ -189,6 +191,13 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             }
             if (insets.size() != 4) return bad("--safe-area needs four insets L,T,R,B in pixels");
             o.safeArea = insets;
+        } else if (arg == "--window-size") {
+            const std::string_view size = value(v) ? std::string_view(v) : std::string_view();
+            const auto x = size.find(',');
+            if (x == std::string_view::npos || !ParseNumber(size.substr(0, x), o.windowWidth) ||
+                !ParseNumber(size.substr(x + 1), o.windowHeight) || o.windowWidth < 64 || o.windowHeight < 64 ||
+                o.windowWidth > 8192 || o.windowHeight > 8192)
+                return bad("--window-size needs W,H: a width and a height in pixels, each 64 to 8192");
         } else if (arg == "--services") {
             if (!value(v) || (v != "local" && v != "offline")) return bad("--services needs local or offline");
             o.servicesOffline = v == "offline";

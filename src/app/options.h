@@ -34,6 +34,8 @@ struct Options {
     std::string untilScene;
     std::string fontPath;
     std::optional<std::vector<float>> safeArea;  // left, top, right, bottom insets in pixels
+    std::int32_t windowWidth = 540;              // the window's (or headless, the picture's) size
+    std::int32_t windowHeight = 960;
     bool fullscreen = false;
     /// The game-services platform: the local one unless --services offline.
     bool servicesOffline = false;

@@ -79,6 +79,8 @@ TEST(Program, BadOptionsAreOneLineAndExitTwo) {
         {{"--seconds", "0x10"}, "--seconds needs"},
         {{"--seconds", "nan"}, "--seconds needs"},
         {{"--safe-area", "nan,0,0,0"}, "--safe-area needs"},
+        {{"--window-size", "1280x720"}, "--window-size needs W,H"},
+        {{"--window-size", "10,720"}, "--window-size needs W,H"},
         {{"--safe-area", "0,0,inf,0"}, "--safe-area needs"},
         {{"--safe-area", "200,0,100,0"}, "--safe-area 200,0,100,0 leaves too little of the 540 x 960 screen"},
         {{"--safe-area", "0,300,0,200"}, "leaves too little"},

@@ -51,7 +51,28 @@ void RenderSystem::Run(World& world) {
     const Rect field = _display.PlayFieldViewport();
     _display.BeginFrame({0, 0, 0, 255}, false);  // the star field covers the play field
     _stars.Step(world.time().unscaledDeltaTime);
-    _stars.Draw(*_draw, field);
+    // The sky goes on past the play field to the window's edges, a little darker there, so a wide
+    // or fullscreen window shows space around the field rather than flat bars.
+    const Rect window{0.0f, 0.0f, static_cast<float>(_display.OutputWidth()),
+                      static_cast<float>(_display.OutputHeight())};
+    if (window.width > field.width + 0.5f || window.height > field.height + 0.5f) {
+        _draw->SetClip(window);
+        _stars.Draw(*_draw, window);
+        constexpr Rgba8 kBarShade{0, 0, 0, 110};
+        if (field.x > 0.0f) {
+            _draw->FillRect({0.0f, 0.0f, field.x, window.height}, kBarShade);
+            _draw->FillRect({field.x + field.width, 0.0f, window.width - field.x - field.width, window.height},
+                            kBarShade);
+        }
+        if (field.y > 0.0f) {
+            _draw->FillRect({field.x, 0.0f, field.width, field.y}, kBarShade);
+            _draw->FillRect({field.x, field.y + field.height, field.width, window.height - field.y - field.height},
+                            kBarShade);
+        }
+        _draw->SetClip(field);
+    } else {
+        _stars.Draw(*_draw, field);
+    }
     if (Camera* camera = world.mainCamera()) {
         const Vec3 c = camera->gameObject().position();
         const ViewTransform view = ViewTransform::Orthographic(
@@ -73,7 +94,7 @@ void RenderSystem::Run(World& world) {
     _draw->Flush();
     if (_captureRequested) {
         _captureRequested = false;
-        _capture = _display.Capture(field);
+        _capture = _display.Capture();  // the whole window: the play field and the sky around it
     }
     _display.Present();
 }

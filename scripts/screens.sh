@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Screenshots of how the game looks and feels, to look at after a change of content or
+# presentation: wave 1, an enemy's explosion, the player's death and the game-over card (opening
+# and open), the options dialog (opening, open, closing), a ship's price and the question before a
+# purchase, and the main screen in a wide window (the sky filling the sides).
+#
+#   scripts/screens.sh [OUT]          (default out/screens)
+#
+# GAME is the program to run (default build/dev/src/app/zeltaorvo, built first when missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-out/screens}
+game=${GAME:-build/dev/src/app/zeltaorvo}
+[ -x "$game" ] || { cmake --preset dev >/dev/null && cmake --build --preset dev --target zeltaorvo; }
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+run() { "$game" --headless --quiet --seed 1 --screenshot-dir "$out" "$@"; }
+
+run --data-dir "$work/game" --scene endless_scene --scenario scripts/screens/game.txt
+
+# The menus with coins enough for the second ship.
+"$game" --data-dir "$work/menus" progress export >"$work/record.json"
+sed -i 's/"Coins":0/"Coins":600/' "$work/record.json"
+"$game" --data-dir "$work/menus" progress import "$work/record.json" >/dev/null
+run --data-dir "$work/menus" --scene main_scene --scenario scripts/screens/menus.txt
+
+printf 'at 1s screenshot main_wide\nat 1.1s quit\n' >"$work/wide.txt"
+run --data-dir "$work/wide" --scene main_scene --window-size 1280,720 --scenario "$work/wide.txt"
+ls "$out"
