@@ -35,6 +35,8 @@ private:
     /// request.
     void RequestBanner();
 
+    // Named without the underscore, like the other ad component's handle.
+    // NOLINTNEXTLINE(readability-identifier-naming)
     std::unique_ptr<BannerView> bannerView;
 };
 

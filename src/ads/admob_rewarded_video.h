@@ -58,6 +58,8 @@ private:
     /// request. The previous video is simply replaced.
     void CreateAndLoadRewardedAd();
 
+    // Named without the underscore, like the other ad component's handle.
+    // NOLINTNEXTLINE(readability-identifier-naming)
     std::shared_ptr<RewardedAd> rewardedAd;
 };
 
