@@ -43,6 +43,8 @@ void RunStats::AfterFrame(World& world, RenderSystem* render, double frameSecond
         _gameOverSeen = false;
         ++_games;
     }
+    // A revive (the rewarded video) makes the game go on: its next game over is written again.
+    if (game && !game->IsGameOver) _gameOverSeen = false;
     if (game && game->IsGameOver && !_gameOverSeen) {
         _gameOverSeen = true;
         std::fprintf(_file, "game n=%d frame=%lld time=%.3f wave=%d score=%lld coins=%d\n", _games,

@@ -19,7 +19,8 @@
 /// rasterised so far;
 /// `sprites_kib` the bytes of the sprite bakes cached and `sprite_bakes` the bakes made so far;
 /// `frame_ms` and `frame_ms_max` the mean and the longest wall-clock time of the frames since the
-/// previous sample. A `game` record is written on the frame a game is over, with the game's wave,
+/// previous sample. A `game` record is written on the frame a game is over (again, with the same
+/// `n`, when a revived game is over once more: the last one is the game's end), with the game's wave,
 /// score and coins. The `limits` record, once before the first sample, gives the caches' bounds
 /// (texts and their bytes, sprite bakes' bytes; absent without drawing). The `startup` record, after
 /// the first frame, gives the wall-clock time (Unix seconds) at which that frame was done: with the

@@ -77,9 +77,14 @@ std::optional<RunStatsFile> ReadRunStats(std::istream& in, std::string* error) {
             const Fields fields(words);
             if (kind == "sample")
                 file.samples.push_back(ReadSample(fields));
-            else if (kind == "game")
-                file.games.push_back(ReadGame(fields));
-            else if (kind == "limits")
+            else if (kind == "game") {
+                // A revived game is over more than once; its last record is its end.
+                GameRecord game = ReadGame(fields);
+                if (!file.games.empty() && file.games.back().n == game.n)
+                    file.games.back() = game;
+                else
+                    file.games.push_back(game);
+            } else if (kind == "limits")
                 file.limits = CacheLimits{fields.Number<std::int64_t>("texts"), fields.Number<std::int64_t>("text_kib"),
                                           fields.Number<std::int64_t>("sprites_kib")};
             else if (kind == "startup")

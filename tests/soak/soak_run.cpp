@@ -96,9 +96,10 @@ TEST(SoakRun, GamesInARowThroughTheScreensWithFlatMemory) {
     assets.SetTemplateField("starter_ship", "Player", "Speed", *speed);
 
     const std::vector<std::string> command = {
-        ZO_PROGRAM, "--headless", "--autopilot", "--quiet", "--seconds", std::to_string(*seconds), "--assets",
-        assets.path(), "--data-dir", (out / "data").string(), "--log", (out / "run.log").string(), "--stats",
-        (out / "stats.txt").string(), "--draw-every", std::to_string(static_cast<int>(*drawEvery)),
+        // Without ads: each game is one life, so that the games come every minute or so.
+        ZO_PROGRAM, "--headless", "--autopilot", "--quiet", "--ads", "off", "--seconds", std::to_string(*seconds),
+        "--assets", assets.path(), "--data-dir", (out / "data").string(), "--log", (out / "run.log").string(),
+        "--stats", (out / "stats.txt").string(), "--draw-every", std::to_string(static_cast<int>(*drawEvery)),
         // Every screen a second after it opens: the main screen between games shows the totals.
         "--scene-screenshots", "60", "--screenshot-dir", (out / "shots").string()};
     ASSERT_EQ(RunProgram(command), 0) << "the program failed; its log is " << (out / "run.log").string();
