@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/web-env.sh
-[ -n "${ZO_CHROMIUM:-}" ] || command -v chromium >/dev/null || install_packages chromium
+[ -n "${ZO_CHROMIUM:-}" ] || command -v chromium >/dev/null || install_packages chromium chromium-sandbox
 command -v node >/dev/null || install_packages nodejs
 [ -f build/web/zeltaorvo.wasm ] || { echo "web-check: no build/web/zeltaorvo.wasm: run scripts/web-build.sh first" >&2; exit 1; }
 exec node scripts/web/check.mjs "$@"

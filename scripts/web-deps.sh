@@ -30,21 +30,31 @@ mkdir -p "$prefix/logs" "$work"
 log() { echo "web-deps: $*" >&2; }
 jobs=${ZO_JOBS:-$(nproc)}
 
-# Enables deb-src next to every deb entry (deb822 files and one-line lists alike), once.
+# Enables deb-src next to each of Debian's own deb entries (deb822 files and one-line lists
+# alike), once. Other archives are left as they are: not every one serves sources.
 enable_sources() {
-  if apt-get source --print-uris zlib >/dev/null 2>&1 && [ -n "$(apt-get source --print-uris zlib 2>/dev/null | grep -m1 "\.dsc'")" ]; then
+  if [ -n "$(apt-get source --print-uris zlib 2>/dev/null | grep -m1 "\.dsc'")" ]; then
     return
   fi
   log "enabling Debian's source packages (deb-src)"
   local f
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
-    $sudo sed -i -E 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb deb-src/' "$f"
+    python3 - "$f" >"$work/sources" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+def with_sources(stanza):
+    if not re.search(r"^URIs:.*\bdebian\.(org|net)\b", stanza, re.M):
+        return stanza
+    return re.sub(r"^Types:[ \t]*deb[ \t]*$", "Types: deb deb-src", stanza, flags=re.M)
+sys.stdout.write("\n\n".join(with_sources(s) for s in re.split(r"\n[ \t]*\n", text)))
+PY
+    cmp -s "$f" "$work/sources" || $sudo cp "$work/sources" "$f"
   done
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$f" ] || continue
     grep -qE '^deb-src ' "$f" && continue
-    grep -E '^deb ' "$f" | sed 's/^deb /deb-src /' | $sudo tee -a "$f" >/dev/null
+    grep -E '^deb .*debian\.(org|net)' "$f" | sed 's/^deb /deb-src /' | $sudo tee -a "$f" >/dev/null || true
   done
   $sudo apt-get update -qq
 }
