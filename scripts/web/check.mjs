@@ -104,10 +104,6 @@ class Check {
     return this.until(`the log line "${text}"`, async () => this.log.slice(from).find((l) => l.includes(text)), ms);
   }
 
-  frames() {
-    return this.browser.evaluate('Module._zo_frames_run ? Module._zo_frames_run() : 0');
-  }
-
   async screenshot(name) {
     const { data } = await this.browser.send('Page.captureScreenshot', { format: 'png' });
     writeFileSync(join(outDir, `${name}.png`), Buffer.from(data, 'base64'));
@@ -132,13 +128,16 @@ class Check {
     return { firstFrame, from };
   }
 
-  /// The frames the page runs per second over `ms`, measured from the program's frame count.
+  /// The frames the page runs per second over `ms`, measured from the program's frame count, and
+  /// the milliseconds each of them took on average.
   async framesPerSecond(ms, during = async () => sleep(ms)) {
-    const f0 = await this.frames();
+    const read = () => this.browser.evaluate('[Module._zo_frames_run(), Module._zo_frames_busy_ms()]');
+    const [f0, busy0] = await read();
     const t0 = Date.now();
     await during();
-    const f1 = await this.frames();
-    return (f1 - f0) / ((Date.now() - t0) / 1000);
+    const [f1, busy1] = await read();
+    const fps = (f1 - f0) / ((Date.now() - t0) / 1000);
+    return `${fps.toFixed(1)} frames/s, ${((busy1 - busy0) / Math.max(1, f1 - f0)).toFixed(2)} ms a frame`;
   }
 
   /// A finger on the touch screen, swept left and right over the field: the ship follows it and

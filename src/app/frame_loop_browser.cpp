@@ -21,6 +21,7 @@ struct BrowserLoop {
     std::unique_ptr<GameApp> app;
     double lastCallMs = 0.0;
     double owedMs = 0.0;  // the time that has come since the last frame, up to one frame
+    double busyMs = 0.0;  // the time spent in frames so far
 };
 
 BrowserLoop* g_loop = nullptr;
@@ -36,17 +37,12 @@ void Stop(int exitCode, const char* error) {
     zo_page_game_ended(exitCode, error);
 }
 
-void OneFrame(void*) {
-    BrowserLoop& loop = *g_loop;
-    const double now = emscripten_get_now();
-    loop.owedMs = std::min(loop.owedMs + (now - loop.lastCallMs), 2.0 * kFrameMs);
-    loop.lastCallMs = now;
-    if (loop.owedMs < kFrameMs - kEarlyMs) return;
-    loop.owedMs = std::max(0.0, loop.owedMs - kFrameMs);
+// Runs one frame of the run, or ends the run when it is over or a frame failed.
+void RunOneFrame(GameApp& app) {
     // No exception may leave a frame into the browser: it would stop the page without a word.
     try {
-        if (!loop.app->Frame()) {
-            Stop(loop.app->Finish(), nullptr);
+        if (!app.Frame()) {
+            Stop(app.Finish(), nullptr);
             return;
         }
     } catch (const std::exception& e) {
@@ -56,7 +52,18 @@ void OneFrame(void*) {
         Stop(1, "an unknown error ended the game");
         return;
     }
-    if (loop.app->FramesRun() == 1) zo_page_first_frame();
+    if (app.FramesRun() == 1) zo_page_first_frame();
+}
+
+void OneFrame(void*) {
+    BrowserLoop& loop = *g_loop;
+    const double now = emscripten_get_now();
+    loop.owedMs = std::min(loop.owedMs + (now - loop.lastCallMs), 2.0 * kFrameMs);
+    loop.lastCallMs = now;
+    if (loop.owedMs < kFrameMs - kEarlyMs) return;
+    loop.owedMs = std::max(0.0, loop.owedMs - kFrameMs);
+    RunOneFrame(*loop.app);
+    loop.busyMs += emscripten_get_now() - now;
 }
 
 }  // namespace
@@ -77,3 +84,7 @@ void ReportRunError(const char* message) { zo_page_game_ended(1, message); }
 extern "C" EMSCRIPTEN_KEEPALIVE double zo_frames_run() {
     return zo::g_loop ? static_cast<double>(zo::g_loop->app->FramesRun()) : 0.0;
 }
+
+/// The milliseconds spent in those frames (the check's figure of how much of each 1/60 s the
+/// game uses).
+extern "C" EMSCRIPTEN_KEEPALIVE double zo_frames_busy_ms() { return zo::g_loop ? zo::g_loop->busyMs : 0.0; }
