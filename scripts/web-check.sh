@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays the web build (scripts/web-build.sh) in headless Chromium: serves build/web/ on
-# 127.0.0.1, waits for the main screen, clicks PLAY, plays with a finger, pauses and leaves the
-# game, reloads the page and checks that the record is still there, lets the autopilot play with
-# each of SDL's renderers, and fails on any error in the page's console. Screenshots and the
+# 127.0.0.1, signs in at the game-services prompt, waits for the main screen, clicks PLAY, plays
+# with a finger, pauses, hides the page and leaves the game, reloads the page and checks that the
+# record and the signed-in device are still there, lets the autopilot play with each of SDL's
+# renderers, and fails on any error in the page's console. Screenshots and the
 # page's log go to out/web-check/.
 #
 #     scripts/web-check.sh [--seconds S]     # S seconds of each game (default 6)

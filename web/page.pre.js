@@ -2,7 +2,7 @@
 // program's options, and the data folder is read in from the browser's IndexedDB.
 
 // Progress and settings live in IndexedDB between visits: the folder is read in before the
-// program starts and written back after every save (Module.zoPersistStoredFiles, called through
+// program starts and written back after every commit (Module.zoPersistStoredFiles, called through
 // web/page_library.js).
 var zoDataDir = '/persistent/zeltaorvo';
 
@@ -20,26 +20,37 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
   });
 });
 
-// One copy at a time; saves made while one runs are taken by one more copy after it. IndexedDB
-// writes the changed files in one transaction, each file whole.
-var zoPersist = { running: false, again: false, completed: 0 };
-Module['zoPersistStoredFiles'] = function () {
-  if (zoPersist.running) {
-    zoPersist.again = true;
-    return;
-  }
+// A copy starts after the frame that asked for it (its commits are complete then), one at a time;
+// commits made while one runs are taken by one more copy after it. IndexedDB writes the changed
+// files in one transaction, each file whole. A copy that fails is tried once more before the
+// error is shown.
+var zoPersist = { scheduled: false, running: false, again: false, failures: 0, completed: 0 };
+function zoCopyDataFolder() {
+  zoPersist.scheduled = false;
   zoPersist.running = true;
   FS.syncfs(false, function (error) {
     zoPersist.running = false;
-    if (error) console.error('zeltaorvo: cannot keep the stored data in the browser: ' + error);
-    else zoPersist.completed++;
+    if (error) {
+      if (++zoPersist.failures >= 2) console.error('zeltaorvo: cannot keep the stored data in the browser: ' + error);
+      else zoPersist.again = true;
+    } else {
+      zoPersist.failures = 0;
+      zoPersist.completed++;
+    }
     if (zoPersist.again) {
       zoPersist.again = false;
       Module['zoPersistStoredFiles']();
     }
   });
+}
+Module['zoPersistStoredFiles'] = function () {
+  if (zoPersist.running) zoPersist.again = true;
+  else if (!zoPersist.scheduled) {
+    zoPersist.scheduled = true;
+    setTimeout(zoCopyDataFolder, 0);
+  }
 };
 // How many copies have completed, and whether every save so far is in IndexedDB.
 Module['zoStoredFiles'] = function () {
-  return { copies: zoPersist.completed, settled: !zoPersist.running && !zoPersist.again };
+  return { copies: zoPersist.completed, settled: !zoPersist.scheduled && !zoPersist.running && !zoPersist.again };
 };

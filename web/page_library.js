@@ -1,7 +1,8 @@
 // What the program calls in its page (linked with --js-library): each forwards to a function of
 // the page's Module, when the page has it.
 mergeInto(LibraryManager.library, {
-  // platform/storage/persistence.cpp, after every save: web/page.pre.js copies the data folder.
+  // platform/storage/persistence.cpp, after every commit to a database of the data folder:
+  // web/page.pre.js copies the folder.
   zo_persist_stored_files: function () {
     Module['zoPersistStoredFiles']();
   },

@@ -26,6 +26,7 @@ const playSeconds = Number(option('--seconds', '6'));
 const width = 540;
 const height = 960;
 const PLAY_BUTTON = { x: 270, y: 670 };
+const SIGN_IN_BUTTON = { x: 155, y: 876 };  // the game-services platform's prompt
 const CONTINUE_BUTTON = { x: 270, y: 500 };  // the pause dialog's
 const LEAVE_BUTTON = { x: 270, y: 600 };
 // The main screen's ship selector shows its first ship.
@@ -181,6 +182,11 @@ class Check {
     this.figures.firstFrameMs = Math.round(first.firstFrame);
     const fresh = await this.loadedRecord(first.from);
     if (fresh !== '') throw new Error(`a fresh browser profile read a stored record: ${fresh}`);
+    // A new device: the game-services platform asks once whether to sign in.
+    await this.lineAfter(first.from, 'GameServices: sign-in (CanPromptOnce)', 30000);
+    await sleep(1500);
+    await this.screenshot('0-sign-in-prompt');
+    await this.click(SIGN_IN_BUTTON);
     await this.lineAfter(first.from, MAIN_SCREEN_SHOWN, 30000);
     await sleep(1500);  // the main screen's entrance
     this.figures.mainScreenFps = await this.framesPerSecond(3000);
@@ -214,7 +220,7 @@ class Check {
     await sleep(1500);
     await this.screenshot('5-main-screen-after-the-game');
 
-    this.step('reload: the record must still be there');
+    this.step('reload: the record and the signed-in device must still be there');
     const second = await this.open('?renderer=software');
     const kept = await this.loadedRecord(second.from);
     let record;
@@ -225,6 +231,8 @@ class Check {
     }
     if (!(record.TotalWaves >= 1)) throw new Error(`after the reload the record shows no game played: ${kept}`);
     this.figures.keptRecord = kept;
+    // The game-services platform's own database was kept too: the device signs in by itself.
+    await this.lineAfter(second.from, 'GameServices: sign-in result Success', 30000);
     await this.lineAfter(second.from, MAIN_SCREEN_SHOWN, 30000);
     await sleep(1500);
     await this.screenshot('6-main-screen-after-reload');
@@ -266,6 +274,7 @@ try {
   await check.run();
 } catch (error) {
   failure = error;
+  await check.screenshot('failure').catch(() => {});
 } finally {
   await browser.close();
   server.close();

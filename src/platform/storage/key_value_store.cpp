@@ -204,6 +204,7 @@ std::optional<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& da
         }
         if (status != SQLITE_OK) return fail(connection->Describe("cannot open the key-value store"));
         sqlite3_extended_result_codes(opened, 1);
+        PersistEveryCommit(opened);
         sqlite3_busy_timeout(opened, static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
                                          options.busyTimeout.count(), 0, std::numeric_limits<int>::max())));
         // SQLite quietly opens a file it may not write read-only; every save would then fail.
@@ -212,12 +213,12 @@ std::optional<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& da
                         ": the file may not be written (it is read-only or belongs to another user)");
         }
 
-        // Write-ahead logging commits with one sync; with synchronous=FULL a commit is on the disk
-        // before it returns. Where the file system cannot share memory the mode stays the rollback
-        // journal, which is just as safe with FULL. The first statement is also where a file that is
-        // not a database shows; the quick check finds one cut short.
-        const char* writerSetup[] = {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", kSchema,
-                                     "PRAGMA quick_check"};
+        // Write-ahead logging commits with one sync (the journal of a web page's data folder, see
+        // persistence.h); with synchronous=FULL a commit is on the disk before it returns. Where the
+        // file system cannot share memory the mode stays the rollback journal, which is just as safe
+        // with FULL. The first statement is also where a file that is not a database shows; the
+        // quick check finds one cut short.
+        const char* writerSetup[] = {JournalModeStatement(), "PRAGMA synchronous=FULL", kSchema, "PRAGMA quick_check"};
         const char* readerSetup[] = {"PRAGMA quick_check"};
         const std::span<const char* const> setup =
             options.readOnly ? std::span<const char* const>(readerSetup) : std::span<const char* const>(writerSetup);
@@ -308,7 +309,6 @@ bool KeyValueStore::SetString(std::string_view key, std::string_view value) {
     StatementUse use(statement);
     if (BindText(statement, 1, key) == SQLITE_OK && BindText(statement, 2, value) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_DONE) {
-        PersistStoredFiles();
         return true;
     }
     _connection->Fail(_connection->Describe("cannot write key \"" + std::string(key) + "\" to"));
@@ -331,7 +331,6 @@ bool KeyValueStore::DeleteKey(std::string_view key) {
     sqlite3_stmt* statement = _connection->remove.handle;
     StatementUse use(statement);
     if (BindText(statement, 1, key) == SQLITE_OK && sqlite3_step(statement) == SQLITE_DONE) {
-        PersistStoredFiles();
         return true;
     }
     _connection->Fail(_connection->Describe("cannot delete key \"" + std::string(key) + "\" from"));

@@ -1,15 +1,32 @@
 #include "platform/storage/persistence.h"
 
+#include <sqlite3.h>
+
 #ifdef __EMSCRIPTEN__
-// The page's storage library (web/page_library.js) copies the data folder to IndexedDB.
+// The page's library (web/page_library.js) copies the data folder to IndexedDB.
 extern "C" void zo_persist_stored_files();
 #endif
 
 namespace zo {
 
-void PersistStoredFiles() {
+const char* JournalModeStatement() {
 #ifdef __EMSCRIPTEN__
-    zo_persist_stored_files();
+    return "PRAGMA journal_mode=MEMORY";
+#else
+    return "PRAGMA journal_mode=WAL";
+#endif
+}
+
+void PersistEveryCommit([[maybe_unused]] sqlite3* database) {
+#ifdef __EMSCRIPTEN__
+    // Called as the commit is made; the copy starts after the frame, when the commit is complete.
+    sqlite3_commit_hook(
+        database,
+        [](void*) {
+            zo_persist_stored_files();
+            return 0;  // the commit goes ahead
+        },
+        nullptr);
 #endif
 }
 

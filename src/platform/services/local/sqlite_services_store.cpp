@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/storage/persistence.h"
+
 namespace zo {
 
 namespace {
@@ -203,10 +205,11 @@ std::unique_ptr<SqliteServicesStore> SqliteServicesStore::Open(const std::filesy
     if (!opened) return fail("cannot open " + c->path.string() + ": out of memory");
     if (status != SQLITE_OK) return fail("cannot open " + c->path.string() + ": " + sqlite3_errmsg(opened));
     sqlite3_extended_result_codes(opened, 1);
+    PersistEveryCommit(opened);
     sqlite3_busy_timeout(opened, static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
                                      busyTimeout.count(), 0, std::numeric_limits<int>::max())));
     // The first statement is also where a file that is not a database shows.
-    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"})
+    for (const char* sql : {JournalModeStatement(), "PRAGMA synchronous=FULL"})
         if (!c->Exec(sql)) return fail("cannot open " + c->path.string() + ": " + sqlite3_errmsg(opened));
     for (const char* sql : kSchema)
         if (!c->Exec(sql)) return fail("cannot open " + c->path.string() + ": " + sqlite3_errmsg(opened));
