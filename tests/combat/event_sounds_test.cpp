@@ -50,10 +50,12 @@ protected:
         std::vector<float> samples(4096 * static_cast<std::size_t>(device.Channels()), level);
         return std::make_shared<const AudioClip>(name, device.SampleRate(), device.Channels(), std::move(samples));
     }
-    /// The loudness of what `event` makes the mixer play (0 for silence).
+    /// The loudness of what `event` makes the mixer play (0 for silence). A sound that is expected
+    /// is captured from its first sample on, so that a busy machine that lets the mixer run ahead
+    /// of the test cannot fill the capture with the silence before it.
     template <class Event>
-    float Heard(Event event) {
-        device.BeginCapture(8192, CaptureStart::Now);
+    float Heard(Event event, CaptureStart start) {
+        device.BeginCapture(8192, start);
         event();
         world.Step();
         const std::optional<MixedAudio> mixed = device.EndCapture(10s);
@@ -100,7 +102,8 @@ TEST_F(EventSounds, EachEventPlaysItsOwnClip) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
-        EXPECT_NEAR(Heard(c.happen), c.loudness, 0.01f);
+        EXPECT_NEAR(Heard(c.happen, c.loudness > 0.0f ? CaptureStart::FirstSound : CaptureStart::Now), c.loudness,
+                    0.01f);
         // The one-shot ends before the next event, so that no two overlap in a capture.
         for (int i = 0; i < 2000 && device.OneShotsPlaying() > 0; ++i) std::this_thread::sleep_for(1ms);
     }
