@@ -10,7 +10,7 @@
 // ./test runs three minutes of game time in the asan build. scripts/soak.sh runs thirty in a
 // release build. The environment sets the run:
 //   ZO_SOAK_SECONDS     game time (default 180)
-//   ZO_SOAK_SHIP_SPEED  the fragile ship's speed (default 0.5: games of about a minute)
+//   ZO_SOAK_SHIP_SPEED  the fragile ship's speed (default 0.2: games of under a minute)
 //   ZO_SOAK_DRAW_EVERY  draw every N-th frame (default 2)
 //   ZO_SOAK_OUT         keep the figures, the log, the record and the screenshots in this folder
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ std::int32_t CountLines(const fs::path& file, const std::string& part) {
 
 TEST(SoakRun, GamesInARowThroughTheScreensWithFlatMemory) {
     const auto seconds = Setting("ZO_SOAK_SECONDS", 180.0, 60.0);
-    const auto speed = Setting("ZO_SOAK_SHIP_SPEED", 0.5, 0.1);
+    const auto speed = Setting("ZO_SOAK_SHIP_SPEED", 0.2, 0.1);
     const auto drawEvery = Setting("ZO_SOAK_DRAW_EVERY", 2.0, 1.0);
     ASSERT_TRUE(seconds && speed && drawEvery)
         << "ZO_SOAK_SECONDS (60 or more), ZO_SOAK_SHIP_SPEED (0.1 or more) and ZO_SOAK_DRAW_EVERY (1 or more) "
