@@ -25,7 +25,7 @@ const playSeconds = Number(option('--seconds', '6'));
 // 540 x 960 field is the same point of the page.
 const width = 540;
 const height = 960;
-const PLAY_BUTTON = { x: 270, y: 670 };
+const PLAY_BUTTON = { x: 270, y: 640 };  // inside the button with or without the ad banner below
 const SIGN_IN_BUTTON = { x: 155, y: 876 };  // the game-services platform's prompt
 const CONTINUE_BUTTON = { x: 270, y: 500 };  // the pause dialog's
 const LEAVE_BUTTON = { x: 270, y: 600 };
