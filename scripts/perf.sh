@@ -110,7 +110,11 @@ for r in [head] + rows:
 EOF
 
 if [ "$heap" = 1 ]; then
-  command -v heaptrack >/dev/null || sudo apt-get install -y heaptrack >/dev/null
+  if ! command -v heaptrack >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends heaptrack >/dev/null
+  fi
   heaptrack -o "$work/heap" "$game" --headless --frames 1 --quiet --data-dir "$work/data" >/dev/null
   heaptrack_print -f "$work"/heap.*zst | sed -n '/^MOST MEMORY CONSUMED/,/^MOST TEMPORARY/p' | head -60
   heaptrack_print -f "$work"/heap.*zst | tail -12
