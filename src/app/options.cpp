@@ -91,7 +91,7 @@ Options:
                          folder) or offline (the game plays signed out)
   --services-dir DIR     the local platform's folder (default: services/ in the data folder);
                          two data folders with one services folder are two devices of one account
-  --services-faults SPEC make the local platform fail or answer late, for tests and demos:
+  --services-faults LIST make the local platform fail or answer late, for tests and demos:
                          a comma-separated list of
 )" + ServicesFaults::Help(std::string(25, ' ')) +
            R"(                         (fail is an internal error; read=corrupt answers with bytes

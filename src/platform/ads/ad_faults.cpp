@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/fault_spec.h"
+#include "platform/core/fault_list.h"
 
 namespace zo {
 

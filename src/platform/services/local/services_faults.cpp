@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/core/fault_spec.h"
+#include "platform/core/fault_list.h"
 
 namespace zo {
 

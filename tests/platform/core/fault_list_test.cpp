@@ -1,5 +1,5 @@
 // The platforms' one fault-list syntax.
-#include "platform/core/fault_spec.h"
+#include "platform/core/fault_list.h"
 
 #include <gtest/gtest.h>
 

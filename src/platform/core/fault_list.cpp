@@ -1,4 +1,4 @@
-#include "platform/core/fault_spec.h"
+#include "platform/core/fault_list.h"
 
 #include <algorithm>
 #include <charconv>
