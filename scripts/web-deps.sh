@@ -14,6 +14,8 @@ source "$here/web-env.sh"
 
 # Bump when a library's options change, so that caches built by the old recipe are not reused.
 recipe_revision=1
+# The compiler's version names the cache folder, so a new machine installs it before anything else.
+install_web_tools
 root="${ZO_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/zeltaorvo/web-deps}"
 prefix="$root/emscripten-$(emcc -dumpversion)-r$recipe_revision"
 if [ -f "$prefix/.complete" ]; then
@@ -133,7 +135,6 @@ build_sqlite() {
 }
 
 start=$(date +%s)
-install_web_tools
 enable_sources
 fetch_sources
 build_zlib
