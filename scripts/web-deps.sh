@@ -18,6 +18,14 @@ recipe_revision=1
 install_web_tools
 root="${ZO_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/zeltaorvo/web-deps}"
 prefix="$root/emscripten-$(emcc -dumpversion)-r$recipe_revision"
+# One build at a time: a second run (another checkout's build, say) waits for the first and then
+# finds its libraries ready, instead of deleting the folder under it.
+mkdir -p "$root"
+exec 8>"$root/.lock"
+if ! flock -n 8; then
+  echo "web-deps: waiting for another build of the web libraries to finish" >&2
+  flock 8
+fi
 if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
