@@ -6,6 +6,7 @@
 
 #include "platform/core/portability.h"
 #include "platform/services/local/services_faults.h"
+#include "services/scenes.h"
 
 namespace zo {
 
@@ -15,6 +16,13 @@ namespace {
 constexpr std::int64_t kMaxFrames = 1'000'000'000'000;
 // Seconds stop here (about 32 years), so that seconds times 60 frames stays a count of frames.
 constexpr double kMaxSeconds = 1e9;
+
+// A scene a run can start in or be asked for (game_scene is never loaded).
+bool IsPlayableScene(std::string_view name) {
+    for (const Scenes scene : {Scenes::splash_scene, Scenes::main_scene, Scenes::endless_scene})
+        if (name == EnumName(scene)) return true;
+    return false;
+}
 
 // A whole number in decimal, or a finite decimal number (no hexadecimal, "inf" or "nan"); the
 // whole text must be the number.
@@ -231,6 +239,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                                 : arg == "--final-state"    ? &o.finalStateFile
                                 : arg == "--services-dir"   ? &o.servicesDir
                                                             : &o.fontPath;
+            if ((slot == &o.scene || slot == &o.untilScene) && !IsPlayableScene(v))
+                return bad(std::string(arg) + " needs splash_scene, main_scene or endless_scene");
             *slot = std::string(v);
         } else if (!arg.empty() && arg[0] == '-') {
             return bad("unknown option " + std::string(arg) + " (see --help)");

@@ -84,6 +84,9 @@ TEST(Program, BadOptionsAreOneLineAndExitTwo) {
         {{"--safe-area", "0,0,inf,0"}, "--safe-area needs"},
         {{"--safe-area", "200,0,100,0"}, "--safe-area 200,0,100,0 leaves too little of the 540 x 960 screen"},
         {{"--safe-area", "0,300,0,200"}, "leaves too little"},
+        {{"--scene", "bogus_scene"}, "--scene needs splash_scene, main_scene or endless_scene"},
+        {{"--scene", "game_scene"}, "--scene needs"},
+        {{"--until-scene", "main"}, "--until-scene needs splash_scene, main_scene or endless_scene"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--headless", "--quiet", "--frames", "2", "--data-dir", dir};
