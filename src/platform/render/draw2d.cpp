@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kMaxBatchVertices = 1u << 16;
 constexpr std::int32_t kMaxCircleSegments = 128;
 constexpr std::int32_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
-constexpr std::size_t kMaxRamps = 32;  // about 18 MB of textures at most
+constexpr std::size_t kMaxRamps = 32;  // 18 MB of textures if every one drew the largest dots
 constexpr std::int32_t kRampSteps = 16;
 constexpr std::int32_t kRampLevels = 5;  // dot sizes 4..64 pixels
 
@@ -49,6 +49,13 @@ float GlowAlpha(float t) {
     return Clamp01(0.45f * halo + 0.55f * core);
 }
 
+std::uint64_t RampKey(DotStyle style, Rgba8 from, Rgba8 to) {
+    auto pack = [](Rgba8 c) {
+        return (std::uint64_t{c.r} << 24) | (std::uint64_t{c.g} << 16) | (std::uint64_t{c.b} << 8) | c.a;
+    };
+    return (pack(from) << 32 | pack(to)) ^ (style == DotStyle::Disc ? 0x8000000000000000ull : 0ull);
+}
+
 }  // namespace
 
 Draw2D::Draw2D(SDL_Renderer* renderer, bool cacheSprites) : _renderer(renderer) {
@@ -63,7 +70,8 @@ Draw2D::Draw2D(SDL_Renderer* renderer, bool cacheSprites) : _renderer(renderer) 
 
 Draw2D::~Draw2D() {
     _sprites.reset();
-    for (auto& [key, r] : _ramps) SDL_DestroyTexture(r.ramp.texture);
+    for (auto& [key, r] : _ramps)
+        if (r.ramp.texture) SDL_DestroyTexture(r.ramp.texture);
     if (_dots) SDL_DestroyTexture(_dots);
 }
 
@@ -318,10 +326,7 @@ void Draw2D::DrawTextureQuad(SDL_Texture* texture, const Vec2 (&corners)[4], Rgb
 }
 
 const DotRamp* Draw2D::Ramp(DotStyle style, Rgba8 from, Rgba8 to) {
-    auto pack = [](Rgba8 c) {
-        return (std::uint64_t{c.r} << 24) | (std::uint64_t{c.g} << 16) | (std::uint64_t{c.b} << 8) | c.a;
-    };
-    const std::uint64_t key = (pack(from) << 32 | pack(to)) ^ (style == DotStyle::Disc ? 0x8000000000000000ull : 0ull);
+    const std::uint64_t key = RampKey(style, from, to);
     ++_rampClock;
     if (auto it = _ramps.find(key); it != _ramps.end()) {
         it->second.lastUse = _rampClock;
@@ -332,21 +337,37 @@ const DotRamp* Draw2D::Ramp(DotStyle style, Rgba8 from, Rgba8 to) {
         for (auto it = _ramps.begin(); it != _ramps.end(); ++it)
             if (it->second.lastUse < oldest->second.lastUse) oldest = it;
         Flush();  // the oldest may still wait in the current batch
-        SDL_DestroyTexture(oldest->second.ramp.texture);
+        if (oldest->second.ramp.texture) SDL_DestroyTexture(oldest->second.ramp.texture);
         _ramps.erase(oldest);
     }
-    // One row per step, each row the dot sizes 4..64 copied from the atlas with the step's colour
-    // (premultiplied: an added dot contributes colour times alpha).
-    const std::vector<DotLevel>& levels = style == DotStyle::Glow ? _glowLevels : _discLevels;
+    // The texture is made by the first dot drawn, with the sizes that dot needs.
+    auto [it, inserted] =
+        _ramps.emplace(key, RampEntry{DotRamp{nullptr, style, kRampSteps, 0, 0, 0, from, to}, _rampClock});
+    return &it->second.ramp;
+}
+
+std::size_t Draw2D::RampBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [key, r] : _ramps)
+        bytes += 4u * static_cast<std::size_t>(r.ramp.width) * static_cast<std::size_t>(r.ramp.height);
+    return bytes;
+}
+
+bool Draw2D::FillRamp(DotRamp& ramp, std::int32_t levelCount) {
+    // One row per step, each row the dot sizes from 4 pixels up copied from the atlas, where they
+    // sit side by side from its left edge, with the step's colour (premultiplied: an added dot
+    // contributes colour times alpha).
+    const std::vector<DotLevel>& levels = ramp.style == DotStyle::Glow ? _glowLevels : _discLevels;
+    const DotLevel& largest = levels[static_cast<std::size_t>(levelCount - 1)];
     const auto rowHeight = static_cast<std::int32_t>(levels[kRampLevels - 1].size) + 2;
-    const auto width = static_cast<std::int32_t>(levels[kRampLevels - 1].x + levels[kRampLevels - 1].size) + 2;
-    const std::int32_t height = rowHeight * kRampSteps;
+    const auto width = static_cast<std::int32_t>(largest.x + largest.size) + 2;
+    const std::int32_t height = rowHeight * ramp.steps;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
-    for (std::int32_t step = 0; step < kRampSteps; ++step) {
-        const Rgba8 c = Mix(from, to, static_cast<float>(step) / static_cast<float>(kRampSteps - 1));
+    for (std::int32_t step = 0; step < ramp.steps; ++step) {
+        const Rgba8 c = Mix(ramp.from, ramp.to, static_cast<float>(step) / static_cast<float>(ramp.steps - 1));
         const std::uint32_t rgb = (std::uint32_t{c.r} * c.a / 255u) << 16 | (std::uint32_t{c.g} * c.a / 255u) << 8 |
                                   (std::uint32_t{c.b} * c.a / 255u);
-        for (std::int32_t l = 0; l < kRampLevels; ++l) {
+        for (std::int32_t l = 0; l < levelCount; ++l) {
             const DotLevel& level = levels[static_cast<std::size_t>(l)];
             const auto size = static_cast<std::int32_t>(level.size);
             for (std::int32_t y = 0; y < size; ++y) {
@@ -362,29 +383,36 @@ const DotRamp* Draw2D::Ramp(DotStyle style, Rgba8 from, Rgba8 to) {
     }
     SDL_Texture* texture =
         SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
-    if (!texture) return nullptr;
+    if (!texture) return false;
     SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(_renderer, &info);
     if (!(info.flags & SDL_RENDERER_SOFTWARE)) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    auto [it, inserted] =
-        _ramps.emplace(key, RampEntry{DotRamp{texture, style, kRampSteps, width, height}, _rampClock});
-    return &it->second.ramp;
+    if (ramp.texture) {
+        Flush();  // the smaller texture may still wait in the current batch
+        SDL_DestroyTexture(ramp.texture);
+    }
+    ramp.texture = texture;
+    ramp.levels = levelCount;
+    ramp.width = width;
+    ramp.height = height;
+    return true;
 }
 
 void Draw2D::DrawDot(Vec2 center, float diameter, const DotRamp& ramp, float t) {
-    if (!ramp.texture || !(diameter > 0.0f)) return;
+    if (!(diameter > 0.0f)) return;
     const float half = diameter * 0.5f;
     const Rect dest{center.x - half, center.y - half, diameter, diameter};
     if (!MayBeVisible(dest)) return;
     const std::vector<DotLevel>& levels = ramp.style == DotStyle::Glow ? _glowLevels : _discLevels;
-    const DotLevel* level = &levels[kRampLevels - 1];
-    for (std::int32_t l = 0; l < kRampLevels; ++l) {
-        if (levels[static_cast<std::size_t>(l)].size >= diameter) {
-            level = &levels[static_cast<std::size_t>(l)];
-            break;
-        }
+    std::int32_t l = 0;
+    while (l < kRampLevels - 1 && levels[static_cast<std::size_t>(l)].size < diameter) ++l;
+    if (l >= ramp.levels) {
+        // A larger dot than this ramp has drawn: remake its texture with the sizes up to this one.
+        const auto it = _ramps.find(RampKey(ramp.style, ramp.from, ramp.to));
+        if (it == _ramps.end() || &it->second.ramp != &ramp || !FillRamp(it->second.ramp, l + 1)) return;
     }
+    const DotLevel* level = &levels[static_cast<std::size_t>(l)];
     const auto step = static_cast<std::int32_t>(std::lround(Clamp01(t) * static_cast<float>(ramp.steps - 1)));
     const float rowHeight = static_cast<float>(ramp.height / ramp.steps);
     const float w = static_cast<float>(ramp.width), h = static_cast<float>(ramp.height);

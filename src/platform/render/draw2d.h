@@ -57,11 +57,17 @@ class SpriteCache;
 /// The dot textures with a ramp of colours already applied, for additive dots that fade from one
 /// colour to another (particles, twinkling stars): the software renderer adds a plain texture more
 /// than twice as fast as a colour-modulated one. Made by Draw2D::Ramp.
+///
+/// The texture holds only the dot sizes drawn with it so far, smallest first, and grows when a
+/// larger dot is asked for: most ramps (stars, sparks) only ever draw small dots, and the largest
+/// size alone takes three quarters of a full ramp's pixels.
 struct DotRamp {
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  ///< null until the first dot is drawn
     DotStyle style = DotStyle::Glow;
     std::int32_t steps = 0;
+    std::int32_t levels = 0;  ///< how many of the dot sizes the texture holds
     std::int32_t width = 0, height = 0;
+    Rgba8 from, to;
 };
 
 class Draw2D {
@@ -116,6 +122,8 @@ public:
     /// and kept among the 32 most recently used: the pointer stays valid while fewer than 32 other
     /// ramps have been asked for since.
     const DotRamp* Ramp(DotStyle style, Rgba8 from, Rgba8 to);
+    /// Bytes of the ramps' textures.
+    std::size_t RampBytes() const;
     /// An additive dot in the ramp's colour part `t` (0..1) of the way along it, in 16 steps.
     void DrawDot(Vec2 center, float diameter, const DotRamp& ramp, float t);
 
@@ -161,6 +169,8 @@ private:
     SDL_BlendMode SolidMode(BlendMode blend, bool opaque) const;
     void BuildUnitCircle(std::int32_t segments);
     void CreateDotAtlas();
+    // Remakes the texture of `ramp` with its `levels` smallest dot sizes; false if SDL cannot.
+    bool FillRamp(DotRamp& ramp, std::int32_t levels);
 
     SDL_Renderer* _renderer;
     std::unique_ptr<SpriteCache> _sprites;
@@ -175,6 +185,7 @@ private:
         DotRamp ramp;
         std::int64_t lastUse = 0;
     };
+    // Node-based, so the DotRamp pointers handed out stay put while other ramps come and go.
     std::unordered_map<std::uint64_t, RampEntry> _ramps;
     std::int64_t _rampClock = 0;
 

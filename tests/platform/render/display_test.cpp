@@ -73,6 +73,40 @@ TEST(Display, TexturedDotsAndSpritesHonourTintAndPosition) {
     EXPECT_NE(image.At(static_cast<int>(c.x), static_cast<int>(c.y - 64)), (Rgba8{10, 10, 10, 255}));
 }
 
+// A ramp's texture holds only the dot sizes drawn so far and grows for a larger dot, while a
+// smaller dot of the old texture still waits in the batch: the picture must be what a ramp made
+// large from the start draws (additive dots, so the order does not matter).
+TEST(Display, RampDotsLookTheSameBeforeAndAfterTheRampGrows) {
+    const Rgba8 from{255, 80, 0, 0}, to{40, 120, 255, 255};
+    auto grown = test::MakeHeadless(200, 200);
+    auto large = test::MakeHeadless(200, 200);
+    ASSERT_TRUE(grown && large);
+
+    grown->BeginFrame();
+    Draw2D& a = grown->Draw();
+    const DotRamp* ramp = a.Ramp(DotStyle::Glow, from, to);
+    ASSERT_TRUE(ramp);
+    a.DrawDot({50, 50}, 6.0f, *ramp, 0.3f);
+    a.Flush();
+    const std::size_t smallBytes = a.RampBytes();
+    a.DrawDot({60, 60}, 7.0f, *ramp, 0.6f);  // waits in the batch while the texture grows
+    a.DrawDot({120, 120}, 60.0f, *ramp, 1.0f);
+    EXPECT_EQ(a.Ramp(DotStyle::Glow, from, to), ramp);  // the same ramp, grown in place
+    EXPECT_GT(a.RampBytes(), smallBytes * 4);
+
+    large->BeginFrame();
+    Draw2D& b = large->Draw();
+    const DotRamp* big = b.Ramp(DotStyle::Glow, from, to);
+    b.DrawDot({120, 120}, 60.0f, *big, 1.0f);
+    b.DrawDot({60, 60}, 7.0f, *big, 0.6f);
+    b.DrawDot({50, 50}, 6.0f, *big, 0.3f);
+
+    const Image grownImage = grown->Capture(), largeImage = large->Capture();
+    EXPECT_GT(grownImage.At(120, 120).b, 200);
+    EXPECT_GT(grownImage.At(50, 50).r, 20);
+    EXPECT_EQ(grownImage.pixels, largeImage.pixels);
+}
+
 TEST(Display, ReportsAnOffscreenFailureInOneLine) {
     DisplaySettings settings;
     settings.headless = true;
