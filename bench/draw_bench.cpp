@@ -205,6 +205,7 @@ void Run(benchmark::State& state, bool changingScore) {
     state.counters["particles"] = frame.ParticleCount();
     state.counters["triangles/frame"] = static_cast<double>(stats.triangles) / n;
     state.counters["drawCalls/frame"] = static_cast<double>(stats.drawCalls) / n;
+    state.counters["directCopies/frame"] = static_cast<double>(stats.directCopies) / n;
     state.counters["allocs/frame"] = static_cast<double>(AllocationCount() - allocationsBefore) / n;
 }
 

@@ -72,7 +72,8 @@ std::unique_ptr<Display> Display::Create(const DisplaySettings& settings, std::s
     SDL_GetRendererInfo(display->_renderer, &info);
     display->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     display->_rendererName = info.name ? info.name : "";
-    display->_draw = std::make_unique<Draw2D>(display->_renderer);
+    // Headless, the software renderer draws on our own surface: plain copies go straight into it.
+    display->_draw = std::make_unique<Draw2D>(display->_renderer, true, display->_surface);
     display->RefreshLayout();
     return display;
 }

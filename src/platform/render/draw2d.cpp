@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/sprite_cache.h"
 
@@ -40,6 +41,34 @@ SDL_BlendMode TextureMode(BlendMode blend) {
     return SDL_BLENDMODE_BLEND;
 }
 
+// Marks a texture that SDL has stretched at least once: from then on SDL blends even its unscaled
+// copies with another loop (its nearest-texel one, whose rounding differs), so only SDL draws it.
+char kStretchedBySdl;
+
+bool IsWhite(const SDL_Color& c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
+
+// Whether `renderer` draws on `target` in a way this code can write to directly: a software
+// renderer on an unlocked ARGB8888 surface, whose streaming textures hand out their own pixels.
+bool CanDrawDirectly(SDL_Renderer* renderer, SDL_Surface* target) {
+    if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(target) || target->pitch % 4 != 0)
+        return false;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return false;
+    SDL_Texture* probe = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 2, 2);
+    if (!probe) return false;
+    const std::uint32_t pattern[4] = {0x80FF0000u, 0x0000FF00u, 0xFF0000FFu, 0x12345678u};
+    bool same = false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_UpdateTexture(probe, nullptr, pattern, 8) == 0 && SDL_LockTexture(probe, nullptr, &pixels, &pitch) == 0) {
+        const auto* p = static_cast<const std::uint8_t*>(pixels);
+        same = pitch >= 8 && std::memcmp(p, pattern, 8) == 0 && std::memcmp(p + pitch, pattern + 2, 8) == 0;
+        SDL_UnlockTexture(probe);
+    }
+    SDL_DestroyTexture(probe);
+    return same;
+}
+
 // Alpha of the glow dot at distance t (0 centre, 1 rim): a bright core over a wide soft halo,
 // reaching exactly zero at the rim so no square edge ever shows.
 float GlowAlpha(float t) {
@@ -58,7 +87,12 @@ std::uint64_t RampKey(DotStyle style, Rgba8 from, Rgba8 to) {
 
 }  // namespace
 
-Draw2D::Draw2D(SDL_Renderer* renderer, bool cacheSprites) : _renderer(renderer) {
+Draw2D::Draw2D(SDL_Renderer* renderer, bool cacheSprites, SDL_Surface* target) : _renderer(renderer) {
+    if (CanDrawDirectly(renderer, target)) {
+        _target = target;
+        _direct = true;
+        _clipPixels = {0, 0, target->w, target->h};
+    }
     if (cacheSprites) _sprites = std::make_unique<SpriteCache>(_renderer);
     _vertices.reserve(4096);
     _indices.reserve(8192);
@@ -66,6 +100,18 @@ Draw2D::Draw2D(SDL_Renderer* renderer, bool cacheSprites) : _renderer(renderer) 
     SDL_GetRendererOutputSize(_renderer, &w, &h);
     _drawable = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
     CreateDotAtlas();
+}
+
+SDL_Texture* Draw2D::CreateTexture(std::int32_t width, std::int32_t height, const std::uint32_t* argb) {
+    // Streaming textures of the software renderer are plain surfaces that lock without a copy:
+    // the direct copies read them there.
+    const int access = _direct ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, access, width, height);
+    if (texture && SDL_UpdateTexture(texture, nullptr, argb, width * 4) != 0) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
 }
 
 Draw2D::~Draw2D() {
@@ -155,6 +201,13 @@ std::int32_t Draw2D::Begin(SDL_Texture* texture, SDL_BlendMode mode, std::size_t
         Flush();
         _batchTexture = texture;
         _batchMode = mode;
+        _batchDirect = false;
+        if (_direct && texture) {
+            Uint32 format = 0;
+            int access = 0;
+            _batchDirect = SDL_QueryTexture(texture, &format, &access, nullptr, nullptr) == 0 &&
+                           format == SDL_PIXELFORMAT_ARGB8888 && access == SDL_TEXTUREACCESS_STREAMING;
+        }
     }
     return static_cast<std::int32_t>(_vertices.size());
 }
@@ -168,7 +221,9 @@ void Draw2D::PushIndices(std::int32_t base, std::span<const std::int32_t> indice
 }
 
 void Draw2D::Flush() {
-    if (!_indices.empty()) {
+    if (!_indices.empty() && _batchDirect) {
+        FlushDirect();
+    } else if (!_indices.empty()) {
         if (_batchTexture)
             SDL_SetTextureBlendMode(_batchTexture, _batchMode);
         else
@@ -182,6 +237,102 @@ void Draw2D::Flush() {
     _indices.clear();
     _batchTexture = nullptr;
     _batchMode = SDL_BLENDMODE_INVALID;
+    _batchDirect = false;
+}
+
+std::optional<Draw2D::DirectCopy> Draw2D::PlanDirect(const SDL_Vertex* quad, std::int32_t textureWidth,
+                                                     std::int32_t textureHeight) {
+    // What the software renderer makes of the two triangles: an axis-aligned quad of one colour
+    // is a copy of the source rectangle under its top-left and bottom-right corners, truncated to
+    // whole pixels; the same arithmetic in the same order here. Anything else is left to SDL.
+    const float x0 = quad[0].position.x, y0 = quad[0].position.y, x1 = quad[2].position.x, y1 = quad[2].position.y;
+    if (!(quad[1].position.x == x1 && quad[1].position.y == y0 && quad[3].position.x == x0 &&
+          quad[3].position.y == y1 && x0 < x1 && y0 < y1))
+        return std::nullopt;
+    const auto tw = static_cast<float>(textureWidth), th = static_cast<float>(textureHeight);
+    PixelRect from{static_cast<std::int32_t>(quad[0].tex_coord.x * tw),
+                   static_cast<std::int32_t>(quad[0].tex_coord.y * th), 0, 0};
+    from.w = static_cast<std::int32_t>(quad[2].tex_coord.x * tw - static_cast<float>(from.x));
+    from.h = static_cast<std::int32_t>(quad[2].tex_coord.y * th - static_cast<float>(from.y));
+    if (from.w <= 0 || from.h <= 0 || !PixelRect{0, 0, textureWidth, textureHeight}.Contains(from)) return std::nullopt;
+    const PixelRect to{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), static_cast<std::int32_t>(x1 - x0),
+                       static_cast<std::int32_t>(y1 - y0)};
+    const bool stretched = to.w != from.w || to.h != from.h;
+    const bool white =
+        IsWhite(quad[0].color) && IsWhite(quad[1].color) && IsWhite(quad[2].color) && IsWhite(quad[3].color);
+    const bool add = _batchMode == SDL_BLENDMODE_ADD;
+    if (stretched) {
+        // Additive copies wholly inside the clip rectangle; SDL cuts the others with its own
+        // rounding, and stretches the other blend modes with a loop that stays with the texture.
+        if (add && white && to.w > 0 && to.h > 0 && _clipPixels.Contains(to))
+            return DirectCopy{DirectCopy::Kind::Add, to, from};
+        SDL_SetTextureUserData(_batchTexture, &kStretchedBySdl);
+        return std::nullopt;
+    }
+    if (!white || (!add && _batchMode != SDL_BLENDMODE_BLEND)) return std::nullopt;
+    if (!add && SDL_GetTextureUserData(_batchTexture) == &kStretchedBySdl) return std::nullopt;
+    DirectCopy copy{add ? DirectCopy::Kind::Add : DirectCopy::Kind::Blend, to, from};
+    if (!ClipPlainCopy(_clipPixels, textureWidth, textureHeight, copy.from, copy.to.x, copy.to.y)) return DirectCopy{};
+    copy.to.w = copy.from.w;
+    copy.to.h = copy.from.h;
+    return copy;
+}
+
+void Draw2D::SubmitQuads(std::size_t first, std::size_t count) {
+    if (count == 0) return;
+    _quadIndices.clear();
+    for (std::size_t q = 0; q < count; ++q)
+        for (std::int32_t i : kQuadIndices) _quadIndices.push_back(static_cast<int>(4 * q) + i);
+    SDL_RenderGeometry(_renderer, _batchTexture, _vertices.data() + 4 * first, static_cast<int>(4 * count),
+                       _quadIndices.data(), static_cast<int>(_quadIndices.size()));
+    ++_stats.drawCalls;
+}
+
+void Draw2D::FlushDirect() {
+    _stats.triangles += static_cast<std::int64_t>(_indices.size() / 3);
+    SDL_SetTextureBlendMode(_batchTexture, _batchMode);
+    int width = 0, height = 0;
+    SDL_QueryTexture(_batchTexture, nullptr, nullptr, &width, &height);
+    const PixelTarget target{static_cast<std::uint32_t*>(_target->pixels), _target->pitch / 4, _target->w, _target->h};
+    SDL_RenderFlush(_renderer);  // what SDL holds is drawn first, in order
+    const std::size_t quads = _vertices.size() / 4;
+    const std::uint32_t* source = nullptr;
+    std::int32_t sourcePitch = 0;
+    std::size_t pendingFirst = 0, pending = 0;  // quads left to SDL, not yet sent
+    for (std::size_t q = 0; q < quads; ++q) {
+        const std::optional<DirectCopy> copy = PlanDirect(_vertices.data() + 4 * q, width, height);
+        if (!copy) {
+            if (pending == 0) pendingFirst = q;
+            ++pending;
+            continue;
+        }
+        if (pending > 0) {
+            if (source) SDL_UnlockTexture(_batchTexture);
+            source = nullptr;
+            SubmitQuads(pendingFirst, pending);
+            SDL_RenderFlush(_renderer);
+            pending = 0;
+        }
+        if (copy->kind == DirectCopy::Kind::Nothing) continue;
+        if (!source) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(_batchTexture, nullptr, &pixels, &pitch) != 0) {
+                pendingFirst = q;
+                pending = quads - q;
+                break;
+            }
+            source = static_cast<const std::uint32_t*>(pixels);
+            sourcePitch = pitch / 4;
+        }
+        if (copy->kind == DirectCopy::Kind::Add)
+            AddStretched(target, copy->to, source, sourcePitch, copy->from);
+        else
+            BlendCopy(target, copy->to.x, copy->to.y, source, sourcePitch, copy->from);
+        ++_stats.directCopies;
+    }
+    if (source) SDL_UnlockTexture(_batchTexture);
+    SubmitQuads(pendingFirst, pending);
 }
 
 void Draw2D::SetClip(std::optional<Rect> clip) {
@@ -193,9 +344,11 @@ void Draw2D::SetClip(std::optional<Rect> clip) {
                          static_cast<int>(std::lround(clip->width)), static_cast<int>(std::lround(clip->height))};
         SDL_RenderSetClipRect(_renderer, &r);
         _drawable = *clip;
+        if (_target) _clipPixels = PixelRect{r.x, r.y, r.w, r.h}.Intersect({0, 0, _target->w, _target->h});
     } else {
         SDL_RenderSetClipRect(_renderer, nullptr);
         _drawable = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+        if (_target) _clipPixels = {0, 0, _target->w, _target->h};
     }
 }
 
@@ -381,10 +534,8 @@ bool Draw2D::FillRamp(DotRamp& ramp, std::int32_t levelCount) {
             }
         }
     }
-    SDL_Texture* texture =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* texture = CreateTexture(width, height, pixels.data());
     if (!texture) return false;
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(_renderer, &info);
     if (!(info.flags & SDL_RENDERER_SOFTWARE)) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);

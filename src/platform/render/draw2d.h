@@ -7,6 +7,10 @@
 /// shapes are drawn without blending, which the software renderer does much faster; the picture
 /// is the same. Buffers are reused from frame to frame, so drawing does not allocate once warmed
 /// up. Call Flush() before reading the target's pixels or presenting it.
+///
+/// Given the surface a software renderer draws on, the plain texture copies (additive dots and
+/// unscaled sprite bakes, untinted) go straight into its pixels with the renderer's own arithmetic
+/// (see software_blit.h) instead of one SDL command each: the same picture for a fraction of the work.
 #include <SDL.h>
 
 #include <cstdint>
@@ -20,6 +24,7 @@
 #include "platform/render/color8.h"
 #include "platform/render/image.h"
 #include "platform/render/polygon_geometry.h"
+#include "platform/render/software_blit.h"
 #include "platform/render/view_transform.h"
 
 namespace zo {
@@ -73,8 +78,10 @@ struct DotRamp {
 class Draw2D {
 public:
     /// Draws with `renderer`, which must outlive this object. Creates the dot textures. With
-    /// `cacheSprites`, vector sprites are drawn from baked textures (see SpriteCache).
-    explicit Draw2D(SDL_Renderer* renderer, bool cacheSprites = true);
+    /// `cacheSprites`, vector sprites are drawn from baked textures (see SpriteCache). `target`,
+    /// when given, is the surface that `renderer` (a software renderer) draws on: plain copies are
+    /// then written into it directly.
+    explicit Draw2D(SDL_Renderer* renderer, bool cacheSprites = true, SDL_Surface* target = nullptr);
     ~Draw2D();
     Draw2D(const Draw2D&) = delete;
     Draw2D& operator=(const Draw2D&) = delete;
@@ -84,6 +91,11 @@ public:
     SpriteCache* Sprites() { return _sprites.get(); }
     /// Starts a frame (the sprite cache's bake budget).
     void NewFrame();
+    /// Whether plain copies are written straight into the target's pixels.
+    bool DrawsDirectly() const { return _direct; }
+    /// An ARGB8888 texture (straight alpha) holding `argb`, `width` × `height` pixels, drawn
+    /// straight into the target where it can be; null on failure.
+    SDL_Texture* CreateTexture(std::int32_t width, std::int32_t height, const std::uint32_t* argb);
 
     /// Triangles over `points` (index triples into `points`) in one colour.
     void FillTriangles(std::span<const Vec2> points, std::span<const std::int32_t> indices, Rgba8 color,
@@ -152,6 +164,7 @@ public:
     struct Stats {
         std::int64_t drawCalls = 0;
         std::int64_t triangles = 0;
+        std::int64_t directCopies = 0;  ///< texture copies written straight into the target
     };
     Stats CurrentStats() const { return _stats; }
     void ResetStats() { _stats = {}; }
@@ -171,8 +184,20 @@ private:
     void CreateDotAtlas();
     // Remakes the texture of `ramp` with its `levels` smallest dot sizes; false if SDL cannot.
     bool FillRamp(DotRamp& ramp, std::int32_t levels);
+    // A copy to write straight into the target, as the software renderer would draw the quad.
+    struct DirectCopy {
+        enum class Kind : std::uint8_t { Nothing, Add, Blend };
+        Kind kind = Kind::Nothing;
+        PixelRect to, from;
+    };
+    std::optional<DirectCopy> PlanDirect(const SDL_Vertex* quad, std::int32_t textureWidth, std::int32_t textureHeight);
+    void FlushDirect();
+    void SubmitQuads(std::size_t first, std::size_t count);
 
     SDL_Renderer* _renderer;
+    SDL_Surface* _target = nullptr;  // the software renderer's picture, when drawn directly
+    bool _direct = false;
+    PixelRect _clipPixels{};  // the clip rectangle as the software renderer holds it
     std::unique_ptr<SpriteCache> _sprites;
     SDL_Texture* _dots = nullptr;
     std::int32_t _dotsWidth = 0, _dotsHeight = 0;
@@ -191,6 +216,7 @@ private:
 
     SDL_Texture* _batchTexture = nullptr;
     SDL_BlendMode _batchMode = SDL_BLENDMODE_INVALID;
+    bool _batchDirect = false;  // the batch's copies may go straight into the target
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
     Rect _drawable{};  // target or clip rectangle, for culling
@@ -201,6 +227,7 @@ private:
     std::vector<Vec2> _points;
     std::vector<Vec2> _strokeVertices;
     std::vector<std::int32_t> _scratchIndices;
+    std::vector<int> _quadIndices;
     std::vector<Vec2> _unitCircle;
     Stats _stats;
 };

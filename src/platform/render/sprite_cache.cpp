@@ -71,7 +71,7 @@ bool SpriteCache::EnsureBakeSurface(std::int32_t width, std::int32_t height) {
     return true;
 }
 
-bool SpriteCache::Bake(const SpriteShape& shape, const Affine2& linear, Entry& entry) {
+bool SpriteCache::Bake(Draw2D& draw, const SpriteShape& shape, const Affine2& linear, Entry& entry) {
     // The sprite's box, mapped: the texture holds it with a small margin, the pivot on a whole pixel.
     const Rect b = shape.Bounds();
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -147,10 +147,8 @@ bool SpriteCache::Bake(const SpriteShape& shape, const Affine2& linear, Entry& e
                 (cover << 24) | (straight(r) << 16) | (straight(g) << 8) | straight(bl);
         }
     }
-    entry.texture =
-        SDL_CreateTexture(_target, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, entry.width, entry.height);
+    entry.texture = draw.CreateTexture(entry.width, entry.height, _pixels.data());
     if (!entry.texture) return false;
-    SDL_UpdateTexture(entry.texture, nullptr, _pixels.data(), entry.width * 4);
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     entry.bytes = _pixels.size() * 4;
     ++_bakes;
@@ -190,7 +188,7 @@ bool SpriteCache::Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& to
         // Same form as ViewTransform::ObjectToPixel with the pixel scale folded in.
         const Affine2 linear{c * sx, -s * sy, -s * sx, -c * sy, 0.0f, 0.0f};
         Entry entry{key};
-        if (!Bake(shape, linear, entry)) return false;
+        if (!Bake(draw, shape, linear, entry)) return false;
         _lru.push_front(entry);
         _bytes += entry.bytes;
         it = _index.emplace(key, _lru.begin()).first;

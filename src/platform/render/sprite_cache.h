@@ -76,8 +76,9 @@ private:
         std::size_t bytes = 0;
     };
 
-    // Rasterises `shape` with the linear map `linear` (pixels per sprite unit); null on failure.
-    bool Bake(const SpriteShape& shape, const Affine2& linear, Entry& entry);
+    // Rasterises `shape` with the linear map `linear` (pixels per sprite unit) into a texture
+    // made by `draw`; false on failure.
+    bool Bake(Draw2D& draw, const SpriteShape& shape, const Affine2& linear, Entry& entry);
     bool EnsureBakeSurface(std::int32_t width, std::int32_t height);
     void Evict(Draw2D& draw);
 

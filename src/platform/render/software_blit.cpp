@@ -1,0 +1,171 @@
+#include "platform/render/software_blit.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zo {
+
+PixelRect PixelRect::Intersect(const PixelRect& r) const {
+    const std::int32_t x0 = std::max(x, r.x), y0 = std::max(y, r.y);
+    const std::int32_t x1 = std::min(x + w, r.x + r.w), y1 = std::min(y + h, r.y + r.h);
+    if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
+
+std::uint32_t AddPixel(std::uint32_t d, std::uint32_t s) {
+    const std::uint32_t a = s >> 24;
+    if (a == 0) return d;  // adds nothing
+    std::uint32_t r = (s >> 16) & 0xFFu, g = (s >> 8) & 0xFFu, b = s & 0xFFu;
+    if (a < 255) {
+        r = r * a / 255u;
+        g = g * a / 255u;
+        b = b * a / 255u;
+    }
+    r = std::min(255u, r + ((d >> 16) & 0xFFu));
+    g = std::min(255u, g + ((d >> 8) & 0xFFu));
+    b = std::min(255u, b + (d & 0xFFu));
+    return (d & 0xFF000000u) | (r << 16) | (g << 8) | b;
+}
+
+std::uint32_t BlendPixel(std::uint32_t d, std::uint32_t s) {
+    const std::uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    // Each channel: source times alpha plus target times (255 - alpha), each shifted down by 8
+    // bits; the alpha channel takes the source's alpha times 255.
+    const std::uint32_t na = 255u - a;
+    const std::uint32_t outA = ((a * 255u) >> 8) + (((d >> 24) * na) >> 8);
+    const std::uint32_t outR = ((((s >> 16) & 0xFFu) * a) >> 8) + ((((d >> 16) & 0xFFu) * na) >> 8);
+    const std::uint32_t outG = ((((s >> 8) & 0xFFu) * a) >> 8) + ((((d >> 8) & 0xFFu) * na) >> 8);
+    const std::uint32_t outB = (((s & 0xFFu) * a) >> 8) + (((d & 0xFFu) * na) >> 8);
+    return (outA << 24) | (outR << 16) | (outG << 8) | outB;
+}
+
+#if defined(__SSE2__)
+// Four pixels at once, the same arithmetic: two pixels per register as 16-bit lanes B G R A.
+__m128i AlphaLanes(__m128i pixels16) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Colour times alpha over 255 (exact for products up to 255 × 255), alpha lanes zero.
+__m128i Premultiplied(__m128i s16) {
+    const __m128i product = _mm_mullo_epi16(s16, AlphaLanes(s16));
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i quotient = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(product, one), _mm_srli_epi16(product, 8)), 8);
+    return _mm_and_si128(quotient, _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1));
+}
+
+__m128i AddFour(__m128i d, __m128i s) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = Premultiplied(_mm_unpacklo_epi8(s, zero)), hi = Premultiplied(_mm_unpackhi_epi8(s, zero));
+    return _mm_adds_epu8(d, _mm_packus_epi16(lo, hi));
+}
+
+__m128i BlendTwo(__m128i d16, __m128i s16) {
+    const __m128i alpha = AlphaLanes(s16);
+    const __m128i sourceWeight = _mm_or_si128(alpha, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
+    const __m128i targetWeight = _mm_xor_si128(alpha, _mm_set1_epi16(255));
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, sourceWeight), 8),
+                         _mm_srli_epi16(_mm_mullo_epi16(d16, targetWeight), 8));
+}
+
+__m128i BlendFour(__m128i d, __m128i s) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mixed = _mm_packus_epi16(BlendTwo(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero)),
+                                           BlendTwo(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero)));
+    // Clear texels leave the target, opaque ones replace it.
+    const __m128i alpha = _mm_srli_epi32(s, 24);
+    const __m128i clear = _mm_cmpeq_epi32(alpha, zero), opaque = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+    const __m128i kept = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, mixed));
+    return _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, kept));
+}
+#endif
+
+}  // namespace
+
+void AddStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src, std::int32_t srcPitch,
+                  PixelRect from) {
+    if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
+    // 16.16 steps through the source, starting half a step in: SDL's nearest sampling.
+    const std::int32_t incY = (from.h << 16) / to.h, incX = (from.w << 16) / to.w;
+    std::uint32_t posY = static_cast<std::uint32_t>(incY) / 2u;
+    const auto stepX = static_cast<std::uint32_t>(incX);
+    for (std::int32_t j = 0; j < to.h; ++j, posY += static_cast<std::uint32_t>(incY)) {
+        const std::uint32_t* srcRow =
+            src + static_cast<std::ptrdiff_t>(from.y + static_cast<std::int32_t>(posY >> 16)) * srcPitch + from.x;
+        std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(to.y + j) * dst.pitch + to.x;
+        std::uint32_t posX = stepX / 2u;
+        std::int32_t i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= to.w; i += 4) {
+            const std::uint32_t s0 = srcRow[posX >> 16], s1 = srcRow[(posX + stepX) >> 16],
+                                s2 = srcRow[(posX + 2 * stepX) >> 16], s3 = srcRow[(posX + 3 * stepX) >> 16];
+            posX += 4 * stepX;
+            if ((s0 | s1 | s2 | s3) >> 24 == 0) continue;  // adds nothing
+            const __m128i s =
+                _mm_set_epi32(static_cast<int>(s3), static_cast<int>(s2), static_cast<int>(s1), static_cast<int>(s0));
+            auto* at = reinterpret_cast<__m128i*>(row + i);
+            _mm_storeu_si128(at, AddFour(_mm_loadu_si128(at), s));
+        }
+#endif
+        for (; i < to.w; ++i, posX += stepX) row[i] = AddPixel(row[i], srcRow[posX >> 16]);
+    }
+}
+
+void BlendCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std::uint32_t* src, std::int32_t srcPitch,
+               PixelRect from) {
+    for (std::int32_t j = 0; j < from.h; ++j) {
+        const std::uint32_t* srcRow = src + static_cast<std::ptrdiff_t>(from.y + j) * srcPitch + from.x;
+        std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(y + j) * dst.pitch + x;
+        std::int32_t i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= from.w; i += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcRow + i));
+            const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128()));
+            if (clear == 0xFFFF) continue;
+            auto* at = reinterpret_cast<__m128i*>(row + i);
+            _mm_storeu_si128(at, BlendFour(_mm_loadu_si128(at), s));
+        }
+#endif
+        for (; i < from.w; ++i) row[i] = BlendPixel(row[i], srcRow[i]);
+    }
+}
+
+bool ClipPlainCopy(PixelRect clip, std::int32_t srcWidth, std::int32_t srcHeight, PixelRect& from, std::int32_t& x,
+                   std::int32_t& y) {
+    // To the source first, then to the clip rectangle, moving the placement with the cut.
+    std::int32_t sx = from.x, sy = from.y, w = from.w, h = from.h;
+    if (sx < 0) {
+        w += sx;
+        x -= sx;
+        sx = 0;
+    }
+    w = std::min(w, srcWidth - sx);
+    if (sy < 0) {
+        h += sy;
+        y -= sy;
+        sy = 0;
+    }
+    h = std::min(h, srcHeight - sy);
+    if (const std::int32_t dx = clip.x - x; dx > 0) {
+        w -= dx;
+        x += dx;
+        sx += dx;
+    }
+    if (const std::int32_t dx = x + w - clip.x - clip.w; dx > 0) w -= dx;
+    if (const std::int32_t dy = clip.y - y; dy > 0) {
+        h -= dy;
+        y += dy;
+        sy += dy;
+    }
+    if (const std::int32_t dy = y + h - clip.y - clip.h; dy > 0) h -= dy;
+    from = {sx, sy, w, h};
+    return w > 0 && h > 0;
+}
+
+}  // namespace zo

@@ -1,0 +1,141 @@
+// Copies written straight into a software renderer's picture must give exactly the picture SDL's
+// software renderer draws from the same calls: the same texels, the same blending, the same cuts
+// at the edges and at the clip rectangle.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/render/draw2d.h"
+#include "render_fixture.h"
+
+namespace zo {
+namespace {
+
+constexpr std::int32_t kWidth = 320, kHeight = 240;
+
+// A software renderer on a surface of our own, drawn directly or through SDL only.
+struct Canvas {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<Draw2D> draw;
+
+    explicit Canvas(bool direct) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        draw = std::make_unique<Draw2D>(renderer, false, direct ? surface : nullptr);
+        // A busy, partly transparent background, the same on both.
+        std::mt19937 engine(3);
+        auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+        for (std::int32_t i = 0; i < kWidth * kHeight; ++i) pixels[i] = engine();
+    }
+    ~Canvas() {
+        draw.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    bool SamePixels(const Canvas& other) const {
+        return std::memcmp(surface->pixels, other.surface->pixels,
+                           static_cast<std::size_t>(surface->pitch) * kHeight) == 0;
+    }
+};
+
+// Texels with every kind of alpha: clear, opaque and in between.
+std::vector<std::uint32_t> Texels(std::int32_t w, std::int32_t h, std::uint32_t seed) {
+    std::mt19937 engine(seed);
+    std::vector<std::uint32_t> texels(static_cast<std::size_t>(w * h));
+    for (std::uint32_t& t : texels) {
+        const std::uint32_t kind = engine() % 4;
+        const std::uint32_t alpha = kind == 0 ? 0u : kind == 1 ? 255u : engine() % 256;
+        t = (alpha << 24) | (engine() & 0xFFFFFFu);
+    }
+    return texels;
+}
+
+// Draws the same calls on a direct canvas and on an SDL-only one and compares every pixel.
+void ExpectSamePicture(const std::function<void(Draw2D&)>& paint, std::int64_t* directCopies = nullptr) {
+    Canvas direct(true), sdl(false);
+    ASSERT_TRUE(direct.draw->DrawsDirectly());
+    ASSERT_FALSE(sdl.draw->DrawsDirectly());
+    for (Canvas* c : {&direct, &sdl}) {
+        paint(*c->draw);
+        c->draw->Flush();
+        SDL_RenderFlush(c->renderer);
+    }
+    EXPECT_TRUE(direct.SamePixels(sdl));
+    if (directCopies) *directCopies = direct.draw->CurrentStats().directCopies;
+}
+
+TEST(DirectDraw, HeadlessDisplayDrawsDirectly) {
+    auto display = test::MakeHeadless(200, 300);
+    ASSERT_TRUE(display);
+    EXPECT_TRUE(display->Draw().DrawsDirectly());
+}
+
+TEST(DirectDraw, AdditiveDotsMatchTheSoftwareRenderer) {
+    // Particles and stars: dots of every size stretched from the ramp levels, at fractional
+    // places, some across the edges and the clip rectangle (those go through SDL).
+    std::int64_t copies = 0;
+    ExpectSamePicture(
+        [](Draw2D& draw) {
+            std::mt19937 engine(11);
+            auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(engine); };
+            const DotRamp* glow = draw.Ramp(DotStyle::Glow, {255, 160, 60, 255}, {255, 60, 20, 0});
+            const DotRamp* disc = draw.Ramp(DotStyle::Disc, {200, 220, 255, 0}, {200, 220, 255, 255});
+            for (std::int32_t i = 0; i < 400; ++i) {
+                if (i == 200) draw.SetClip(Rect{40.5f, 30.0f, 200.0f, 150.0f});
+                const Vec2 at{uniform(-20.0f, kWidth + 20.0f), uniform(-20.0f, kHeight + 20.0f)};
+                draw.DrawDot(at, uniform(0.5f, 90.0f), i % 3 == 0 ? *disc : *glow, uniform(0.0f, 1.0f));
+            }
+        },
+        &copies);
+    EXPECT_GT(copies, 100);  // the rest cross an edge: SDL draws them
+}
+
+TEST(DirectDraw, PlainCopiesMatchTheSoftwareRenderer) {
+    // Sprite bakes and other textures: unscaled copies blended by their alpha or added, placed on
+    // whole and on fractional pixels, cut by the edges and by a clip rectangle; tinted and
+    // stretched ones, which SDL draws itself, in between.
+    std::int64_t copies = 0;
+    ExpectSamePicture(
+        [](Draw2D& draw) {
+            std::mt19937 engine(5);
+            auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(engine); };
+            std::vector<SDL_Texture*> textures;
+            for (std::uint32_t k = 0; k < 4; ++k) {
+                const std::int32_t w = 9 + 13 * static_cast<std::int32_t>(k), h = 31 - 5 * static_cast<std::int32_t>(k);
+                textures.push_back(draw.CreateTexture(w, h, Texels(w, h, k + 1).data()));
+            }
+            for (std::int32_t i = 0; i < 300; ++i) {
+                if (i == 150) draw.SetClip(Rect{25.0f, 17.0f, 230.0f, 160.0f});
+                if (i == 250) draw.SetClip(std::nullopt);
+                SDL_Texture* t = textures[static_cast<std::size_t>(i) % textures.size()];
+                int w = 0, h = 0;
+                SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+                const bool whole = i % 2 == 0;
+                float x = uniform(-40.0f, kWidth + 10.0f), y = uniform(-40.0f, kHeight + 10.0f);
+                if (whole) {
+                    x = std::round(x);
+                    y = std::round(y);
+                }
+                Rect dest{x, y, static_cast<float>(w), static_cast<float>(h)};
+                Rgba8 tint{255, 255, 255, 255};
+                if (i % 17 == 0) tint = {255, 200, 120, 180};
+                if (i % 23 == 0) dest.width *= 1.7f;  // stretched: from now on SDL's own loop
+                draw.DrawTexture(t, dest, tint, i % 5 == 0 ? BlendMode::Additive : BlendMode::Normal);
+            }
+            draw.Flush();
+            for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
+        },
+        &copies);
+    EXPECT_GT(copies, 50);
+}
+
+}  // namespace
+}  // namespace zo
