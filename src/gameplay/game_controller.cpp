@@ -24,7 +24,10 @@ void GameController::Reflect(FieldVisitor& v) {
     v.Field("UpgradeGunsItem", UpgradeGunsItem);
 }
 
-void GameController::Awake() { Instance = this; }
+void GameController::Awake() {
+    Instance = this;
+    if (GameManager::Exists()) _bestBeforeGame = GameManager::Instance().BestScore();
+}
 
 void GameController::Start() { StartGame(); }
 
@@ -60,6 +63,8 @@ void GameController::GameOver() {
     if (IsGameOver) return;
     SetTimeScale_(0.0f);
     IsGameOver = true;
+    // Judged at every end: a revived game that ends again higher raises the best again.
+    if (GameManager::Exists()) GameManager::Instance().RecordScore(Score);
     if (GameUIController* ui = GameUIController::Instance.get()) ui->ShowGameOverDialog();
 }
 

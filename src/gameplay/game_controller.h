@@ -49,7 +49,8 @@ public:
     /// Closes the pause dialog; the game runs again (time scale 1, Paused false) only once the
     /// dialog's closing animation has ended.
     void Continue();
-    /// Ends the game: time scale 0 and the game-over dialog. A second call changes nothing.
+    /// Ends the game: time scale 0, the score offered to the game manager as a best score, and the
+    /// game-over dialog. A second call changes nothing.
     void GameOver();
     /// After a rewarded video: removes every bullet, closes the game-over dialog, creates a new
     /// player ship with a full health bar and lets time run. The counters are kept.
@@ -66,6 +67,11 @@ public:
     void AddCoins(std::int32_t amount);
     /// EnemiesKilled += count; not shown.
     void AddEnemyKilled(std::int32_t count);
+    /// The best single-game score as it stood when this game began.
+    std::int64_t BestBeforeGame() const { return _bestBeforeGame; }
+    /// This game's score beats the best that stood when it began (a revived game goes on
+    /// counting, so its end is judged against the same best).
+    bool IsNewBest() const { return Score > _bestBeforeGame; }
     /// Creates a coin worth `amount` at `position`.
     void DropCoin(std::int32_t amount, Vec2 position);
     /// Creates one eligible power-up pickup at `position` (heal while the player is hurt, shield
@@ -84,6 +90,7 @@ private:
     void SetTimeScale_(float scale);
     /// Set by the first ExitGame, so that a game's counters are folded in only once.
     bool _exited = false;
+    std::int64_t _bestBeforeGame = 0;
 };
 
 }  // namespace zo

@@ -10,6 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input_system.h"
 #include "platform/storage/key_value_store.h"
+#include "progress/best_score_record.h"
 #include "progress/key_bindings_record.h"
 
 namespace zo {
@@ -82,6 +83,8 @@ GameManager::GameManager(World& world, KeyValueStore& store, GameServicesClient&
     _gameSettings = zo::GameSettings::LoadFromDisk(_store);
     // The player's keys, kept beside the settings record under their own key.
     if (InputSystem* input = InputSystem::Of(_world)) input->SetKeyBindings(LoadKeyBindings(_store));
+    // The best single game, under its own key too: the progress record keeps lifetime sums only.
+    _bestScore = LoadBestScore(_store);
 }
 
 GameManager::~GameManager() = default;
@@ -149,6 +152,13 @@ bool GameManager::SaveSettings() {
     if (_gameSettings.SaveToDisk(_store)) return true;
     ShowSaveFault_("Settings", "Change them again to try once more.");
     return false;
+}
+
+bool GameManager::RecordScore(std::int64_t score) {
+    if (score <= _bestScore) return false;
+    _bestScore = score;
+    if (!SaveBestScore(_store, score)) ShowSaveFault_("Best score", "The game tries again at the next best score.");
+    return true;
 }
 
 bool GameManager::SaveBeforeExit(std::string* why) {

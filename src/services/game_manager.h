@@ -80,6 +80,12 @@ public:
     /// The live settings record, for the whole run.
     zo::GameSettings& GameSettings() { return _gameSettings; }
     const zo::GameSettings& GameSettings() const { return _gameSettings; }
+    /// The best score of a single game on this device, kept under its own key (0 before any).
+    std::int64_t BestScore() const { return _bestScore; }
+    /// A game has ended with `score`: a score above the best becomes the best and is stored at
+    /// once (a store that cannot write is logged and shown in a notice; the best still counts for
+    /// the run). Returns whether the best was raised.
+    bool RecordScore(std::int64_t score);
     /// A sign-in is under way.
     bool Authenticating() const { return _authenticating; }
     /// The player is signed in; never cleared once set.
@@ -199,6 +205,7 @@ private:
 
     zo::GameProgress _gameProgress;
     zo::GameSettings _gameSettings;
+    std::int64_t _bestScore = 0;
     bool _authenticating = false;
     bool _authenticated = false;
     std::int32_t _authenticateAttemps = 0;

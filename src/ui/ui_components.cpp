@@ -3,6 +3,7 @@
 #include "platform/core/component_registry.h"
 #include "ui/account_status.h"
 #include "ui/application_quit.h"
+#include "ui/best_score_text.h"
 #include "ui/controls_controller.h"
 #include "ui/device_prompt.h"
 #include "ui/dialog_controller.h"
@@ -49,6 +50,7 @@ void RegisterUiComponents() {
     RegisterComponent<SafeArea>();
     RegisterComponent<PauseShortcut>();
     RegisterComponent<TextMirror>();
+    RegisterComponent<BestScoreText>();
     RegisterComponent<ControlsController>();
     RegisterComponent<DevicePrompt>();
 }

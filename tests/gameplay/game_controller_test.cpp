@@ -9,6 +9,7 @@
 #include "combat/enemy.h"
 #include "combat/player.h"
 #include "gameplay/endless_screen.h"
+#include "progress/best_score_record.h"
 #include "progress/ship_info.h"
 #include "ui/number_format.h"
 
@@ -110,6 +111,26 @@ TEST_F(OneGame, ASecondGameOverChangesNothing) {
     const Vec3 open = content->localScale();
     controller->GameOver();
     EXPECT_EQ(content->localScale(), open) << "the dialog is not shown again";
+}
+
+TEST_F(OneGame, TheBestScoreIsRaisedAtEachEndAndJudgedAgainstTheBestTheGameBeganWith) {
+    Manager().RecordScore(30);  // an earlier game's best
+    GameController& game = world.CreateObject("next_game").AddComponent<GameController>();
+    Frames(1);
+    ASSERT_EQ(game.BestBeforeGame(), 30);
+    game.AddScore(20);
+    game.GameOver();
+    EXPECT_FALSE(game.IsNewBest());
+    EXPECT_EQ(Manager().BestScore(), 30);
+
+    game.Revive();  // the revived game goes on counting from 20
+    game.AddScore(20);
+    game.GameOver();
+    EXPECT_TRUE(game.IsNewBest());
+    EXPECT_EQ(Manager().BestScore(), 40);
+    EXPECT_EQ(Store().GetString(BEST_SCORE_STORE_KEY), "40") << "stored at the end, before the player leaves";
+    EXPECT_EQ(game.BestBeforeGame(), 30) << "still judged against the best it began with";
+    EXPECT_FALSE(Manager().RecordScore(40)) << "an equal score is no new best";
 }
 
 TEST_F(OneGame, TheScreenCreatesThePlayersShipOnceAndTintsTheShieldBar) {

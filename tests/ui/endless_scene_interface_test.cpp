@@ -1,5 +1,5 @@
 // The endless scene's interface as authored: every reference resolves, the buttons and keys pause
-// and continue the game, the game-over dialog repeats the final counters, and the scene's sound
+// and continue the game, the game-over dialog repeats the final counters and the best score, and the scene's sound
 // manager and explosions are wired.
 #include <gtest/gtest.h>
 
@@ -23,7 +23,9 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/widgets/click_object.h"
 #include "platform/widgets/widget_components.h"
+#include "progress/best_score_record.h"
 #include "support/shared_clips.h"
+#include "ui/number_format.h"
 #include "ui/safe_area.h"
 #include "ui/ui_components.h"
 
@@ -113,7 +115,8 @@ TEST_F(EndlessSceneInterface, PauseButtonAndKeysPauseAndContinue) {
     EXPECT_EQ(world.time().timeScale, 1.0f);
 }
 
-TEST_F(EndlessSceneInterface, GameOverDialogShowsTheFinalScoreAndWave) {
+TEST_F(EndlessSceneInterface, GameOverDialogShowsTheFinalScoreWaveAndBest) {
+    ASSERT_TRUE(SaveBestScore(runtime.store(), 5000));
     Load();
     GameController* game = GameController::Instance.get();
     ASSERT_NE(game, nullptr);
@@ -126,8 +129,19 @@ TEST_F(EndlessSceneInterface, GameOverDialogShowsTheFinalScoreAndWave) {
     EXPECT_EQ(finalScore->text, "0000004321");
     const Text* finalWave = dialog->FindPath("content/safe_area/panel/final_wave_text")->GetComponent<Text>();
     EXPECT_EQ(finalWave->text, GameUIController::Instance->WaveText->text);
+    const Text* best = dialog->FindPath("content/safe_area/panel/best_score_text")->GetComponent<Text>();
+    EXPECT_EQ(best->text, "BEST " + FormatN0(5000));
     Key("Escape");
     EXPECT_FALSE(world.Find("pause_dialog")) << "the keys do not pause a game that is over";
+
+    // Revived, the game goes on and beats the best at its next end.
+    game->Revive();
+    Frames(kDialogFrames);
+    game->AddScore(1000);
+    game->GameOver();
+    Frames(kDialogFrames);
+    EXPECT_EQ(best->text, "NEW BEST");
+    EXPECT_EQ(runtime.store().GetString(BEST_SCORE_STORE_KEY), "5321");
 }
 
 }  // namespace
