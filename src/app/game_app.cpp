@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/final_state.h"
 #include "app/game_runtime.h"
@@ -44,22 +47,26 @@ struct GameApp::State {
     RenderSystem* render = nullptr;
     bool stopRequested = false;
     std::int32_t screenshotsWritten = 0;
-    std::string scene;                 // the active scene after the last frame
-    std::int64_t sceneShotFrame = -1;  // the frame of the next --scene-screenshots picture
+    std::int32_t screenshotsFailed = 0;  // the run then ends with status 1
+    std::string scene;                   // the active scene after the last frame
+    std::int64_t sceneShotFrame = -1;    // the frame of the next --scene-screenshots picture
 
     /// Writes the picture of the frame just drawn (asked for with RequestCapture before the frame).
     void Screenshot(const std::string& name) {
         if (!render) return;
         auto picture = render->TakeCapture();
         if (!picture) picture = render->Capture();
-        std::filesystem::create_directories(options.screenshotDir);
         const std::string path = (std::filesystem::path(options.screenshotDir) / (name + ".png")).string();
         std::string error;
+        // The folder was checked at the start; it is made again should it have gone since.
+        std::error_code made;
+        std::filesystem::create_directories(options.screenshotDir, made);
         if (WritePng(path, *picture, &error)) {
             Log::Info("Screenshot {0}", path);
             ++screenshotsWritten;
         } else {
             Log::Warning("Cannot write the screenshot {0}: {1}", path, error);
+            ++screenshotsFailed;
         }
     }
     bool focused = true;
@@ -111,6 +118,15 @@ struct GameApp::State {
 };
 
 namespace {
+// A run that is to take screenshots finds out at once when their folder cannot be made or written,
+// not after it has played to the end.
+void CheckScreenshotFolder(const std::string& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (!error && access(dir.c_str(), W_OK) != 0) error = std::error_code(errno, std::generic_category());
+    if (error) throw std::runtime_error("cannot write screenshots into " + dir + ": " + error.message());
+}
+
 // Insets that leave less than half of the screen either way leave no room for the screens' layout
 // (the main screen loses its title and its PLAY button).
 void CheckSafeArea(const std::vector<float>& insets, const ScreenInfo& screen) {
@@ -134,12 +150,15 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     }
     if (o.quiet) Log::SetConsole(false);
     // The run's own files first, so that a bad one stops the program before anything is built.
+    bool scenarioShots = false;
     if (!o.scenario.empty()) {
         std::string text;
         if (!ReadFileText(o.scenario, kMaxScenarioFileBytes, text, error))
             throw std::runtime_error("the scenario file " + error);
         auto scenario = ParseScenario(text, o.scenario, &error);
         if (!scenario) throw ScenarioError(error);
+        scenarioShots = std::any_of(scenario->events.begin(), scenario->events.end(),
+                                    [](const ScenarioEvent& e) { return e.kind == ScenarioEvent::Kind::Screenshot; });
         s.scenario = std::make_unique<ScenarioPlayer>(std::move(*scenario));
     }
     if (!o.record.empty()) {
@@ -150,6 +169,7 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
         s.stats = RunStats::Open(o.statsFile, o.statsEvery, &error);
         if (!s.stats) throw std::runtime_error(error);
     }
+    if (scenarioShots || o.screenshotEvery > 0 || o.sceneScreenshotAfter > 0) CheckScreenshotFolder(o.screenshotDir);
 
     GameRuntimeOptions runtime;
     runtime.assetsDir = o.assetsDir;
@@ -260,27 +280,35 @@ std::int64_t GameApp::FramesRun() const { return _state->runtime->world().time()
 int GameApp::Finish() {
     State& s = *_state;
     World& world = s.runtime->world();
+    // Every file of the run is finished even when one before it failed; above all the last save
+    // of the player's progress.
+    bool ok = true;
     if (s.stats && !s.stats->Finish(world, s.render)) {
         Log::Error("The statistics {0} could not be written completely", s.options.statsFile);
-        return 1;
+        ok = false;
     }
     if (!s.options.finalStateFile.empty()) {
         std::string error;
         if (!WriteFinalState(world, s.options.finalStateFile, &error)) {
             Log::Error("{0}", error);
-            return 1;
+            ok = false;
         }
     }
     if (s.recorder && !s.recorder->Finish(world.time().frameCount)) {
         Log::Error("The recording {0} could not be written completely", s.options.record);
-        return 1;
+        ok = false;
+    }
+    if (s.screenshotsFailed > 0) {
+        Log::Error("{0} of the run's {1} screenshots could not be written", s.screenshotsFailed,
+                   s.screenshotsFailed + s.screenshotsWritten);
+        ok = false;
     }
     std::string why;
     if (!GameManager::Instance().SaveBeforeExit(&why)) {
         Log::Error("The last progress could not be saved: {0}", why);
-        return 1;
+        ok = false;
     }
-    return 0;
+    return ok ? 0 : 1;
 }
 
 }  // namespace zo

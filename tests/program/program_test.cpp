@@ -8,6 +8,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -104,14 +105,17 @@ TEST(Program, FilesThatCannotBeUsedAreOneLineAndExitOne) {
     const std::string dir = data.path().string();
     struct Case {
         std::vector<std::string> args;
-        const char* says;
+        std::string says;
     };
     const Case cases[] = {
         {{"--scenario", dir}, "is a folder"},
         {{"--scenario", "/dev/zero"}, "larger than 16 MiB"},
         {{"--log", "/dev/full"}, "cannot write the log file /dev/full: No space left on device"},
         {{"--log", dir + "/no/such/folder.log"}, "cannot write the log file"},
+        {{"--screenshot-every", "1", "--screenshot-dir", dir + "/a_file/shots"},
+         "cannot write screenshots into " + dir + "/a_file/shots: Not a directory"},
     };
+    std::ofstream(data / "a_file") << "not a folder";
     for (const Case& c : cases) {
         std::vector<std::string> args{"--headless", "--quiet", "--frames", "2", "--data-dir", dir};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -121,6 +125,21 @@ TEST(Program, FilesThatCannotBeUsedAreOneLineAndExitOne) {
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
         EXPECT_EQ(Lines(run.output), 1u) << run.output;
     }
+}
+
+TEST(Program, AFileThatFailsAtTheEndLeavesTheOthersWrittenAndExitsOne) {
+    TempDir data("program");
+    const std::string dir = data.path().string();
+    std::ofstream(data / "shots.txt") << "frame 1 screenshot taken\nframe 1 screenshot blocked\nframe 2 quit\n";
+    std::filesystem::create_directories(data / "shots" / "blocked.png");  // a folder where the picture goes
+    const ProgramRun run =
+        Program({"--headless", "--data-dir", dir + "/store", "--scenario", dir + "/shots.txt", "--screenshot-dir",
+                 dir + "/shots", "--stats", "/dev/full", "--final-state", dir + "/state.txt"});
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find("The statistics /dev/full could not be written completely"), std::string::npos);
+    EXPECT_NE(run.output.find("1 of the run's 2 screenshots could not be written"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(data / "shots" / "taken.png"));
+    EXPECT_GT(std::filesystem::file_size(data / "state.txt"), 0u) << "written although the statistics failed first";
 }
 
 TEST(Program, ASecondGameOnAFolderInUseIsRefused) {
