@@ -1,6 +1,7 @@
 #include "app/services_command.h"
 
 #include <ostream>
+#include <string_view>
 
 #include "app/platform_clients.h"
 #include "platform/services/local/local_platform.h"
@@ -9,6 +10,32 @@
 #include "services/service_ids.h"
 
 namespace zo {
+
+namespace {
+
+// A display name is shown on the leaderboard and in the toasts, and printed by `services show`:
+// 1 to 64 bytes of UTF-8 text without control characters (which could move a terminal's cursor
+// or garble the JSON), and not only spaces.
+bool IsDisplayName(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name.find_first_not_of(' ') == std::string_view::npos) return false;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        if (lead < 0x20 || lead == 0x7f) return false;
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xc2 && lead < 0xe0 ? 2
+                                   : lead >= 0xe0 && lead < 0xf0 ? 3
+                                   : lead >= 0xf0 && lead < 0xf5 ? 4
+                                                                 : 0;
+        if (length == 0 || i + length > name.size()) return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(name[i + k]) & 0xc0) != 0x80) return false;
+        if (lead == 0xc2 && static_cast<unsigned char>(name[i + 1]) < 0xa0) return false;  // C1 controls
+        i += length;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool IsServicesCommand(const std::vector<std::string>& words) { return !words.empty() && words[0] == "services"; }
 
@@ -47,9 +74,10 @@ int RunServicesCommand(const std::vector<std::string>& words, const std::filesys
             err << "zeltaorvo: the services folder " << folder.string() << " has no account yet (sign in once)\n";
             return 1;
         }
-        if (words[2].empty() || words[2].size() > 64) {
-            err << "zeltaorvo: a display name has 1 to 64 bytes\n";
-            return 1;
+        if (!IsDisplayName(words[2])) {
+            err << "zeltaorvo: a display name is 1 to 64 bytes of UTF-8 text, without control characters and not "
+                   "only spaces\n";
+            return 2;
         }
         if (!store->SetDisplayName(profile->PlayerId, words[2])) {
             err << "zeltaorvo: " << store->LastError() << '\n';

@@ -62,6 +62,26 @@ TEST(ServicesCommand, ShowsTheAccountItsAchievementsScoresAndSavedGamesWithTheVe
     EXPECT_EQ(game["previous_version"]["data"], "{}");
 }
 
+TEST(ServicesCommand, ANameThatCannotBeShownIsABadCommandAndKeepsTheOldOne) {
+    TempDir dir("services_command");
+    const std::filesystem::path folder = dir / "services";
+    SqliteServicesStore::Open(folder, nullptr)->Profile("Ana");
+    for (const std::string& name : {std::string(), std::string(65, 'a'), std::string("   "), std::string("A\x1b[2JB"),
+                                    std::string("tab\tname"), std::string("bad\xffutf8"), std::string("cut\xc3"),
+                                    std::string("c1\xc2\x9b"
+                                                "control")}) {
+        const CommandRun run = Services({"services", "rename", name}, folder);
+        SCOPED_TRACE(testing::PrintToString(name));
+        EXPECT_EQ(run.code, 2);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_NE(run.err.find("a display name is 1 to 64 bytes of UTF-8 text"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Services({"services", "rename", std::string(64, 'a')}, folder).code, 0);
+    EXPECT_EQ(Services({"services", "rename", "Zoë 🚀 Orvo"}, folder).out, "Zoë 🚀 Orvo\n");
+    const auto doc = nlohmann::json::parse(Services({"services", "show"}, folder).out);
+    EXPECT_EQ(doc["profile"]["display_name"], "Zoë 🚀 Orvo");
+}
+
 TEST(ServicesCommand, AFolderWithoutAPlatformIsOneLineAndExitCodeOne) {
     TempDir dir("services_command");
     for (const auto& folder : {dir / "missing", dir.path()}) {
