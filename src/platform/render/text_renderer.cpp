@@ -7,6 +7,12 @@
 #include <functional>
 
 namespace zo {
+namespace {
+
+constexpr std::size_t kScreensKept = 2;  // the byte budget: a screen's pixels this many times
+constexpr std::size_t kLeastByteBudget = 2u << 20;
+
+}  // namespace
 
 std::size_t TextRenderer::KeyHash::operator()(const KeyView& k) const {
     std::size_t h = std::hash<std::string_view>{}(k.text);
@@ -43,7 +49,12 @@ std::unique_ptr<TextRenderer> TextRenderer::Create(Draw2D& draw, const FontFiles
 
 TextRenderer::TextRenderer(Draw2D& draw, TTF_Font* regular, TTF_Font* bold, std::size_t capacity,
                            std::size_t byteBudget)
-    : _draw(draw), _regular(regular), _bold(bold), _capacity(capacity), _byteBudget(byteBudget) {
+    : _draw(draw),
+      _regular(regular),
+      _bold(bold),
+      _capacity(capacity),
+      _maxByteBudget(byteBudget),
+      _byteBudget(byteBudget) {
     _index.reserve(_capacity + 1);
 }
 
@@ -99,6 +110,14 @@ SDL_Texture* TextRenderer::Rasterise(const KeyView& key, std::int32_t outline, R
     return texture;
 }
 
+void TextRenderer::FitByteBudget() {
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(_draw.Renderer(), &width, &height) != 0 || width <= 0 || height <= 0) return;
+    const std::size_t screen = 4u * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // Texts over a smaller budget go as the next text is made.
+    _byteBudget = std::min(_maxByteBudget, std::max(kLeastByteBudget, kScreensKept * screen));
+}
+
 const TextRenderer::Entry* TextRenderer::Lookup(const KeyView& key) {
     if (const auto it = _index.find(key); it != _index.end()) {
         _lru.splice(_lru.begin(), _lru, it->second);
@@ -116,6 +135,7 @@ const TextRenderer::Entry* TextRenderer::Lookup(const KeyView& key) {
         if (entry.outline) entry.bytes += 4u * static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     }
     ++_renders;
+    FitByteBudget();
     const auto full = [&] { return _lru.size() >= _capacity || _bytes + entry.bytes > _byteBudget; };
     if (!_lru.empty() && full()) {
         // The oldest entries may still be waiting in the current batch: send that first.

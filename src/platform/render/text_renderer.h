@@ -6,9 +6,11 @@
 /// texture kept in a least-recently-used cache bounded both in entries and in bytes, so a score that
 /// changes every frame costs one small texture per new value and never grows the cache past its
 /// bounds. The byte bound matters most: a big outlined score takes some 40 KB, and a cache full of
-/// old scores would otherwise hold ten megabytes for nothing. Textures carry
-/// their colour, so drawing them is a plain copy (a tinted copy costs the software renderer about
-/// five times as much).
+/// old scores would otherwise hold megabytes for nothing. It follows the target's size: the texts
+/// a screen shows, their outlines included, fit in its pixels twice over, so the cache holds
+/// twice a screen's pixels (never less than 2 MiB, never more than the bound it was made with).
+/// Textures carry their colour, so drawing them is a plain copy (a tinted copy costs the software
+/// renderer about five times as much).
 #include <SDL.h>
 
 #include <cstddef>
@@ -49,8 +51,7 @@ public:
     /// Opens both faces for drawing through `draw` (which must outlive the text renderer). Nothing
     /// on failure, with `error` set to one line.
     /// The cache keeps at most `cacheCapacity` texts and `cacheBytes` bytes of their pixels (or the
-    /// one newest text, if that alone is larger). The default holds every text of a busy screen many
-    /// times over, also in a large window.
+    /// one newest text, if that alone is larger), less on a small target.
     static std::unique_ptr<TextRenderer> Create(Draw2D& draw, const FontFiles& files, std::string* error,
                                                 std::size_t cacheCapacity = 256, std::size_t cacheBytes = 8u << 20);
     ~TextRenderer();
@@ -67,6 +68,7 @@ public:
     std::size_t CacheCapacity() const { return _capacity; }
     /// Bytes of the cached textures' pixels.
     std::size_t CacheBytes() const { return _bytes; }
+    /// The most bytes kept now: the bound fitted to the target's size when a text was last made.
     std::size_t CacheByteBudget() const { return _byteBudget; }
     /// Texts rasterised so far (cache misses).
     std::int64_t RenderCount() const { return _renders; }
@@ -119,6 +121,8 @@ private:
     static KeyView View(const KeyView& k) { return k; }
 
     TextRenderer(Draw2D& draw, TTF_Font* regular, TTF_Font* bold, std::size_t capacity, std::size_t byteBudget);
+    // Fits the byte budget to the target's current size.
+    void FitByteBudget();
     static KeyView MakeKey(std::string_view text, const TextStyle& style);
     // The cached entry for `key`, made if needed; null if the text cannot be rendered.
     const Entry* Lookup(const KeyView& key);
@@ -129,6 +133,7 @@ private:
     TTF_Font* _regular;
     TTF_Font* _bold;
     std::size_t _capacity;
+    std::size_t _maxByteBudget;
     std::size_t _byteBudget;
     std::list<Entry> _lru;  // most recently used first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash, KeyEqual> _index;

@@ -123,6 +123,32 @@ TEST_F(TextTest, CacheStaysWithinItsByteBoundAndKeepsATextLargerThanIt) {
     text.reset();
 }
 
+TEST(TextCacheBudget, FollowsTheTargetsSizeWithinItsBounds) {
+    struct Case {
+        int width, height;
+        std::size_t made, fitted;
+    };
+    const Case cases[] = {
+        {540, 960, 8u << 20, 2u * 4u * 540u * 960u},  // two screens of pixels
+        {200, 200, 8u << 20, 2u << 20},               // never less than 2 MiB
+        {200, 200, 100'000, 100'000},                 // nor more than the cache was made with
+        {1920, 1080, 8u << 20, 8u << 20},
+    };
+    std::string error;
+    const auto files = FindFontFiles("", &error);
+    ASSERT_TRUE(files) << error;
+    for (const Case& c : cases) {
+        auto display = test::MakeHeadless(c.width, c.height);
+        ASSERT_TRUE(display);
+        auto text = TextRenderer::Create(display->Draw(), *files, &error, 256, c.made);
+        ASSERT_TRUE(text) << error;
+        display->BeginFrame();
+        text->Draw("WAVE 3", {10, 10}, {});
+        EXPECT_EQ(text->CacheByteBudget(), c.fitted) << c.width << " x " << c.height;
+        display->Present();
+    }
+}
+
 TEST(FontFiles, FindsDejaVuOrSaysWhatIsMissing) {
     std::string error;
     auto files = FindFontFiles("", &error);
