@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace zo {
 
@@ -14,6 +15,10 @@ inline constexpr std::size_t kMaxAssetFileBytes = std::size_t{16} << 20;
 /// cause in `error`, when the path is a folder or cannot be opened or read, or when the file holds
 /// more than `maxBytes` bytes; then at most `maxBytes` + 1 bytes are read and `text` is cleared.
 bool ReadFileText(const std::filesystem::path& path, std::size_t maxBytes, std::string& text, std::string& error);
+
+/// `text` with its control characters (and DEL) written as \xNN: for messages that quote what a
+/// file from outside holds, so that a terminal does not act on them and a NUL does not cut them.
+std::string VisibleText(std::string_view text);
 
 /// A byte count for people: "512 bytes", "64 KiB", "16 MiB" (whole units, rounded down).
 std::string FormatByteCount(std::size_t bytes);

@@ -210,7 +210,7 @@ std::optional<Scenario> ParseScenario(std::string_view text, std::string_view fi
         try {
             reader.Line(text.substr(start, end - start), number);
         } catch (const BadLine& bad) {
-            if (error) *error = std::string(fileName) + ":" + std::to_string(number) + ": " + bad.what;
+            if (error) *error = std::string(fileName) + ":" + std::to_string(number) + ": " + VisibleText(bad.what);
             return std::nullopt;
         }
         if (end == text.size()) break;

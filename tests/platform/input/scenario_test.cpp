@@ -56,10 +56,15 @@ TEST(Scenario, TimesStandForTheFrameWhoseClockFirstReachesThem) {
 
 TEST(Scenario, ABadLineGivesOneLineNamingIt) {
     struct Case {
-        const char* text;
+        std::string_view text;
         const char* error;
     };
+    using namespace std::string_view_literals;
     const Case cases[] = {
+        // What the file holds is quoted with its control characters spelled out.
+        {"frame 5 key down \x1b[2J"sv, "s.txt:1: unknown key '\\x1b[2J'"},
+        {"\xff\xfe\0garbage\t5"sv,
+         "s.txt:1: unknown line '\xff\xfe\\x00garbage' (expected 'frame N', 'at Ts' or 'screen W H')"},
         {"jump 5", "s.txt:1: unknown line 'jump' (expected 'frame N', 'at Ts' or 'screen W H')"},
         {"frame -3 quit", "s.txt:1: expected a frame number (0 or more) after 'frame'"},
         {"frame 1.5 quit", "s.txt:1: expected a frame number (0 or more) after 'frame'"},
