@@ -2,7 +2,9 @@
 # Screenshots of how the game looks and feels, to look at after a change of content or
 # presentation: wave 1, an enemy's explosion, the player's death and the game-over card (opening
 # and open), the options dialog (opening, open, closing), a ship's price and the question before a
-# purchase, and the main screen in a wide window (the sky filling the sides).
+# purchase, the main screen in a wide window (the sky filling the sides), and the ship at the edges
+# of the play field: in touch mode, and in joystick mode above the on-screen controls (also in a
+# wide window and on a phone's safe area).
 #
 #   scripts/screens.sh [OUT]          (default out/screens)
 #
@@ -27,4 +29,19 @@ run --data-dir "$work/menus" --scene main_scene --scenario scripts/screens/menus
 
 printf 'at 1s screenshot main_wide\nat 1.1s quit\n' >"$work/wide.txt"
 run --data-dir "$work/wide" --scene main_scene --window-size 1280,720 --scenario "$work/wide.txt"
+
+# The play field's edges: touch mode, then joystick mode in a phone-shaped, a wide and a tall window
+# with a phone's safe area (ads off, so the ship's floor is the controls' band alone).
+run --data-dir "$work/touch" --scene endless_scene --ads off --scenario scripts/screens/touch.txt
+printf '{"MusicVolume":0.5,"FxVolume":0.5,"ControlMode":0}' >"$work/joystick.json"
+"$game" --data-dir "$work/joystick" settings import "$work/joystick.json" >/dev/null
+run --data-dir "$work/joystick" --scene endless_scene --ads off --scenario scripts/screens/joystick.txt
+for shape in wide:1280,720 phone:540,1170; do
+    name=${shape%%:*}
+    sed "s/screenshot joystick_/screenshot joystick_${name}_/" scripts/screens/joystick.txt >"$work/$name.txt"
+    extra=()
+    [ "$name" = phone ] && extra=(--safe-area 0,60,0,90)
+    run --data-dir "$work/joystick" --scene endless_scene --ads off --window-size "${shape#*:}" "${extra[@]}" \
+        --scenario "$work/$name.txt"
+done
 ls "$out"

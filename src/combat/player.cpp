@@ -6,6 +6,7 @@
 #include "audio/sound_manager.h"
 #include "combat/bullet.h"
 #include "combat/enemy.h"
+#include "combat/flight_area.h"
 #include "combat/gun.h"
 #include "combat/shield.h"
 #include "gameplay/game_controller.h"
@@ -29,15 +30,14 @@ void ShowHealth(const Ship& ship) {
 void Player::Update() {
     const Camera* camera = world().mainCamera();
     if (!camera) return;
+    // All of the ship stays where the player can see it and steer it: inside the view, off the
+    // strips an ad banner covers and above the on-screen controls. The camera's conversions do
+    // not shake, so neither does the ship's position.
     GameObject& self = gameObject();
-    Vec3 viewport = camera->WorldToViewportPoint(self.position());
-    viewport.x = Clamp01(viewport.x);
-    // The ship stays where the player can see it: off the strips an ad banner covers.
-    const ScreenInfo& screen = world().screen();
-    const float height = static_cast<float>(std::max(1, screen.height));
-    viewport.y = Clamp(viewport.y, std::min(screen.coveredBottom / height, 0.5f),
-                       std::max(1.0f - screen.coveredTop / height, 0.5f));
-    self.SetPosition(camera->ViewportToWorldPoint(viewport));
+    const Vec3 position = self.position();
+    const Rect bounds = ShipCentreBounds(PlayerFlightArea(world(), *camera), position.xy(), SpriteBounds());
+    const Vec2 held = ClampInto(position.xy(), bounds);
+    if (held != position.xy()) self.SetPosition({held.x, held.y, position.z});
 }
 
 void Player::Move(Vec3 direction) { Ship::Move(direction); }

@@ -1,5 +1,5 @@
 #pragma once
-/// The player's ship: held inside the camera's view, feedback on every hit, the game over when it
+/// The player's ship: held wholly inside the camera's view, feedback on every hit, the game over when it
 /// dies, and the effects of power-ups.
 #include "combat/ship.h"
 
@@ -11,7 +11,8 @@ class Shield;
 class Player : public Ship {
     ZO_COMPONENT(Player, Ship)
 public:
-    /// Holds the ship's centre inside the main camera's view (its velocity is left alone).
+    /// Holds all of the ship inside the main camera's view, clear of what covers its edges
+    /// (PlayerFlightArea); its velocity is left alone.
     void Update() override;
 
     void Move(Vec3 direction) override;

@@ -67,9 +67,13 @@ void Ship::Flash_() {
 }
 
 float Ship::Size() const {
-    if (const SpriteRenderer* sprite = gameObject().GetComponent<SpriteRenderer>())
-        if (const std::optional<Rect> bounds = sprite->WorldBounds()) return std::max(bounds->width, bounds->height);
+    if (const std::optional<Rect> bounds = SpriteBounds()) return std::max(bounds->width, bounds->height);
     return ParticlesController::kReferenceSize;
+}
+
+std::optional<Rect> Ship::SpriteBounds() const {
+    const SpriteRenderer* sprite = gameObject().GetComponent<SpriteRenderer>();
+    return sprite ? sprite->WorldBounds() : std::nullopt;
 }
 
 void Ship::PlayHurtClip() {

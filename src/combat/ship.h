@@ -2,6 +2,7 @@
 /// A ship in play, the player's or an enemy's: health, movement through its body, the firing of
 /// all its guns, damage on contact and its explosion.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -70,6 +71,8 @@ public:
 
     /// Across the ship's sprite, world units (the explosion is sized by it).
     float Size() const;
+    /// The world rectangle the ship's own sprite covers, or none without one.
+    std::optional<Rect> SpriteBounds() const;
 
 protected:
     std::vector<Ref<Gun>> _guns;

@@ -6,6 +6,7 @@
 #include "combat/bullet.h"
 #include "combat/enemy.h"
 #include "combat/fall_down.h"
+#include "combat/flight_area.h"
 #include "combat/missile.h"
 #include "combat/player.h"
 #include "combat/shield.h"
@@ -137,11 +138,15 @@ bool Autopilot::Look_(Player& player) {
     v.ship = Flat(ship.position());
     v.shipRadius = HitRadius(ship, 0.3f);
     v.shipSpeed = player.Speed;
-    // The lower part of the view, clear of its edges: high enough to reach falling pickups, low
-    // enough to see bullets coming.
+    // The lower part of where the ship can fly, clear of the view's edges: high enough to reach
+    // falling pickups, low enough to see bullets coming.
+    const Rect reach = ShipCentreBounds(PlayerFlightArea(_world, *camera), v.ship, player.SpriteBounds());
     const float side = std::min(0.35f, view.width * 0.1f);
-    v.bounds = {view.x + side, view.y + 0.5f, view.width - 2.0f * side, view.height * 0.4f};
-    v.homeY = view.y + 1.4f;
+    const float left = std::max(view.x + side, reach.x),
+                right = std::min(view.x + view.width - side, reach.x + reach.width);
+    const float floor = std::max(view.y + 0.5f, reach.y);
+    v.bounds = {left, floor, std::max(right - left, 0.0f), view.height * 0.4f};
+    v.homeY = std::max(view.y + 1.4f, floor + 0.5f);
     v.shielded = ship.GetComponentInChildren<Shield>() != nullptr;
     v.threats.clear();
     v.pickups.clear();

@@ -80,4 +80,19 @@ bool OnScreenButton::ScriptedClick(std::string* error) {
     return false;
 }
 
+float OnScreenControlsTop(const World& world) {
+    const ScreenInfo& screen = world.screen();
+    float top = 0.0f;
+    auto reach = [&](Component* control) {
+        if (!control->enabled()) return;
+        const auto node = LayoutOf(control->gameObject(), screen);
+        if (!node) return;
+        const Rect r = node->ScreenRect();
+        if (r.width > 0.0f && r.height > 0.0f) top = std::max(top, static_cast<float>(screen.height) - r.y);
+    };
+    world.ForEachOfType(OnScreenStick::StaticType(), reach);
+    world.ForEachOfType(OnScreenButton::StaticType(), reach);
+    return std::clamp(top, 0.0f, static_cast<float>(std::max(0, screen.height)));
+}
+
 }  // namespace zo

@@ -11,6 +11,7 @@ namespace zo {
 
 class RectTransform;
 class InputAxes;
+class World;
 
 /// A stick: pressing inside its rectangle and dragging deflects it from the rectangle's centre.
 /// The deflection, as a fraction of `movementRange`, is kept inside the unit circle and feeds
@@ -60,5 +61,10 @@ public:
     float value() const { return isInteractable() && isPressed() ? 1.0f : 0.0f; }
     void Feed(InputAxes& axes) const;
 };
+
+/// How far up from the bottom of the play field the on-screen controls reach while they show:
+/// the top edge of the highest active stick or button, in screen pixels, 0 while none shows.
+/// The player's ship keeps above it, so a thumb on the controls never hides the ship.
+float OnScreenControlsTop(const World& world);
 
 }  // namespace zo

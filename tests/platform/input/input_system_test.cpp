@@ -143,6 +143,15 @@ TEST_F(InputFacility, TheFireButtonHoldsJumpAndAHiddenPanelFeedsNothing) {
     EXPECT_EQ(input.GetAxis("Jump"), 0.0f);
 }
 
+TEST_F(InputFacility, TheControlsReachAsHighAsTheirHighestShownControl) {
+    world.Step();
+    EXPECT_FLOAT_EQ(OnScreenControlsTop(world), 200.0f) << "the stick's top edge; the fire button reaches 160";
+    stick->SetEnabled(false);
+    EXPECT_FLOAT_EQ(OnScreenControlsTop(world), 160.0f) << "a switched-off stick takes no room";
+    controls.SetActive(false);
+    EXPECT_EQ(OnScreenControlsTop(world), 0.0f) << "a hidden panel takes none";
+}
+
 TEST_F(InputFacility, PointerOverInterfaceByFinger) {
     Touch(0, P::Began, Screen(500, 920));  // on the pause button
     Touch(1, P::Began, Screen(270, 480));  // on the play field
