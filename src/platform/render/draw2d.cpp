@@ -202,7 +202,9 @@ std::int32_t Draw2D::Begin(SDL_Texture* texture, SDL_BlendMode mode, std::size_t
         _batchTexture = texture;
         _batchMode = mode;
         _batchDirect = false;
-        if (_direct && texture) {
+        if (_direct && !texture) {
+            _batchDirect = mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD;
+        } else if (_direct) {
             Uint32 format = 0;
             int access = 0;
             _batchDirect = SDL_QueryTexture(texture, &format, &access, nullptr, nullptr) == 0 &&
@@ -222,7 +224,10 @@ void Draw2D::PushIndices(std::int32_t base, std::span<const std::int32_t> indice
 
 void Draw2D::Flush() {
     if (!_indices.empty() && _batchDirect) {
-        FlushDirect();
+        if (_batchTexture)
+            FlushDirect();
+        else
+            FlushDirectShapes();
     } else if (!_indices.empty()) {
         if (_batchTexture)
             SDL_SetTextureBlendMode(_batchTexture, _batchMode);
@@ -333,6 +338,98 @@ void Draw2D::FlushDirect() {
     }
     if (source) SDL_UnlockTexture(_batchTexture);
     SubmitQuads(pendingFirst, pending);
+}
+
+void Draw2D::FlushDirectShapes() {
+    // The software renderer's reading of an untextured batch, step for step: consecutive
+    // triangles that share an edge and make an axis-aligned rectangle of one colour are filled as
+    // a rectangle (always alpha-blended), every other triangle is rasterised on its own.
+    _stats.triangles += static_cast<std::int64_t>(_indices.size() / 3);
+    SDL_RenderFlush(_renderer);  // what SDL holds is drawn first, in order
+    const PixelTarget target{static_cast<std::uint32_t*>(_target->pixels), _target->pitch / 4, _target->w, _target->h};
+    // The renderer fills a rectangle with alpha blending and leaves its blend mode so: the rest of
+    // an additive batch after one is alpha-blended too.
+    bool additive = _batchMode == SDL_BLENDMODE_ADD;
+    auto argb = [](const SDL_Color& c) {
+        return (std::uint32_t{c.a} << 24) | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    };
+    auto triangle = [&](const int(&k)[3]) {
+        FixedPoint p[3];
+        std::uint32_t colors[3];
+        for (std::int32_t i = 0; i < 3; ++i) {
+            const SDL_Vertex& v = _vertices[static_cast<std::size_t>(k[i])];
+            // Far outside the picture SDL's edge products overflow: leave such a triangle to it.
+            if (!(std::fabs(v.position.x) < 8000.0f && std::fabs(v.position.y) < 8000.0f)) {
+                const SDL_Vertex corners[3] = {_vertices[static_cast<std::size_t>(k[0])],
+                                               _vertices[static_cast<std::size_t>(k[1])],
+                                               _vertices[static_cast<std::size_t>(k[2])]};
+                SDL_SetRenderDrawBlendMode(_renderer, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+                SDL_RenderGeometry(_renderer, nullptr, corners, 3, nullptr, 0);
+                SDL_RenderFlush(_renderer);
+                ++_stats.drawCalls;
+                return;
+            }
+            p[i] = {static_cast<std::int32_t>(v.position.x) * 2, static_cast<std::int32_t>(v.position.y) * 2};
+            colors[i] = argb(v.color);
+        }
+        FillTriangle(target, _clipPixels, p, colors, additive);
+    };
+    int prev[3] = {-1, -1, -1};
+    for (std::size_t i = 0; i + 2 < _indices.size(); i += 3) {
+        const int k[3] = {_indices[i], _indices[i + 1], _indices[i + 2]};
+        if (prev[0] == -1) {
+            std::copy(k, k + 3, prev);
+            continue;
+        }
+        std::int32_t shared = 0;
+        for (int p : prev) shared += (p == k[0] || p == k[1] || p == k[2]) ? 1 : 0;
+        bool quad = shared == 2;
+        int a = -1, b = -1;
+        if (quad) {
+            auto at = [&](int index) { return _vertices[static_cast<std::size_t>(index)].position; };
+            const SDL_FPoint p0 = at(k[0]), p1 = at(k[1]), p2 = at(k[2]);
+            if (p0.x <= p1.x && p0.y <= p1.y)
+                a = p0.x <= p2.x && p0.y <= p2.y ? k[0] : k[2];
+            else
+                a = p1.x <= p2.x && p1.y <= p2.y ? k[1] : k[2];
+            if (p0.x >= p1.x && p0.y >= p1.y)
+                b = p0.x >= p2.x && p0.y >= p2.y ? k[0] : k[2];
+            else
+                b = p1.x >= p2.x && p1.y >= p2.y ? k[1] : k[2];
+            const int c = (k[0] != a && k[0] != b) ? k[0] : (k[1] != a && k[1] != b) ? k[1] : k[2];
+            const int c2 = (prev[0] != a && prev[0] != b)   ? prev[0]
+                           : (prev[1] != a && prev[1] != b) ? prev[1]
+                                                            : prev[2];
+            const SDL_FPoint pa = at(a), pb = at(b);
+            auto rectangle = [&](SDL_FPoint pc) {
+                return (pa.x == pc.x && pb.y == pc.y) || (pa.y == pc.y && pb.x == pc.x);
+            };
+            quad = rectangle(at(c)) && rectangle(at(c2));
+            if (quad) {
+                const std::uint32_t ca = argb(_vertices[static_cast<std::size_t>(a)].color);
+                quad = ca == argb(_vertices[static_cast<std::size_t>(b)].color) &&
+                       ca == argb(_vertices[static_cast<std::size_t>(c)].color) &&
+                       ca == argb(_vertices[static_cast<std::size_t>(c2)].color);
+            }
+        }
+        if (quad) {
+            const SDL_FPoint pa = _vertices[static_cast<std::size_t>(a)].position,
+                             pb = _vertices[static_cast<std::size_t>(b)].position;
+            const float w = pb.x - pa.x, h = pb.y - pa.y;
+            if (w != 0.0f && h != 0.0f) {
+                const PixelRect rect{static_cast<std::int32_t>(pa.x), static_cast<std::int32_t>(pa.y),
+                                     std::max(static_cast<std::int32_t>(w), 1),
+                                     std::max(static_cast<std::int32_t>(h), 1)};
+                BlendFillRect(target, _clipPixels, rect, argb(_vertices[static_cast<std::size_t>(k[0])].color));
+                additive = false;
+            }
+            prev[0] = -1;
+        } else {
+            triangle(prev);
+            std::copy(k, k + 3, prev);
+        }
+    }
+    if (prev[0] != -1) triangle(prev);
 }
 
 void Draw2D::SetClip(std::optional<Rect> clip) {

@@ -9,8 +9,9 @@
 /// up. Call Flush() before reading the target's pixels or presenting it.
 ///
 /// Given the surface a software renderer draws on, the plain texture copies (additive dots and
-/// unscaled sprite bakes, untinted) go straight into its pixels with the renderer's own arithmetic
-/// (see software_blit.h) instead of one SDL command each: the same picture for a fraction of the work.
+/// unscaled sprite bakes, untinted) and the translucent or additive shapes go straight into its
+/// pixels with the renderer's own arithmetic (see software_blit.h) instead of one SDL command
+/// each: the same picture for a fraction of the work.
 #include <SDL.h>
 
 #include <cstdint>
@@ -192,6 +193,7 @@ private:
     };
     std::optional<DirectCopy> PlanDirect(const SDL_Vertex* quad, std::int32_t textureWidth, std::int32_t textureHeight);
     void FlushDirect();
+    void FlushDirectShapes();
     void SubmitQuads(std::size_t first, std::size_t count);
 
     SDL_Renderer* _renderer;

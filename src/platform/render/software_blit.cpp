@@ -17,7 +17,7 @@ PixelRect PixelRect::Intersect(const PixelRect& r) const {
 
 namespace {
 
-std::uint32_t AddPixel(std::uint32_t d, std::uint32_t s) {
+inline std::uint32_t AddPixel(std::uint32_t d, std::uint32_t s) {
     const std::uint32_t a = s >> 24;
     if (a == 0) return d;  // adds nothing
     std::uint32_t r = (s >> 16) & 0xFFu, g = (s >> 8) & 0xFFu, b = s & 0xFFu;
@@ -32,7 +32,7 @@ std::uint32_t AddPixel(std::uint32_t d, std::uint32_t s) {
     return (d & 0xFF000000u) | (r << 16) | (g << 8) | b;
 }
 
-std::uint32_t BlendPixel(std::uint32_t d, std::uint32_t s) {
+inline std::uint32_t BlendPixel(std::uint32_t d, std::uint32_t s) {
     const std::uint32_t a = s >> 24;
     if (a == 0) return d;
     if (a == 255) return s;
@@ -133,6 +133,142 @@ void BlendCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std
         }
 #endif
         for (; i < from.w; ++i) row[i] = BlendPixel(row[i], srcRow[i]);
+    }
+}
+
+namespace {
+
+// SDL's test of which side of an edge counts as inside (the top-left rule).
+bool IsTopLeft(const FixedPoint& a, const FixedPoint& b, bool clockwise) {
+    if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
+    return (a.y == b.y && b.x < a.x) || a.y < b.y;
+}
+
+std::int32_t Cross(const FixedPoint& a, const FixedPoint& b, std::int32_t cx, std::int32_t cy) {
+    return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+}
+
+// Rounded-down and rounded-up quotients for a positive divisor.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+// `count` pixels blended with (or added to) one colour.
+void FillSpan(std::uint32_t* row, std::int32_t count, std::uint32_t argb, bool additive) {
+    if (argb >> 24 == 0) return;
+    std::int32_t i = 0;
+    if (!additive && argb >> 24 == 255) {
+        std::fill(row, row + count, argb);
+        return;
+    }
+#if defined(__SSE2__)
+    const __m128i color = _mm_set1_epi32(static_cast<int>(argb));
+    for (; i + 4 <= count; i += 4) {
+        auto* at = reinterpret_cast<__m128i*>(row + i);
+        const __m128i d = _mm_loadu_si128(at);
+        _mm_storeu_si128(at, additive ? AddFour(d, color) : BlendFour(d, color));
+    }
+#endif
+    for (; i < count; ++i) row[i] = additive ? AddPixel(row[i], argb) : BlendPixel(row[i], argb);
+}
+
+// SDL_IntersectRect: an empty input or no overlap gives an empty rectangle.
+PixelRect SdlIntersect(const PixelRect& a, const PixelRect& b) {
+    if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0) return {a.x, a.y, 0, 0};
+    return a.Intersect(b);
+}
+
+}  // namespace
+
+void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[3], const std::uint32_t (&argb)[3],
+                  bool additive) {
+    const FixedPoint &d0 = p[0], &d1 = p[1], &d2 = p[2];
+    std::int32_t area = Cross(d0, d1, d2.x, d2.y);
+    if (area == 0) return;
+    // The bounding box of the whole-pixel corners, cut to the picture and the clip rectangle.
+    const std::int32_t minX = std::min({d0.x, d1.x, d2.x}), maxX = std::max({d0.x, d1.x, d2.x});
+    const std::int32_t minY = std::min({d0.y, d1.y, d2.y}), maxY = std::max({d0.y, d1.y, d2.y});
+    PixelRect box{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1};
+    box = SdlIntersect(SdlIntersect(box, {0, 0, dst.width, dst.height}), clip);
+    if (box.w <= 0 || box.h <= 0) return;
+
+    // Edge functions at the first pixel's centre and their steps, as SDL's rasteriser has them.
+    std::int32_t d2d1y = (d1.y - d2.y) << 1, d0d2y = (d2.y - d0.y) << 1, d1d0y = (d0.y - d1.y) << 1;
+    std::int32_t d1d2x = (d2.x - d1.x) << 1, d2d0x = (d0.x - d2.x) << 1, d0d1x = (d1.x - d0.x) << 1;
+    const std::int32_t px = (box.x << 1) + 1, py = (box.y << 1) + 1;
+    std::int32_t w0Row = Cross(d1, d2, px, py), w1Row = Cross(d2, d0, px, py), w2Row = Cross(d0, d1, px, py);
+    const bool clockwise = area > 0;
+    if (!clockwise) {
+        d2d1y = -d2d1y;
+        d0d2y = -d0d2y;
+        d1d0y = -d1d0y;
+        d1d2x = -d1d2x;
+        d2d0x = -d2d0x;
+        d0d1x = -d0d1x;
+        w0Row = -w0Row;
+        w1Row = -w1Row;
+        w2Row = -w2Row;
+    }
+    area = std::abs(area);
+    const std::int32_t bias0 = IsTopLeft(d1, d2, clockwise) ? 0 : -1;
+    const std::int32_t bias1 = IsTopLeft(d2, d0, clockwise) ? 0 : -1;
+    const std::int32_t bias2 = IsTopLeft(d0, d1, clockwise) ? 0 : -1;
+    const bool uniform = argb[0] == argb[1] && argb[1] == argb[2];
+    auto channel = [](std::uint32_t c, std::int32_t shift) { return static_cast<std::int64_t>((c >> shift) & 0xFFu); };
+
+    // Each row's run of inside pixels, solved from the three edge functions (the same integers
+    // the per-pixel test would see), so only the covered pixels are visited.
+    const std::int32_t steps[3] = {d2d1y, d0d2y, d1d0y}, thresholds[3] = {-bias0, -bias1, -bias2};
+    for (std::int32_t y = 0; y < box.h; ++y, w0Row += d1d2x, w1Row += d2d0x, w2Row += d0d1x) {
+        const std::int32_t rows[3] = {w0Row, w1Row, w2Row};
+        std::int64_t first = 0, last = box.w - 1;
+        for (std::int32_t e = 0; e < 3; ++e) {
+            const std::int64_t need = std::int64_t{thresholds[e]} - rows[e];  // step * x >= need
+            if (steps[e] > 0)
+                first = std::max(first, CeilDiv(need, steps[e]));
+            else if (steps[e] < 0)
+                last = std::min(last, FloorDiv(-need, -steps[e]));
+            else if (need > 0)
+                last = -1;
+        }
+        if (first > last) continue;
+        std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(box.y + y) * dst.pitch + box.x;
+        const auto x0 = static_cast<std::int32_t>(first), x1 = static_cast<std::int32_t>(last) + 1;
+        if (uniform) {
+            FillSpan(row + x0, x1 - x0, argb[0], additive);
+            continue;
+        }
+        std::int64_t w0 = w0Row + std::int64_t{x0} * d2d1y, w1 = w1Row + std::int64_t{x0} * d0d2y,
+                     w2 = w2Row + std::int64_t{x0} * d1d0y;
+        for (std::int32_t x = x0; x < x1; ++x, w0 += d2d1y, w1 += d0d2y, w2 += d1d0y) {
+            std::uint32_t color = 0;
+            for (std::int32_t shift = 0; shift < 32; shift += 8) {
+                const std::int64_t v =
+                    (w0 * channel(argb[0], shift) + w1 * channel(argb[1], shift) + w2 * channel(argb[2], shift)) / area;
+                color |= static_cast<std::uint32_t>(v & 0xFF) << shift;
+            }
+            row[x] = additive ? AddPixel(row[x], color) : BlendPixel(row[x], color);
+        }
+    }
+}
+
+void BlendFillRect(const PixelTarget& dst, PixelRect clip, PixelRect rect, std::uint32_t argb) {
+    const PixelRect r = SdlIntersect(rect, clip);
+    if (r.w <= 0 || r.h <= 0) return;
+    const std::uint32_t a = argb >> 24, inverse = 255u - a;
+    // The colour premultiplied by its alpha, then each pixel: target times (255 - alpha) / 255
+    // plus the colour; alpha likewise.
+    const std::uint32_t cr = ((argb >> 16) & 0xFFu) * a / 255u, cg = ((argb >> 8) & 0xFFu) * a / 255u,
+                        cb = (argb & 0xFFu) * a / 255u;
+    for (std::int32_t y = 0; y < r.h; ++y) {
+        std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(r.y + y) * dst.pitch + r.x;
+        for (std::int32_t x = 0; x < r.w; ++x) {
+            const std::uint32_t d = row[x];
+            const std::uint32_t outA = inverse * (d >> 24) / 255u + a;
+            const std::uint32_t outR = inverse * ((d >> 16) & 0xFFu) / 255u + cr;
+            const std::uint32_t outG = inverse * ((d >> 8) & 0xFFu) / 255u + cg;
+            const std::uint32_t outB = inverse * (d & 0xFFu) / 255u + cb;
+            row[x] = (outA << 24) | (outR << 16) | (outG << 8) | outB;
+        }
     }
 }
 

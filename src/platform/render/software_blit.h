@@ -1,9 +1,11 @@
 #pragma once
-/// Copies written straight into the pixels of a picture that SDL's software renderer draws on,
-/// for the two copies a frame is made of: additive dots stretched by nearest texel (particles,
-/// stars) and same-size copies with per-pixel alpha (baked sprites). SDL's software renderer does
-/// each of them as one queued command with its generic per-pixel loops; these loops keep its
-/// arithmetic bit for bit, so a picture is the same drawn either way, only cheaper.
+/// Drawing written straight into the pixels of a picture that SDL's software renderer draws on,
+/// for what a frame is made of: additive dots stretched by nearest texel (particles, stars),
+/// same-size copies with per-pixel alpha (baked sprites), and translucent or additive triangles
+/// and rectangles (the interface). SDL's software renderer does each of them as a queued command
+/// with generic per-pixel loops, a translucent triangle through a temporary surface of its whole
+/// bounding box; these loops keep its arithmetic bit for bit, so a picture is the same drawn
+/// either way, only cheaper.
 ///
 /// All pixels are ARGB8888 with straight alpha; pitches are in pixels.
 #include <cstdint>
@@ -36,6 +38,21 @@ void AddStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src
 /// texel's alpha. The copy must lie inside the target (see ClipPlainCopy).
 void BlendCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std::uint32_t* src, std::int32_t srcPitch,
                PixelRect from);
+
+/// A corner of a triangle as SDL's rasteriser holds it: whole pixels times two.
+struct FixedPoint {
+    std::int32_t x = 0, y = 0;
+};
+
+/// Fills the triangle `p` (colours `argb` at its corners, shaded across it when they differ) as
+/// SDL's software renderer rasterises it, clipped to `clip` and the target: each pixel whose
+/// centre is inside (top-left rule) blended by alpha or, `additive`, added.
+void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[3], const std::uint32_t (&argb)[3],
+                  bool additive);
+
+/// Blends `rect` (clipped to `clip`) with one colour as SDL's software renderer fills a
+/// rectangle: the colour premultiplied, the target scaled by 255 - alpha over 255.
+void BlendFillRect(const PixelTarget& dst, PixelRect clip, PixelRect rect, std::uint32_t argb);
 
 /// Clips an unscaled copy of `from` (a part of a source `srcWidth` × `srcHeight`) placed at
 /// (x, y) to the source and to `clip`, as SDL clips a plain blit; false when nothing is left.

@@ -137,5 +137,41 @@ TEST(DirectDraw, PlainCopiesMatchTheSoftwareRenderer) {
     EXPECT_GT(copies, 50);
 }
 
+TEST(DirectDraw, ShapesMatchTheSoftwareRenderer) {
+    // The interface's shapes, translucent and additive: fans of rounded rectangles and circles,
+    // shaded discs, rectangles (which the renderer fills as rectangles), rings, concave polygons,
+    // triangles shaded corner to corner, across the edges, clipped, and one reaching far outside.
+    ExpectSamePicture([](Draw2D& draw) {
+        std::mt19937 engine(9);
+        auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(engine); };
+        auto color = [&](std::uint8_t alpha) {
+            return Rgba8{static_cast<std::uint8_t>(engine()), static_cast<std::uint8_t>(engine()),
+                         static_cast<std::uint8_t>(engine()), alpha};
+        };
+        for (std::int32_t i = 0; i < 60; ++i) {
+            if (i == 40) draw.SetClip(Rect{30.0f, 20.5f, 250.0f, 170.0f});
+            const BlendMode blend = i % 4 == 0 ? BlendMode::Additive : BlendMode::Normal;
+            const auto alpha = static_cast<std::uint8_t>(i % 3 == 0 ? 255 : 30 + engine() % 200);
+            const Vec2 at{uniform(-30.0f, kWidth + 30.0f), uniform(-30.0f, kHeight + 30.0f)};
+            draw.FillRoundedRect({at.x, at.y, uniform(4.0f, 160.0f), uniform(4.0f, 60.0f)}, uniform(0.0f, 20.0f),
+                                 color(alpha), blend);
+            draw.FillCircleGradient(at, uniform(2.0f, 50.0f), color(alpha), color(0), blend);
+            draw.FillRect({at.y, at.x * 0.5f, uniform(0.3f, 90.0f), uniform(0.3f, 40.0f)}, color(alpha), blend);
+            draw.StrokeCircle({at.y, at.x}, uniform(3.0f, 40.0f), uniform(1.0f, 6.0f), color(alpha), blend);
+            const Vec2 star[] = {{at.x, at.y - 30.0f},       {at.x + 8.0f, at.y - 8.0f}, {at.x + 30.0f, at.y},
+                                 {at.x + 8.0f, at.y + 8.0f}, {at.x, at.y + 30.0f},       {at.x - 8.0f, at.y}};
+            draw.FillPolygon(star, color(alpha), blend);
+            const Vec2 corners[] = {{at.x, at.y},
+                                    {at.x + uniform(-80.0f, 80.0f), at.y + uniform(-80.0f, 80.0f)},
+                                    {at.x + uniform(-80.0f, 80.0f), at.y + uniform(-80.0f, 80.0f)}};
+            const Rgba8 shades[] = {color(alpha), color(255), color(0)};
+            const std::int32_t indices[] = {0, 1, 2};
+            draw.FillTriangles(corners, indices, shades, blend);
+        }
+        const Vec2 far[] = {{-20000.0f, 10.0f}, {100.0f, 40.0f}, {50.0f, 200.0f}};
+        draw.FillPolygon(far, {90, 200, 255, 120});
+    });
+}
+
 }  // namespace
 }  // namespace zo
