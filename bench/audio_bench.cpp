@@ -1,6 +1,7 @@
 // Start-up synthesis of the game's sound: every clip through ClipLibrary::Synthesize (the
-// music loops on threads of their own, as at start-up; wall time), and each clip alone on
-// one thread (CPU cost). Goal: all clips in under 100 ms of wall time in a release build.
+// effects and the first piece of each music loop, as at start-up; wall time), each clip alone
+// on one thread (CPU cost), and one whole pass of each music loop as it is made while it plays.
+// Goal: all clips in under 100 ms of wall time in a release build.
 // Reported: time per synthesis and heap allocations per synthesis (operator new).
 // Links: zo_platform (zo_audio).
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 
 #include "alloc_counter.h"
 #include "platform/audio/clip_library.h"
+#include "platform/audio/clip_stream.h"
 
 namespace zo::bench {
 namespace {
@@ -32,6 +34,16 @@ void RegisterEachClip() {
             ->UseRealTime();
 }
 const bool kRegistered = (RegisterEachClip(), true);
+
+// A whole pass of a music loop, piece after piece: what playing it costs (divide by its length
+// in seconds for the share of a core the music takes while it plays).
+void MusicPass(benchmark::State& state, std::string name) {
+    const auto clip = SynthesizeClip(name);
+    for (auto _ : state) benchmark::DoNotOptimize(clip->Stream()->Whole(name));
+    state.counters["seconds"] = static_cast<double>(clip->Length());
+}
+BENCHMARK_CAPTURE(MusicPass, music_main, std::string("music_main"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MusicPass, music_game, std::string("music_game"))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zo::bench

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/audio/clip_stream.h"
+
 namespace zo {
 
 namespace {
@@ -55,7 +57,20 @@ AudioClip::AudioClip(std::string name, std::int32_t sampleRate, std::span<const 
     _pcm = ToPcm(left, right);
 }
 
+AudioClip::AudioClip(std::shared_ptr<const ClipStream> stream, std::string name, std::int32_t sampleRate,
+                     std::int32_t channels)
+    : AudioClip(std::move(name), sampleRate, channels, std::vector<float>{}) {
+    if (!stream) throw std::invalid_argument("AudioClip " + _name + ": a streamed clip needs its stream");
+    _stream = std::move(stream);
+}
+
+std::int64_t AudioClip::Frames() const {
+    if (_stream) return _stream->Frames();
+    return static_cast<std::int64_t>(_pcm.size()) / _channels;
+}
+
 std::vector<float> AudioClip::Samples() const {
+    if (_stream) return _stream->Whole(_name).Samples();
     std::vector<float> out(_pcm.size());
     std::transform(_pcm.begin(), _pcm.end(), out.begin(), ToFloat);
     return out;
@@ -63,6 +78,7 @@ std::vector<float> AudioClip::Samples() const {
 
 std::vector<float> AudioClip::Channel(std::int32_t channel) const {
     if (channel < 0 || channel >= _channels) throw std::out_of_range("AudioClip " + _name + ": no such channel");
+    if (_stream) return _stream->Whole(_name).Channel(channel);
     std::vector<float> out;
     out.reserve(static_cast<std::size_t>(Frames()));
     for (std::size_t i = static_cast<std::size_t>(channel); i < _pcm.size(); i += static_cast<std::size_t>(_channels))

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/audio/clip_stream.h"
 #include "platform/core/log.h"
 
 namespace zo::detail {
@@ -18,6 +19,8 @@ namespace {
 
 // SDL_mixer is one mixer per process.
 std::atomic<bool> g_mixerInUse{false};
+// The open mixer, for SDL_mixer's channel-finished callback (which carries no pointer).
+std::atomic<Mixer*> g_openMixer{nullptr};
 
 constexpr int kVoiceChannelBatch = 8;
 
@@ -61,6 +64,15 @@ struct Mixer::LoadedChunk {
     ~LoadedChunk() {
         if (chunk != nullptr) Mix_FreeChunk(chunk);  // also halts channels still playing it
     }
+};
+
+/// A streamed clip playing on a channel: the piece playing, the one before it (freed one piece
+/// later, once SDL_mixer surely has no use for it), and the cursor making the next.
+struct Mixer::StreamPlay {
+    StreamCursor cursor;
+    std::unique_ptr<LoadedChunk> playing, previous;
+    std::atomic<bool> ended{false};  // played through: nothing follows the last piece
+    StreamPlay(std::shared_ptr<const ClipStream> stream, bool loop) : cursor(std::move(stream), loop) {}
 };
 
 Mixer::Mixer(const AudioDeviceOptions& options) {
@@ -120,12 +132,22 @@ bool Mixer::Open(const AudioDeviceOptions& options) {
     EnsureChannels(_oneShotChannels + kVoiceChannelBatch);
     // No line on success: a windowed run and its headless replay must log the same lines.
     Mix_SetPostMix(&PostMix, this);
+    g_openMixer.store(this);
+    Mix_ChannelFinished(&ChannelFinished);
     return true;
 }
 
 Mixer::~Mixer() {
     if (!_open) return;
+    std::unordered_map<int, std::shared_ptr<StreamPlay>> streams;
+    {
+        const std::lock_guard lock(_streamsLock);
+        streams.swap(_streams);
+    }
     Mix_HaltChannel(-1);
+    Mix_ChannelFinished(nullptr);
+    g_openMixer.store(nullptr);
+    streams.clear();
     _chunks.clear();
     Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
@@ -148,23 +170,24 @@ void Mixer::SyncWithAudioThread() {
 
 Mix_Chunk* Mixer::ChunkFor(const AudioClip& clip) {
     if (auto it = _chunks.find(clip.Id()); it != _chunks.end()) return it->second->chunk;
+    Mix_Chunk* chunk = _chunks.emplace(clip.Id(), LoadChunk(clip)).first->second->chunk;
+    return chunk;
+}
+
+std::unique_ptr<Mixer::LoadedChunk> Mixer::LoadChunk(const AudioClip& clip) {
     auto loaded = std::make_unique<LoadedChunk>();
     const std::span<const std::int16_t> source = clip.Pcm();
     const std::size_t sourceBytes = source.size_bytes();
-    if (sourceBytes == 0) {  // nothing to play
-        _chunks.emplace(clip.Id(), std::move(loaded));
-        return nullptr;
-    }
+    if (sourceBytes == 0) return loaded;  // nothing to play
     SDL_AudioCVT cvt;
     if (sourceBytes > static_cast<std::size_t>(INT32_MAX / 8) ||
         SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.Channels()), clip.SampleRate(), AUDIO_S16SYS,
                           static_cast<Uint8>(_channelCount), _sampleRate) < 0) {
         Log::Warning("Audio: clip {0} cannot be converted for the device ({1})", clip.Name(), SDL_GetError());
-        _chunks.emplace(clip.Id(), std::move(loaded));
-        return nullptr;
+        return loaded;
     }
-    // A clip already in the device's format plays from its own samples (the music loops, the
-    // largest clips, usually are), kept alive while the chunk exists; any other is converted.
+    // A clip already in the device's format plays from its own samples (the music, the largest
+    // clips, usually are), kept alive while the chunk exists; any other is converted.
     const Uint8* pcm = nullptr;
     std::size_t bytes = sourceBytes;
     if (cvt.needed == 0 && (loaded->clip = clip.weak_from_this().lock())) {
@@ -177,8 +200,7 @@ Mix_Chunk* Mixer::ChunkFor(const AudioClip& clip) {
         if (cvt.needed != 0) {
             if (SDL_ConvertAudio(&cvt) != 0) {
                 Log::Warning("Audio: clip {0} cannot be converted for the device ({1})", clip.Name(), SDL_GetError());
-                _chunks.emplace(clip.Id(), std::move(loaded));
-                return nullptr;
+                return loaded;
             }
             bytes = static_cast<std::size_t>(cvt.len_cvt);
         }
@@ -190,9 +212,68 @@ Mix_Chunk* Mixer::ChunkFor(const AudioClip& clip) {
     }
     // SDL_mixer only reads the samples of a chunk it did not allocate.
     if (bytes > 0) loaded->chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(pcm), static_cast<Uint32>(bytes));
-    Mix_Chunk* chunk = loaded->chunk;
-    _chunks.emplace(clip.Id(), std::move(loaded));
-    return chunk;
+    return loaded;
+}
+
+void Mixer::PlayStream(int c, const Voice& voice, const AudioClip& clip, bool loop) {
+    auto play = std::make_shared<StreamPlay>(clip.Stream(), loop);
+    const std::shared_ptr<const AudioClip> first = play->cursor.Next();
+    if (!first) return;
+    play->playing = LoadChunk(*first);
+    Mix_Chunk* chunk = play->playing->chunk;
+    if (chunk == nullptr) return;
+    {
+        const std::lock_guard lock(_streamsLock);
+        _streams[c] = play;
+    }
+    Channel& channel = _channels[static_cast<std::size_t>(c)];
+    channel.stream = std::move(play);
+    if (HeldByDevicePause(voice)) {
+        channel.held = chunk;
+        channel.heldLoops = 0;
+        return;
+    }
+    Mix_Volume(c, ToMixVolume(voice.volume));
+    Mix_PlayChannel(c, chunk, 0);
+}
+
+std::shared_ptr<Mixer::StreamPlay> Mixer::TakeStream(int channel) {
+    _channels[static_cast<std::size_t>(channel)].stream.reset();
+    const std::lock_guard lock(_streamsLock);
+    auto it = _streams.find(channel);
+    if (it == _streams.end()) return nullptr;
+    std::shared_ptr<StreamPlay> play = std::move(it->second);
+    _streams.erase(it);
+    return play;
+}
+
+void Mixer::Halt(int channel) {
+    const std::shared_ptr<StreamPlay> ended = TakeStream(channel);
+    Mix_HaltChannel(channel);
+}
+
+void SDLCALL Mixer::ChannelFinished(int channel) {
+    if (Mixer* mixer = g_openMixer.load()) mixer->ContinueStream(channel);
+}
+
+void Mixer::ContinueStream(int channel) {
+    const std::lock_guard lock(_streamsLock);
+    auto it = _streams.find(channel);
+    if (it == _streams.end()) return;
+    StreamPlay& play = *it->second;
+    const std::shared_ptr<const AudioClip> next = play.cursor.Next();
+    std::unique_ptr<LoadedChunk> loaded = next ? LoadChunk(*next) : nullptr;
+    if (!loaded || loaded->chunk == nullptr) {
+        // The stream has played through (or its next piece cannot play): the channel stays
+        // silent. Its pieces are freed on the main thread, when the voice next plays or stops.
+        play.ended.store(true);
+        return;
+    }
+    // Called from inside SDL_mixer's mixing: the new chunk goes on filling the same buffer,
+    // from the sample after the last one of the piece that ended.
+    Mix_PlayChannel(channel, loaded->chunk, 0);
+    play.previous = std::move(play.playing);
+    play.playing = std::move(loaded);
 }
 
 void Mixer::EnsureChannels(int count) {
@@ -262,6 +343,10 @@ void Mixer::Play(std::uint32_t voice, const AudioClip& clip, bool loop) {
     if (found == nullptr) return;
     // Restarts the voice's own clip; its one-shots play on.
     StopClip(voice);
+    if (clip.Stream()) {
+        PlayStream(found->channel, *found, clip, loop);
+        return;
+    }
     Channel& channel = _channels[static_cast<std::size_t>(found->channel)];
     Mix_Chunk* chunk = ChunkFor(clip);
     if (chunk == nullptr) return;
@@ -278,7 +363,7 @@ void Mixer::Play(std::uint32_t voice, const AudioClip& clip, bool loop) {
 void Mixer::StopClip(std::uint32_t voice) {
     const Voice* found = FindVoice(voice);
     if (found == nullptr) return;
-    Mix_HaltChannel(found->channel);
+    Halt(found->channel);
     _channels[static_cast<std::size_t>(found->channel)] = Channel{voice};
 }
 
@@ -288,7 +373,7 @@ void Mixer::Stop(std::uint32_t voice) {
     for (int c = 0; c < static_cast<int>(_channels.size()); ++c) {
         Channel& channel = _channels[static_cast<std::size_t>(c)];
         if (channel.owner != voice) continue;
-        Mix_HaltChannel(c);
+        Halt(c);
         channel.held = nullptr;
         channel.pausedByVoice = false;
         channel.pausedByDevice = false;
@@ -324,6 +409,8 @@ bool Mixer::IsPlaying(std::uint32_t voice) const {
     if (found == nullptr) return false;
     const Channel& channel = _channels[static_cast<std::size_t>(found->channel)];
     if (channel.pausedByVoice) return false;
+    // Between two pieces of a stream the channel is briefly idle, but the clip plays on.
+    if (channel.stream && !channel.stream->ended.load()) return true;
     return channel.held != nullptr || Mix_Playing(found->channel) != 0;
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,8 @@ public:
     std::optional<MixedAudio> EndCapture(std::chrono::milliseconds timeout);
 
 private:
+    struct LoadedChunk;
+    struct StreamPlay;
     struct Voice {
         int channel = -1;
         float volume = 1.0f;
@@ -68,11 +71,24 @@ private:
         bool pausedByDevice = false;
         Mix_Chunk* held = nullptr;  // a Play waiting for the device's resume
         int heldLoops = 0;
+        std::shared_ptr<StreamPlay> stream = nullptr;  // the streamed clip it plays, if any
     };
-    struct LoadedChunk;
 
     bool Open(const AudioDeviceOptions& options);
     Mix_Chunk* ChunkFor(const AudioClip& clip);
+    /// The clip in the device's format, or a LoadedChunk without a chunk if it cannot play.
+    std::unique_ptr<LoadedChunk> LoadChunk(const AudioClip& clip);
+    /// Starts a streamed clip's first piece on `channel` (or holds it, like Play); the pieces after
+    /// it follow from the audio thread as each one ends.
+    void PlayStream(int channel, const Voice& voice, const AudioClip& clip, bool loop);
+    /// Ends the stream on `channel`, if any, before the channel is halted: halting it must not
+    /// start its next piece. The caller destroys what this returns once the channel is halted.
+    std::shared_ptr<StreamPlay> TakeStream(int channel);
+    /// Halts `channel` and ends its stream.
+    void Halt(int channel);
+    /// On the audio thread, as a channel's chunk ends: plays the next piece of its stream.
+    void ContinueStream(int channel);
+    static void SDLCALL ChannelFinished(int channel);
     void EnsureChannels(int count);
     int ClaimOneShotChannel();
     void ApplyPause(int channel);
@@ -98,6 +114,10 @@ private:
     std::vector<Channel> _channels;
     std::vector<int> _freeVoiceChannels;
     std::unordered_map<std::uint64_t, std::unique_ptr<LoadedChunk>> _chunks;
+    // Streams by channel. The audio thread reaches them under SDL_mixer's lock and then this
+    // one; so the main thread never calls SDL_mixer while it holds this one.
+    std::mutex _streamsLock;
+    std::unordered_map<int, std::shared_ptr<StreamPlay>> _streams;
     MixCapture _capture;
     std::atomic<std::int64_t> _mixedFrames{0};
 };

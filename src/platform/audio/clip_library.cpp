@@ -1,6 +1,8 @@
 #include "platform/audio/clip_library.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 
@@ -9,6 +11,7 @@
 #endif
 
 #include "platform/audio/clip_recipes.h"
+#include "platform/audio/clip_stream.h"
 #include "platform/core/portability.h"
 
 namespace zo {
@@ -50,12 +53,13 @@ std::shared_ptr<const AudioClip> Make(const Recipe& recipe, std::int32_t sampleR
     if (recipe.name == "laser")
         for (const float pitch : kLaserTakes)
             clip.AddTake(std::make_shared<const AudioClip>(clips::LaserAt(rate, pitch)));
+    // A streamed clip (the music) makes its first piece now, so that it starts without waiting.
+    if (clip.Stream()) clip.Stream()->Prepare();
     return std::make_shared<const AudioClip>(std::move(clip));
 }
 
 /// The clips are made in three groups, one after another: the short effects, then each music
-/// loop (most of the work), in the order the screens need them. One at a time, the loops'
-/// working buffers (several times the size of a loop) are never held twice at once.
+/// loop's first piece, in the order the screens need them.
 constexpr std::size_t kGroups = 3;
 constexpr std::size_t GroupOf(std::string_view name) {
     if (name == "music_main") return 1;
@@ -65,12 +69,16 @@ constexpr std::size_t GroupOf(std::string_view name) {
 
 using Clips = std::vector<std::shared_ptr<const AudioClip>>;
 
-/// The clips of `group`, in kRecipes order, once the group before it (if any) is made.
-Clips MakeGroup(std::size_t group, std::int32_t sampleRate, std::shared_future<Clips> before) {
+/// The clips of `group`, in kRecipes order, once the group before it (if any) is made. Once
+/// `stop` is set (the library is going away) it makes no more: what is left is never asked for.
+Clips MakeGroup(std::size_t group, std::int32_t sampleRate, std::shared_future<Clips> before,
+                const std::atomic<bool>* stop) {
     if (before.valid()) before.wait();
     Clips made;
-    for (const Recipe& recipe : kRecipes)
+    for (const Recipe& recipe : kRecipes) {
+        if (stop->load()) break;
         if (GroupOf(recipe.name) == group) made.push_back(Make(recipe, sampleRate));
+    }
 #if defined(__GLIBC__)
     // The working buffers were freed into the allocator's pools of the threads that made them:
     // give those pages back to the system rather than keep them resident for the whole run.
@@ -84,13 +92,27 @@ Clips MakeGroup(std::size_t group, std::int32_t sampleRate, std::shared_future<C
 struct ClipLibrary::Synthesis {
     std::int32_t sampleRate = kSynthSampleRate;
     std::once_flag launched;
+    std::atomic<bool> stop{false};
     std::array<std::shared_future<Clips>, kGroups> groups;
+
+    Synthesis() = default;
+    Synthesis(const Synthesis&) = delete;
+    Synthesis& operator=(const Synthesis&) = delete;
+    /// A program that quits early (on its first frame, say) does not wait for clips it will never
+    /// play: the groups still to come stop at their next clip.
+    ~Synthesis() {
+        stop.store(true);
+        for (std::size_t g = kGroups; g-- > 0;) {
+            if (groups[g].valid() && groups[g].wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+                groups[g].wait();
+        }
+    }
 
     void Launch() {
         std::call_once(launched, [this] {
             for (std::size_t g = 0; g < kGroups; ++g)
                 groups[g] = std::async(kTaskLaunch, MakeGroup, g, sampleRate,
-                                       g == 0 ? std::shared_future<Clips>() : groups[g - 1]);
+                                       g == 0 ? std::shared_future<Clips>() : groups[g - 1], &stop);
         });
     }
 

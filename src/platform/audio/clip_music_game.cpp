@@ -1,26 +1,37 @@
-// The game's music: 8 bars at 128 beats a minute in A minor (Am F G E), four-on-the-floor
-// drums, a galloping bass, a sixteenth-note arpeggio with a ping-pong echo, a pumping pad,
-// and a lead melody in the second half. 15 seconds that loop seamlessly.
+// The game's music: 32 bars at 128 beats a minute in A minor, a minute that loops, in four
+// sections of eight bars: the groove (four-on-the-floor drums, a galloping bass, a sixteenth-
+// note arpeggio with a ping-pong echo, a pumping pad), the lead (a melody over it), the
+// breakdown (no kick, the bass held, the pad opened up, a snare roll building back) and the
+// reprise (everything, the lead an octave higher). It is made a bar at a time as it plays.
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
-#include <future>
+#include <memory>
 
 #include "platform/audio/clip_recipes.h"
+#include "platform/audio/clip_stream.h"
 #include "platform/audio/synth_drums.h"
 #include "platform/audio/synth_effects.h"
 #include "platform/audio/synth_envelope.h"
 #include "platform/audio/synth_filter.h"
 #include "platform/audio/synth_oscillator.h"
 #include "platform/audio/synth_pad.h"
-#include "platform/audio/synth_sequencer.h"
-#include "platform/core/portability.h"
+#include "platform/audio/synth_piece.h"
 
 namespace zo::clips {
 
 using namespace synth;
 
 namespace {
+
+constexpr float kBpm = 128.0f;
+constexpr std::int32_t kBars = 32;
+constexpr std::int32_t kSteps = SongGrid::kStepsPerBar;
+
+// The sections, by bar.
+enum class Section : std::uint8_t { Groove, Lead, Breakdown, Reprise };
+constexpr Section SectionOf(std::int32_t bar) { return static_cast<Section>(std::clamp(bar / 8, 0, 3)); }
+constexpr bool LastBarOfSection(std::int32_t bar) { return bar % 8 == 7; }
 
 struct Chord {
     float bass;                  // MIDI note of the bass root
@@ -32,6 +43,13 @@ constexpr std::array<Chord, 4> kChords{{
     {31.0f, {59.0f, 62.0f, 67.0f, 71.0f}},  // G
     {28.0f, {56.0f, 59.0f, 64.0f, 68.0f}},  // E
 }};
+// Am F G E round and round; the breakdown lingers: F G Am Am F G E E.
+constexpr std::array<std::int32_t, 8> kBreakdownChords{1, 2, 0, 0, 1, 2, 3, 3};
+const Chord& ChordOf(std::int32_t bar) {
+    const std::int32_t index =
+        SectionOf(bar) == Section::Breakdown ? kBreakdownChords[static_cast<std::size_t>(bar % 8)] : bar % 4;
+    return kChords[static_cast<std::size_t>(index)];
+}
 
 struct BassHit {
     float step, interval, length;
@@ -50,23 +68,41 @@ constexpr std::array<BassHit, 12> kBassBar{{{0, 0, 1.5f},
                                             {14, 7, 0.9f},
                                             {15, 12, 0.9f}}};
 // Arpeggio shapes as indices into the chord's tones (4 and up: an octave higher).
-constexpr std::array<std::int32_t, 16> kArpFirstHalf{0, 1, 2, 3, 2, 1, 2, 3, 0, 1, 2, 3, 2, 1, 2, 3};
-constexpr std::array<std::int32_t, 16> kArpSecondHalf{0, 2, 1, 3, 2, 4, 3, 5, 0, 2, 1, 3, 2, 4, 3, 5};
-// The lead of bars 5 to 8: step, length, note.
-constexpr std::array<std::array<float, 3>, 14> kLead{{{64, 6, 76},
-                                                      {70, 2, 74},
-                                                      {72, 4, 72},
-                                                      {76, 4, 76},
-                                                      {80, 6, 77},
-                                                      {86, 2, 76},
-                                                      {88, 8, 72},
-                                                      {96, 6, 74},
-                                                      {102, 2, 71},
-                                                      {104, 4, 67},
-                                                      {108, 4, 71},
-                                                      {112, 8, 76},
-                                                      {120, 4, 74},
-                                                      {124, 4, 71}}};
+constexpr std::array<std::int32_t, 16> kArpRolling{0, 1, 2, 3, 2, 1, 2, 3, 0, 1, 2, 3, 2, 1, 2, 3};
+constexpr std::array<std::int32_t, 16> kArpClimbing{0, 2, 1, 3, 2, 4, 3, 5, 0, 2, 1, 3, 2, 4, 3, 5};
+// The breakdown's arpeggio: eighth notes that climb an octave and a half.
+constexpr std::array<std::int32_t, 8> kArpSparse{0, 1, 2, 3, 4, 5, 6, 5};
+
+// The lead's two phrases of four bars (Am F G E): step, length, note.
+using Phrase = std::array<std::array<float, 3>, 14>;
+constexpr Phrase kPhraseCall{{{0, 6, 76},
+                              {6, 2, 74},
+                              {8, 4, 72},
+                              {12, 4, 76},
+                              {16, 6, 77},
+                              {22, 2, 76},
+                              {24, 8, 72},
+                              {32, 6, 74},
+                              {38, 2, 71},
+                              {40, 4, 67},
+                              {44, 4, 71},
+                              {48, 8, 76},
+                              {56, 4, 74},
+                              {60, 4, 71}}};
+constexpr Phrase kPhraseAnswer{{{0, 4, 81},
+                                {4, 4, 79},
+                                {8, 4, 76},
+                                {12, 4, 72},
+                                {16, 6, 77},
+                                {22, 2, 76},
+                                {24, 4, 74},
+                                {28, 4, 72},
+                                {32, 6, 74},
+                                {38, 2, 76},
+                                {40, 8, 79},
+                                {48, 4, 80},
+                                {52, 4, 76},
+                                {56, 8, 71}}};
 
 Samples Bass(float hz, std::int64_t gate, float rate) {
     Samples out(static_cast<std::size_t>(gate + static_cast<std::int64_t>(0.06f * rate)));
@@ -80,6 +116,20 @@ Samples Bass(float hz, std::int64_t gate, float rate) {
         if (i % 16 == 0) filter.Set(c, 1.4f, rate);
         const float x = saw.Saw(hz / rate) + 0.6f * sub.Pulse(0.5f * hz / rate, 0.5f);
         out[i] = SoftClip(1.3f * filter.LowPass(x)) * amp.Next();
+    }
+    return out;
+}
+
+// The breakdown's bass: a held, darker note that swells in and out.
+Samples HeldBass(float hz, std::int64_t gate, float rate) {
+    Samples out(static_cast<std::size_t>(gate + static_cast<std::int64_t>(0.3f * rate)));
+    Oscillator saw, sub;
+    Adsr amp({0.25f, 0.4f, 0.7f, 0.3f}, rate);
+    OnePoleLowPass first(500.0f, rate), second(500.0f, rate);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (static_cast<std::int64_t>(i) == gate) amp.NoteOff();
+        const float x = saw.Saw(hz / rate) + 0.8f * sub.Sine(0.5f * hz / rate);
+        out[i] = second.Process(first.Process(x)) * amp.Next();
     }
     return out;
 }
@@ -129,136 +179,209 @@ std::vector<float> PumpCurve(std::int64_t beatFrames, float rate) {
     return curve;
 }
 
-struct Parts {
-    std::vector<NoteEvent> bass, arp, lead;
+// Whether a bar has the kick (and so the pump): all but the quiet start of the breakdown.
+bool HasKick(std::int32_t bar) { return SectionOf(bar) != Section::Breakdown || bar % 8 >= 6; }
+
+// Every note of the loop, part by part.
+struct Score {
+    std::vector<NoteEvent> kicks, snares, hats, openHats, bass, heldBass, arp, lead;
 };
 
-// The notes of the tonal parts, bar by bar over the chords.
-Parts Compose(const SongGrid& grid) {
-    Parts parts;
-    for (std::int32_t bar = 0; bar < grid.bars; ++bar) {
-        const Chord& chord = kChords[static_cast<std::size_t>(bar % 4)];
-        const auto base = static_cast<float>(bar * SongGrid::kStepsPerBar);
-        for (const BassHit& hit : kBassBar)
-            parts.bass.push_back({base + hit.step, hit.length, chord.bass + hit.interval, hit.step == 0 ? 1.0f : 0.8f});
-        const auto& shape = bar < grid.bars / 2 ? kArpFirstHalf : kArpSecondHalf;
-        for (std::int32_t s = 0; s < SongGrid::kStepsPerBar; ++s) {
-            const std::int32_t index = shape[static_cast<std::size_t>(s)];
-            const float note =
-                chord.tones[static_cast<std::size_t>(index % 4)] + 12.0f * static_cast<float>(1 + index / 4);
-            parts.arp.push_back({base + static_cast<float>(s), 0.6f, note, s % 4 == 0 ? 1.0f : 0.7f});
+void Append(std::vector<NoteEvent>& to, const std::vector<NoteEvent>& hits) {
+    to.insert(to.end(), hits.begin(), hits.end());
+}
+
+void ComposeDrums(Score& score, std::int32_t bar) {
+    const std::int32_t first = bar * kSteps;
+    const Section section = SectionOf(bar);
+    const bool fill = LastBarOfSection(bar);
+    if (section == Section::Breakdown) {
+        // Hats alone, then the kick back on the beat and a snare roll rising into the reprise.
+        Append(score.hats, Hits("..o...x...o...x.", first, kSteps));
+        if (bar % 8 == 6) {
+            Append(score.kicks, Hits("x...x...x...x...", first, kSteps));
+            Append(score.snares, Hits("o.o.o.o.x.x.x.x.", first, kSteps));
+        } else if (bar % 8 == 7) {
+            Append(score.kicks, Hits("X...X...X...X.x.", first, kSteps));
+            Append(score.snares, Hits("xoxoxxxxXxXxXXXX", first, kSteps));
+            Append(score.openHats, Hits("..............x.", first, kSteps));
         }
+        return;
     }
-    for (const auto& [step, length, note] : kLead) parts.lead.push_back({step, length, note, 1.0f});
-    return parts;
+    Append(score.kicks, Hits(fill ? "X...X...X...X.x." : "X...X...X...X...", first, kSteps));
+    Append(score.snares, Hits(fill ? "....X.......xxXX" : "....X.......X...", first, kSteps));
+    Append(score.hats, Hits(bar % 2 == 1 && fill ? "o.X.o.X.o.X.o..." : "o.X.o.X.o.X.o.X.", first, kSteps));
+    if (bar % 2 == 1) Append(score.openHats, Hits("..............x.", first, kSteps));
 }
 
-Samples Part(const SongGrid& grid, const std::vector<NoteEvent>& notes,
-             Samples (*instrument)(float, std::int64_t, float)) {
-    Samples bus(static_cast<std::size_t>(grid.LoopFrames()));
-    RenderPart(bus, grid, notes, [instrument, rate = grid.sampleRate](float hz, std::int64_t gate) {
-        return instrument(hz, gate, rate);
-    });
-    return bus;
+void ComposeTonal(Score& score, std::int32_t bar) {
+    const Chord& chord = ChordOf(bar);
+    const Section section = SectionOf(bar);
+    const auto base = static_cast<float>(bar * kSteps);
+    if (section == Section::Breakdown) {
+        score.heldBass.push_back({base, 15.0f, chord.bass + 12.0f, 0.9f});
+        for (std::int32_t s = 0; s < 8; ++s) {
+            const std::int32_t index = kArpSparse[static_cast<std::size_t>(s)];
+            const float note = chord.tones[static_cast<std::size_t>(index % 4)] + 12.0f * static_cast<float>(index / 4);
+            score.arp.push_back({base + 2.0f * static_cast<float>(s), 1.6f, note, s == 0 ? 0.9f : 0.6f});
+        }
+        return;
+    }
+    for (const BassHit& hit : kBassBar)
+        score.bass.push_back({base + hit.step, hit.length, chord.bass + hit.interval, hit.step == 0 ? 1.0f : 0.8f});
+    const auto& shape = section == Section::Groove ? kArpRolling : kArpClimbing;
+    for (std::int32_t s = 0; s < kSteps; ++s) {
+        const std::int32_t index = shape[static_cast<std::size_t>(s)];
+        const float note = chord.tones[static_cast<std::size_t>(index % 4)] + 12.0f * static_cast<float>(1 + index / 4);
+        score.arp.push_back({base + static_cast<float>(s), 0.6f, note, s % 4 == 0 ? 1.0f : 0.7f});
+    }
 }
 
-struct Drums {
-    Samples centre;  // kick and snare
-    Samples hats;
+// The lead: the call and its answer in the lead section; in the reprise the answer first, then
+// the call an octave higher.
+void ComposeLead(Score& score) {
+    const auto add = [&](const Phrase& phrase, std::int32_t bar, float transpose, float velocity) {
+        for (const auto& [step, length, note] : phrase)
+            score.lead.push_back({static_cast<float>(bar * kSteps) + step, length, note + transpose, velocity});
+    };
+    add(kPhraseCall, 8, 0.0f, 1.0f);
+    add(kPhraseAnswer, 12, 0.0f, 1.0f);
+    add(kPhraseAnswer, 24, 0.0f, 0.9f);
+    add(kPhraseCall, 28, 12.0f, 0.75f);
+}
+
+Score Compose() {
+    Score score;
+    for (std::int32_t bar = 0; bar < kBars; ++bar) {
+        ComposeDrums(score, bar);
+        ComposeTonal(score, bar);
+    }
+    ComposeLead(score);
+    return score;
+}
+
+// The pad's gain in each section: under the groove, up front in the breakdown.
+float PadGain(std::int32_t bar) { return SectionOf(bar) == Section::Breakdown ? 0.2f : 0.1f; }
+
+// The mix peaks at about 0.5 of full scale (its RMS about 0.11) through this gain (measured over the whole loop).
+constexpr float kMasterGain = 0.48f;
+
+class GameMusic final : public PieceMaker {
+public:
+    explicit GameMusic(float rate)
+        : _grid{kBpm, kBars, rate},
+          _score(std::make_shared<const Score>(Compose())),
+          _pump(std::make_shared<const std::vector<float>>(PumpCurve(_grid.FrameOf(4.0f), rate))),
+          _kick(std::make_shared<const Samples>(Kick(rate))),
+          _snare(std::make_shared<const Samples>(Snare(rate))),
+          _hat(std::make_shared<const Samples>(HiHat(0.05f, rate))),
+          _openHat(std::make_shared<const Samples>(HiHat(0.3f, rate))),
+          _echo(3.0f * _grid.StepSeconds(), 0.38f, 3500.0f, rate),
+          _dcLeft(20.0f, rate),
+          _dcRight(20.0f, rate) {}
+
+    std::unique_ptr<PieceMaker> Clone() const override { return std::make_unique<GameMusic>(*this); }
+
+    AudioClip Next(const std::atomic<bool>& stop) override {
+        const float rate = _grid.sampleRate;
+        const std::int32_t bar = _bar;
+        _bar = (_bar + 1) % kBars;
+        const PieceSpan span =
+            PieceSpan::Of(_grid, static_cast<float>(bar * kSteps), static_cast<float>((bar + 1) * kSteps));
+        const auto frames = static_cast<std::size_t>(span.frames);
+        const Score& score = *_score;
+
+        // The pump over the bar: one curve from each beat's first frame on.
+        Samples pump(frames, 1.0f);
+        if (HasKick(bar))
+            for (std::int32_t beat = 0; beat < 4; ++beat) {
+                const float step = static_cast<float>(bar * kSteps + 4 * beat);
+                const auto from = static_cast<std::size_t>(_grid.FrameOf(step) - span.start);
+                const auto to = static_cast<std::size_t>(_grid.FrameOf(step + 4.0f) - span.start);
+                for (std::size_t k = from; k < to && k < frames; ++k)
+                    pump[k] = (*_pump)[std::min(_pump->size() - 1, k - from)];
+            }
+        // Each part is rendered and mixed in before the next, so one part's samples are held at a time.
+        Stereo mix(span.frames);
+        Samples part(frames), send(frames);
+        const auto hit = [](const std::shared_ptr<const Samples>& sound) {
+            return [sound](float, std::int64_t) { return *sound; };
+        };
+        const auto mixIn = [&](RingingBus& bus, float left, float right, const float* gains, float gainShare) {
+            bus.Take(part);
+            for (std::size_t k = 0; k < frames; ++k) {
+                const float g = gains == nullptr ? 1.0f : 1.0f - gainShare + gainShare * gains[k];
+                mix.left[k] += left * g * part[k];
+                mix.right[k] += right * g * part[k];
+            }
+        };
+
+        RenderPiece(_centre, _grid, span, score.kicks, hit(_kick));
+        RenderPiece(_centre, _grid, span, score.snares, hit(_snare), 0.5f);
+        mixIn(_centre, 1.0f, 1.0f, nullptr, 0.0f);
+        RenderPiece(_hats, _grid, span, score.hats, hit(_hat));
+        RenderPiece(_hats, _grid, span, score.openHats, hit(_openHat));
+        mixIn(_hats, 0.22f, 0.3f, nullptr, 0.0f);
+        if (stop) return Stopped();
+
+        const auto instrument = [rate](Samples (*play)(float, std::int64_t, float)) {
+            return [play, rate](float hz, std::int64_t gate) { return play(hz, gate, rate); };
+        };
+        RenderPiece(_bass, _grid, span, score.bass, instrument(Bass));
+        RenderPiece(_bass, _grid, span, score.heldBass, instrument(HeldBass), 0.8f);
+        mixIn(_bass, 0.42f, 0.42f, pump.data(), 0.5f);
+        RenderPiece(_arp, _grid, span, score.arp, instrument(Arp));
+        mixIn(_arp, 0.2f, 0.2f, pump.data(), 0.3f);
+        for (std::size_t k = 0; k < frames; ++k) send[k] = 0.12f * part[k];
+        if (stop) return Stopped();
+        RenderPiece(_lead, _grid, span, score.lead, instrument(Lead));
+        mixIn(_lead, 0.22f, 0.22f, nullptr, 0.0f);
+        for (std::size_t k = 0; k < frames; ++k) send[k] += 0.07f * part[k];
+
+        // The pad holds the bar's chord (its lowest three tones).
+        const PadSound sound{{0.08f, 0.4f, 0.7f, 0.3f}, 1.0046f, 1600.0f};
+        const auto& tones = ChordOf(bar).tones;
+        const Stereo chord = PadChord({tones[0], tones[1], tones[2]}, _grid.FrameOf(16.0f), sound, rate);
+        _padLeft.Add(chord.left, 0, 1.0f);
+        _padRight.Add(chord.right, 0, 1.0f);
+        const float padGain = PadGain(bar);
+        _padLeft.Take(part);
+        for (std::size_t k = 0; k < frames; ++k) mix.left[k] += padGain * pump[k] * part[k];
+        _padRight.Take(part);
+        for (std::size_t k = 0; k < frames; ++k) mix.right[k] += padGain * pump[k] * part[k];
+        if (stop) return Stopped();
+
+        // The arpeggio and the lead echo from side to side, three steps apart.
+        AddEffect(_echo, send, 1.0f, mix.left.data(), mix.right.data());
+        for (std::size_t k = 0; k < frames; ++k) {
+            mix.left[k] = kMasterGain * _dcLeft.Process(SoftClip(mix.left[k]));
+            mix.right[k] = kMasterGain * _dcRight.Process(SoftClip(mix.right[k]));
+        }
+        return AudioClip("music_game", static_cast<std::int32_t>(rate), mix.left, mix.right);
+    }
+
+private:
+    AudioClip Stopped() const {
+        return AudioClip("music_game", static_cast<std::int32_t>(_grid.sampleRate), 2, std::vector<float>{});
+    }
+
+    SongGrid _grid;
+    std::shared_ptr<const Score> _score;
+    std::shared_ptr<const std::vector<float>> _pump;
+    std::shared_ptr<const Samples> _kick, _snare, _hat, _openHat;
+    RingingBus _centre, _hats, _bass, _arp, _lead, _padLeft, _padRight;
+    PingPongEcho _echo;
+    OnePoleHighPass _dcLeft, _dcRight;
+    std::int32_t _bar = 0;
 };
-
-// Four on the floor, snare on two and four, hats on the off-beats; the last bar fills up
-// into the loop's restart.
-Drums DrumPart(const SongGrid& grid) {
-    const std::int32_t steps = grid.Steps();
-    const std::int32_t lastBar = steps - SongGrid::kStepsPerBar;
-    std::vector<NoteEvent> kicks = Hits("X...X...X...X...", 0, lastBar);
-    for (const NoteEvent& hit : Hits("X...X...X...X.x.", lastBar, SongGrid::kStepsPerBar)) kicks.push_back(hit);
-    std::vector<NoteEvent> snares = Hits("....X.......X...", 0, lastBar);
-    for (const NoteEvent& hit : Hits("....X.......xxXX", lastBar, SongGrid::kStepsPerBar)) snares.push_back(hit);
-    const std::vector<NoteEvent> hats = Hits("o.X.o.X.o.X.o.X.o.X.o.X.o.X.o...", 0, steps);
-    const std::vector<NoteEvent> openHats = Hits("..............................x.", 0, steps);
-
-    const float rate = grid.sampleRate;
-    const Samples kick = Kick(rate), snare = Snare(rate), hat = HiHat(0.05f, rate), openHat = HiHat(0.3f, rate);
-    auto hit = [](const Samples& sound) { return [&sound](float, std::int64_t) { return sound; }; };
-    Drums drums{Samples(static_cast<std::size_t>(grid.LoopFrames())),
-                Samples(static_cast<std::size_t>(grid.LoopFrames()))};
-    RenderPart(drums.centre, grid, kicks, hit(kick));
-    RenderPart(drums.centre, grid, snares, hit(snare), 0.5f);
-    RenderPart(drums.hats, grid, hats, hit(hat));
-    RenderPart(drums.hats, grid, openHats, hit(openHat));
-    return drums;
-}
-
-// The pad holds each bar's chord (its lowest three tones); bars 5 to 8 repeat 1 to 4.
-Stereo PadPart(const SongGrid& grid) {
-    Stereo pad(grid.LoopFrames());
-    const PadSound sound{{0.08f, 0.4f, 0.7f, 0.3f}, 1.0046f, 1600.0f};
-    for (std::size_t c = 0; c < kChords.size(); ++c) {
-        const auto& tones = kChords[c].tones;
-        const Stereo chord = PadChord({tones[0], tones[1], tones[2]}, grid.FrameOf(16.0f), sound, grid.sampleRate);
-        for (auto bar = static_cast<std::int32_t>(c); bar < grid.bars; bar += 4) {
-            const std::int64_t start = grid.FrameOf(static_cast<float>(bar * SongGrid::kStepsPerBar));
-            AddWrapped(pad.left, chord.left, start, 1.0f);
-            AddWrapped(pad.right, chord.right, start, 1.0f);
-        }
-    }
-    return pad;
-}
 
 }  // namespace
 
 AudioClip MusicGame(float rate) {
-    const SongGrid grid{128.0f, 8, rate};
-    const std::int64_t frames = grid.LoopFrames();
-    const Parts parts = Compose(grid);
-
-    // The parts are independent of each other: each renders on a thread of its own (one after
-    // another where there are no threads).
-    auto bassLater = std::async(kTaskLaunch, Part, grid, std::cref(parts.bass), Bass);
-    auto arpLater = std::async(kTaskLaunch, Part, grid, std::cref(parts.arp), Arp);
-    auto leadLater = std::async(kTaskLaunch, Part, grid, std::cref(parts.lead), Lead);
-    auto padLater = std::async(kTaskLaunch, PadPart, grid);
-    const Drums drums = DrumPart(grid);
-    const Samples bassBus = bassLater.get();
-    Samples arpBus = arpLater.get();
-    const Samples leadBus = leadLater.get();
-    const Stereo pad = padLater.get();
-
-    Stereo mix(frames);
-    const std::vector<float> pumpCurve = PumpCurve(grid.FrameOf(4.0f), rate);
-    std::int32_t beat = 0;
-    std::int64_t beatStart = 0, nextBeat = grid.FrameOf(4.0f);
-    for (std::int64_t i = 0; i < frames; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        if (i == nextBeat) {
-            beatStart = nextBeat;
-            nextBeat = grid.FrameOf(4.0f * static_cast<float>(++beat + 1));
-        }
-        const float pump = pumpCurve[std::min(pumpCurve.size() - 1, static_cast<std::size_t>(i - beatStart))];
-        const float middle = drums.centre[k] + 0.42f * bassBus[k] * (0.5f + 0.5f * pump) +
-                             0.2f * arpBus[k] * (0.7f + 0.3f * pump) + 0.22f * leadBus[k];
-        mix.left[k] = middle + 0.22f * drums.hats[k] + 0.1f * pad.left[k] * pump;
-        mix.right[k] = middle + 0.3f * drums.hats[k] + 0.1f * pad.right[k] * pump;
-    }
-
-    // The arpeggio and the lead echo from side to side, three steps apart.
-    // The echo send reuses the arpeggio's bus, which the mix above has finished with.
-    for (std::size_t k = 0; k < arpBus.size(); ++k) arpBus[k] = 0.12f * arpBus[k] + 0.07f * leadBus[k];
-    PingPongEcho echo(3.0f * grid.StepSeconds(), 0.38f, 3500.0f, rate);
-    AddLoopEffect(echo, arpBus, 1.0f, mix.left, mix.right, static_cast<std::int64_t>(5.0f * rate));  // 60 dB down
-
-    for (std::int64_t i = 0; i < frames; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        mix.left[k] = SoftClip(mix.left[k]);
-        mix.right[k] = SoftClip(mix.right[k]);
-    }
-    RemoveLoopDc(mix.left, rate);
-    RemoveLoopDc(mix.right, rate);
-    const std::span<float> channels[] = {mix.left, mix.right};
-    ScaleToPeak(channels, 0.5f);
-    return AudioClip("music_game", static_cast<std::int32_t>(rate), mix.left, mix.right);
+    const SongGrid grid{kBpm, kBars, rate};
+    auto stream = std::make_shared<const ClipStream>(grid.LoopFrames(), kBars,
+                                                     [rate] { return std::make_unique<GameMusic>(rate); });
+    return AudioClip(std::move(stream), "music_game", static_cast<std::int32_t>(rate), 2);
 }
 
 }  // namespace zo::clips

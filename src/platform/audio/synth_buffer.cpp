@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/synth_filter.h"
-
 namespace zo::synth {
 
 Samples Silence(float seconds, float sampleRate) {
@@ -56,16 +54,6 @@ void ScaleToPeak(std::span<const std::span<float>> channels, float peak) {
 void ScaleToPeak(std::span<float> samples, float peak) {
     const std::span<float> one[] = {samples};
     ScaleToPeak(one, peak);
-}
-
-void RemoveLoopDc(std::span<float> loop, float sampleRate) {
-    OnePoleHighPass dcBlock(20.0f, sampleRate);
-    RunOverLoop(static_cast<std::int64_t>(loop.size()), static_cast<std::int64_t>(0.25f * sampleRate),
-                [&](std::int64_t i, bool record) {
-                    const auto k = static_cast<std::size_t>(i);
-                    const float filtered = dcBlock.Process(loop[k]);
-                    if (record) loop[k] = filtered;
-                });
 }
 
 }  // namespace zo::synth

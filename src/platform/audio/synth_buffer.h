@@ -1,7 +1,6 @@
 #pragma once
 /// Buffers of the synthesiser and the operations on them: mixing at an offset (clipped to the
-/// buffer or wrapped round a loop), fades, peak scaling, soft clipping, stereo interleaving,
-/// and running an effect over a loop in its steady state.
+/// buffer or wrapped round a loop), fades, peak scaling and soft clipping.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -45,24 +44,5 @@ inline float SoftClip(float x) {
     const float x2 = x * x;
     return x * (27.0f + x2) / (27.0f + 9.0f * x2);
 }
-
-/// Calls `step(frame, record)` to run a stateful effect over a loop of `loopFrames` frames in
-/// its steady state: first over the `warmupFrames` frames that precede the loop's start when
-/// it repeats (its end, round as many times as needed) with record = false, which builds the
-/// tail the loop leaves ringing into its start; then over every frame of the loop with
-/// record = true. The recorded output then joins end to start seamlessly.
-template <class Step>
-void RunOverLoop(std::int64_t loopFrames, std::int64_t warmupFrames, Step&& step) {
-    if (loopFrames <= 0) return;
-    std::int64_t frame = (loopFrames - warmupFrames % loopFrames) % loopFrames;
-    for (std::int64_t n = 0; n < warmupFrames; ++n) {
-        step(frame, false);
-        if (++frame == loopFrames) frame = 0;
-    }
-    for (std::int64_t i = 0; i < loopFrames; ++i) step(i, true);
-}
-
-/// Removes DC from a loop (a 20 Hz high-pass in its steady state), in place.
-void RemoveLoopDc(std::span<float> loop, float sampleRate);
 
 }  // namespace zo::synth

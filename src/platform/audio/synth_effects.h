@@ -81,36 +81,40 @@ private:
     std::vector<float> _sum, _side;
 };
 
-/// Runs `effect` (PingPongEcho, Reverb) over the loop `input` in its steady state and adds
-/// `gain` × its output into `left` and `right`: first over the `warmupFrames` frames that
-/// precede the loop's start when it repeats, with the output discarded (the tail the loop
-/// leaves ringing into its start), then over the whole loop. The result joins end to start
-/// seamlessly. Works in blocks, so the only buffers are the caller's.
+/// Runs `effect` (PingPongEcho, Reverb) over `input`, carrying on from where it was, and adds
+/// `gain` × its output into `left` and `right` (null: the output is discarded). Works in
+/// blocks, so the only buffers are the caller's.
+template <class Effect>
+void AddEffect(Effect& effect, std::span<const float> input, float gain, float* left, float* right) {
+    constexpr std::size_t kBlock = 2048;
+    std::array<float, kBlock> wetLeft{}, wetRight{};
+    for (std::size_t start = 0; start < input.size(); start += kBlock) {
+        const std::size_t count = std::min(kBlock, input.size() - start);
+        std::fill_n(wetLeft.begin(), count, 0.0f);
+        std::fill_n(wetRight.begin(), count, 0.0f);
+        effect.Process(input.subspan(start, count), std::span(wetLeft).first(count), std::span(wetRight).first(count));
+        if (left == nullptr) continue;
+        for (std::size_t i = 0; i < count; ++i) {
+            left[start + i] += gain * wetLeft[i];
+            right[start + i] += gain * wetRight[i];
+        }
+    }
+}
+
+/// Runs `effect` over the loop `input` in its steady state and adds `gain` × its output into
+/// `left` and `right`: first over the `warmupFrames` frames that precede the loop's start when
+/// it repeats, with the output discarded (the tail the loop leaves ringing into its start),
+/// then over the whole loop. The result joins end to start seamlessly.
 template <class Effect>
 void AddLoopEffect(Effect& effect, std::span<const float> input, float gain, std::span<float> left,
                    std::span<float> right, std::int64_t warmupFrames) {
-    constexpr std::size_t kBlock = 2048;
-    std::array<float, kBlock> wetLeft{}, wetRight{};
-    auto run = [&](std::span<const float> source, float* outLeft, float* outRight) {
-        for (std::size_t start = 0; start < source.size(); start += kBlock) {
-            const std::size_t count = std::min(kBlock, source.size() - start);
-            std::fill_n(wetLeft.begin(), count, 0.0f);
-            std::fill_n(wetRight.begin(), count, 0.0f);
-            effect.Process(source.subspan(start, count), std::span(wetLeft).first(count),
-                           std::span(wetRight).first(count));
-            if (outLeft == nullptr) continue;
-            for (std::size_t i = 0; i < count; ++i) {
-                outLeft[start + i] += gain * wetLeft[i];
-                outRight[start + i] += gain * wetRight[i];
-            }
-        }
-    };
     if (input.empty()) return;
     // The warm-up: the loop's tail, preceded by whole repeats of the loop if it is longer.
     auto warmup = static_cast<std::size_t>(std::max<std::int64_t>(0, warmupFrames));
-    run(input.last(warmup % input.size()), nullptr, nullptr);
-    for (warmup -= warmup % input.size(); warmup > 0; warmup -= input.size()) run(input, nullptr, nullptr);
-    run(input, left.data(), right.data());
+    AddEffect(effect, input.last(warmup % input.size()), 0.0f, nullptr, nullptr);
+    for (warmup -= warmup % input.size(); warmup > 0; warmup -= input.size())
+        AddEffect(effect, input, 0.0f, nullptr, nullptr);
+    AddEffect(effect, input, gain, left.data(), right.data());
 }
 
 }  // namespace zo::synth

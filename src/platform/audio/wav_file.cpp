@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/clip_stream.h"
 #include "platform/core/log.h"
 
 namespace zo {
@@ -27,6 +28,7 @@ void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.en
 }  // namespace
 
 bool WriteWav(const std::string& path, const AudioClip& clip) {
+    if (clip.Stream()) return WriteWav(path, clip.Stream()->Whole(clip.Name()));
     const auto channels = static_cast<std::uint32_t>(clip.Channels());
     const auto rate = static_cast<std::uint32_t>(clip.SampleRate());
     const auto dataBytes = static_cast<std::uint32_t>(clip.Pcm().size() * 2);

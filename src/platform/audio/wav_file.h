@@ -9,7 +9,7 @@ namespace zo {
 
 /// Writes `clip` to `path` as a 16-bit PCM WAV file at the clip's rate and channel count;
 /// samples beyond ±1 are clipped. Returns false (and logs a warning) if the file cannot be
-/// written.
+/// written. A streamed clip is written as one pass.
 bool WriteWav(const std::string& path, const AudioClip& clip);
 
 }  // namespace zo

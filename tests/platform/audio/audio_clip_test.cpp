@@ -13,6 +13,7 @@
 
 #include "platform/audio/wav_file.h"
 #include "platform/core/log.h"
+#include "support/tone_stream.h"
 
 namespace zo {
 namespace {
@@ -87,6 +88,24 @@ TEST_F(WavFileTest, SdlReadsBackTheSamplesAndFormat) {
         EXPECT_EQ(value, expected[i]) << "sample " << i;
     }
     SDL_FreeWAV(buffer);
+}
+
+TEST_F(WavFileTest, WritesOnePassOfAStreamedClip) {
+    const auto stream = test::ToneStream(700, 3);
+    const std::string path = (folder / "stream.wav").string();
+    ASSERT_TRUE(WriteWav(path, *stream));
+    SDL_AudioSpec format;
+    Uint8* buffer = nullptr;
+    Uint32 bytes = 0;
+    ASSERT_NE(SDL_LoadWAV(path.c_str(), &format, &buffer, &bytes), nullptr) << SDL_GetError();
+    EXPECT_EQ(format.channels, 2);
+    ASSERT_EQ(bytes, 2100u * 2 * 2);
+    std::int16_t value;
+    std::memcpy(&value, buffer + 4 * 1500, 2);  // left, in the third piece
+    EXPECT_NEAR(value, 32767.0f * test::ToneStreamSample(1500), 1.0f);
+    SDL_FreeWAV(buffer);
+    EXPECT_EQ(stream->Frames(), 2100);
+    EXPECT_TRUE(stream->Pcm().empty()) << "a streamed clip holds no samples of its own";
 }
 
 TEST_F(WavFileTest, ReportsAFileItCannotWrite) {

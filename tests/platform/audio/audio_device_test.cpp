@@ -15,6 +15,7 @@
 #include "platform/audio/audio_voice.h"
 #include "platform/audio/clip_library.h"
 #include "platform/core/log.h"
+#include "support/tone_stream.h"
 
 namespace zo {
 namespace {
@@ -197,6 +198,50 @@ TEST(AudioVoice, AShortClipEndsUnlessLooped) {
     EXPECT_TRUE(Eventually([&] { return !once.IsPlaying(); }));
     ASSERT_TRUE(device.WaitForMixedFrames(4 * blip->Frames(), kTimeout));
     EXPECT_TRUE(looped.IsPlaying());
+}
+
+// A streamed clip plays its pieces one after another without a gap or a repeated sample, wherever
+// their joins fall in the mixer's buffers, and round to its first piece when it loops.
+TEST(AudioVoice, PlaysAStreamedClipSeamlesslyPieceAfterPiece) {
+    AudioDevice device(FastMixing());
+    ASSERT_TRUE(device.IsOpen());
+    constexpr std::int64_t kPiece = 1500, kPieces = 3;
+    AudioVoice music(device);
+    music.SetClip(test::ToneStream(kPiece, kPieces));
+    music.SetLoop(true);
+    device.BeginCapture(3 * kPiece * kPieces, CaptureStart::FirstSound);
+    music.Play();
+    const auto mixed = device.EndCapture(kTimeout);
+    ASSERT_TRUE(mixed.has_value());
+    // The capture starts with the buffer the tone starts in; find the tone's first sample.
+    std::size_t first = 0;
+    while (first < mixed->samples.size() && mixed->samples[first] == 0.0f) first += 2;
+    ASSERT_GE(first, 2u);  // the first sample of the tone is 0: the start is one frame earlier
+    first -= 2;
+    float worst = 0.0f;
+    for (std::int64_t frame = 0; frame < 2 * kPiece * kPieces; ++frame) {
+        const std::size_t at = first + 2 * static_cast<std::size_t>(frame);
+        if (at + 1 >= mixed->samples.size()) break;
+        const float expected = test::ToneStreamSample(frame % (kPiece * kPieces));
+        worst =
+            std::max({worst, std::fabs(mixed->samples[at] - expected), std::fabs(mixed->samples[at + 1] + expected)});
+    }
+    EXPECT_LT(worst, 3.0f / 32767.0f);
+    EXPECT_TRUE(music.IsPlaying());
+
+    // Stopped, it stays silent: the end of its piece does not start the next one.
+    music.Stop();
+    EXPECT_LE(CaptureNow(device, 4 * kPiece).Measure().peak, 0.0f);
+}
+
+TEST(AudioVoice, AStreamedClipEndsAfterOnePassUnlessLooped) {
+    AudioDevice device(RealTime());
+    AudioVoice once(device);
+    once.SetClip(test::ToneStream(1200, 2));
+    once.Play();
+    EXPECT_TRUE(once.IsPlaying());
+    EXPECT_TRUE(Eventually([&] { return !once.IsPlaying(); }));
+    EXPECT_GE(device.MixedFrames(), 2400);
 }
 
 TEST(AudioVoice, PlayRestartsTheClipFromItsBeginning) {

@@ -1,5 +1,6 @@
 // The game's synthesised clips: every one present, audible, bounded and of the right length;
-// effects that start at once and end on silence; music that loops without a seam.
+// effects that start at once and end on silence; music of a minute or more, in sections, made a
+// short piece at a time, that loops without a seam.
 #include "platform/audio/clip_library.h"
 
 #include <SDL.h>
@@ -9,10 +10,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/audio/clip_stream.h"
 #include "platform/audio/wav_file.h"
 
 namespace zo {
@@ -31,7 +35,46 @@ protected:
         return *clip;
     }
     static inline ClipLibrary* library = nullptr;
+    static constexpr std::int32_t kPlayedRate = 16000;
+
+    // A music loop as it plays: its first pass, then the start of the second, where what the end
+    // leaves ringing sounds. Made once per loop for all the tests, at a third of the game's rate
+    // (it is most of their cost; the music is the same at any rate).
+    struct PlayedLoop {
+        std::vector<float> firstPass;      // interleaved stereo
+        std::vector<float> secondOpening;  // the second pass's first piece
+        std::int64_t pieceFrames = 0;      // the longest piece
+    };
+    static const PlayedLoop& Played(const std::string& name) {
+        static std::map<std::string, PlayedLoop> played;
+        auto [it, inserted] = played.try_emplace(name);
+        if (!inserted) return it->second;
+        const auto clip = SynthesizeClip(name, kPlayedRate);
+        const auto& stream = clip->Stream();
+        EXPECT_NE(stream, nullptr) << name << " is not streamed";
+        if (!stream) return it->second;
+        PlayedLoop& loop = it->second;
+        const auto opening = stream->Opening();
+        loop.firstPass = opening->Samples();
+        loop.pieceFrames = opening->Frames();
+        const std::unique_ptr<PieceMaker> maker = stream->AfterOpening();
+        const std::atomic<bool> never{false};
+        for (std::int32_t piece = 1; piece < stream->Pieces(); ++piece) {
+            const AudioClip next = maker->Next(never);
+            loop.pieceFrames = std::max(loop.pieceFrames, next.Frames());
+            const std::vector<float> samples = next.Samples();
+            loop.firstPass.insert(loop.firstPass.end(), samples.begin(), samples.end());
+        }
+        loop.secondOpening = maker->Next(never).Samples();
+        return loop;
+    }
 };
+
+std::vector<float> ChannelOf(const std::vector<float>& interleaved, std::size_t channel) {
+    std::vector<float> out;
+    for (std::size_t i = channel; i < interleaved.size(); i += 2) out.push_back(interleaved[i]);
+    return out;
+}
 
 struct ClipShape {
     const char* name;
@@ -40,7 +83,7 @@ struct ClipShape {
 };
 
 // Shots and clicks are short so they can repeat fast; explosions ring longer; music loops
-// last 8 to 16 seconds.
+// last a minute or more, so that they do not wear out.
 constexpr ClipShape kShapes[] = {
     {"laser", 0.08f, 0.3f, 1},
     {"enemy_laser", 0.1f, 0.4f, 1},
@@ -52,8 +95,8 @@ constexpr ClipShape kShapes[] = {
     {"gun_upgrade", 0.3f, 1.2f, 1},
     {"shield", 0.3f, 1.2f, 1},
     {"click", 0.02f, 0.12f, 1},
-    {"music_main", 8.0f, 16.0f, 2},
-    {"music_game", 8.0f, 16.0f, 2},
+    {"music_main", 60.0f, 90.0f, 2},
+    {"music_game", 60.0f, 90.0f, 2},
 };
 
 TEST_F(ClipLibraryTest, HasEveryClipOfTheGameByName) {
@@ -89,7 +132,7 @@ TEST_F(ClipLibraryTest, EveryClipIsAudibleBoundedAndOfTheRightLength) {
         EXPECT_EQ(clip.Channels(), shape.channels);
         EXPECT_GE(clip.Length(), shape.minSeconds);
         EXPECT_LE(clip.Length(), shape.maxSeconds);
-        const Loudness level = MeasureLoudness(clip.Samples());
+        const Loudness level = MeasureLoudness(shape.channels == 2 ? Played(shape.name).firstPass : clip.Samples());
         EXPECT_LE(level.peak, 1.0f);
         EXPECT_GE(level.peak, 0.2f);
         EXPECT_GE(level.rms, 0.02f);
@@ -119,19 +162,43 @@ float TypicalLargeStep(const std::vector<float>& channel) {
 
 TEST_F(ClipLibraryTest, MusicLoopsSeamlessly) {
     for (const char* name : {"music_main", "music_game"}) {
-        const AudioClip& clip = Clip(name);
-        const Loudness whole = MeasureLoudness(clip.Samples());
-        const auto edge = static_cast<std::size_t>(0.1f * static_cast<float>(clip.SampleRate()));
-        for (std::int32_t c = 0; c < clip.Channels(); ++c) {
+        const PlayedLoop& loop = Played(name);
+        EXPECT_NEAR(static_cast<double>(loop.firstPass.size()) / 2.0 / kPlayedRate, Clip(name).Length(), 0.001) << name;
+        const Loudness whole = MeasureLoudness(loop.firstPass);
+        const auto edge = static_cast<std::size_t>(0.1f * static_cast<float>(kPlayedRate));
+        for (std::size_t c = 0; c < 2; ++c) {
             SCOPED_TRACE(std::string(name) + " channel " + std::to_string(c));
-            const std::vector<float> channel = clip.Channel(c);
-            // The step from the last sample back to the first is no bigger than the music's
-            // own steps: no click at the seam.
-            EXPECT_LE(std::fabs(channel.front() - channel.back()), TypicalLargeStep(channel));
+            const std::vector<float> pass = ChannelOf(loop.firstPass, c);
+            const std::vector<float> again = ChannelOf(loop.secondOpening, c);
+            // The step from the end of a pass into the next is no bigger than the music's own
+            // steps: no click at the seam.
+            EXPECT_LE(std::fabs(again.front() - pass.back()), TypicalLargeStep(pass));
             // And the seam is not hidden in a fade: the music plays on through it.
-            EXPECT_GE(MeasureLoudness(std::span(channel).first(edge)).rms, 0.2f * whole.rms);
-            EXPECT_GE(MeasureLoudness(std::span(channel).last(edge)).rms, 0.2f * whole.rms);
+            EXPECT_GE(MeasureLoudness(std::span(again).first(edge)).rms, 0.2f * whole.rms);
+            EXPECT_GE(MeasureLoudness(std::span(pass).last(edge)).rms, 0.2f * whole.rms);
         }
+    }
+}
+
+// Four sections that sound different from each other (none a copy of another), each of them
+// audible; and the loop is made in short pieces, so that only a few seconds of it are ever held.
+TEST_F(ClipLibraryTest, MusicHasSectionsAndIsMadeInShortPieces) {
+    for (const char* name : {"music_main", "music_game"}) {
+        SCOPED_TRACE(name);
+        const PlayedLoop& loop = Played(name);
+        const std::size_t quarter = loop.firstPass.size() / 4;
+        std::vector<std::span<const float>> sections;
+        for (std::size_t s = 0; s < 4; ++s) sections.push_back(std::span(loop.firstPass).subspan(s * quarter, quarter));
+        const float wholeRms = MeasureLoudness(loop.firstPass).rms;
+        for (std::size_t a = 0; a < 4; ++a) {
+            EXPECT_GE(MeasureLoudness(sections[a]).rms, 0.3f * wholeRms) << "section " << a;
+            for (std::size_t b = a + 1; b < 4; ++b) {
+                std::vector<float> difference(quarter);
+                for (std::size_t i = 0; i < quarter; ++i) difference[i] = sections[a][i] - sections[b][i];
+                EXPECT_GE(MeasureLoudness(difference).rms, 0.3f * wholeRms) << "sections " << a << " and " << b;
+            }
+        }
+        EXPECT_LE(loop.pieceFrames, static_cast<std::int64_t>(4.5f * static_cast<float>(kPlayedRate)));
     }
 }
 
@@ -140,8 +207,11 @@ TEST_F(ClipLibraryTest, SynthesisIsDeterministic) {
     for (const char* name : {"explosion_large", "music_game"}) {
         const auto again = SynthesizeClip(name);
         ASSERT_NE(again, nullptr);
-        const auto samples = Clip(name).Pcm();
-        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), again->Pcm().begin(), again->Pcm().end())) << name;
+        const AudioClip& made = Clip(name);
+        const auto samples = made.Stream() ? made.Stream()->Opening()->Pcm() : made.Pcm();
+        const auto other = again->Stream() ? again->Stream()->Opening()->Pcm() : again->Pcm();
+        EXPECT_FALSE(samples.empty()) << name;
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), other.begin(), other.end())) << name;
     }
 }
 
@@ -158,7 +228,10 @@ TEST(PreparedClipLibrary, GivesWholeClipsAskedForBeforeOrAfterTheLaunch) {
         const auto alone = SynthesizeClip(name, kRate);
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->SampleRate(), kRate);
-        EXPECT_TRUE(std::equal(clip->Pcm().begin(), clip->Pcm().end(), alone->Pcm().begin(), alone->Pcm().end()));
+        const auto pcm = clip->Stream() ? clip->Stream()->Opening()->Pcm() : clip->Pcm();
+        const auto alonePcm = alone->Stream() ? alone->Stream()->Opening()->Pcm() : alone->Pcm();
+        EXPECT_FALSE(pcm.empty());
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), alonePcm.begin(), alonePcm.end()));
         EXPECT_EQ(clip, library.Find(name));
         library.Launch();  // after the first clip asked for: nothing more to start
     }
@@ -177,6 +250,7 @@ TEST_F(ClipLibraryTest, RendersEveryClipToAWavFile) {
                    ("zo_clips_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(folder);
     for (const auto& clip : library->All()) {
+        if (clip->Stream() && !keep) continue;  // long to make; a small stream's file is checked elsewhere
         SCOPED_TRACE(clip->Name());
         const std::string path = (folder / (clip->Name() + ".wav")).string();
         ASSERT_TRUE(WriteWav(path, *clip));

@@ -1,5 +1,6 @@
 // The synthesiser's building blocks, where a fault would colour every clip: the sine, wave
-// shapes without DC, envelope timing, filter responses, and effects run over loops.
+// shapes without DC, envelope timing, filter responses, effects run over loops, and music made
+// a piece at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "platform/audio/synth_envelope.h"
 #include "platform/audio/synth_filter.h"
 #include "platform/audio/synth_oscillator.h"
+#include "platform/audio/synth_piece.h"
 #include "platform/audio/synth_sequencer.h"
 
 namespace zo::synth {
@@ -156,6 +158,49 @@ TEST(SynthEffects, LoopEffectsRunInTheirSteadyState) {
     // Warm-ups longer than the loop: the echo takes 3 s to fall by 80 dB.
     EXPECT_LT(check([] { return PingPongEcho(0.1f, 0.5f, 4000.0f, kRate); }, 192000), 1e-4f);
     EXPECT_LT(check([] { return Reverb(0.85f, 4000.0f, kRate); }, 72000), 1e-4f);
+}
+
+// Music made a piece at a time must sound exactly as one long rendering would: notes that
+// ring past a piece's end sound at the next one's start, and effects carry on across the join.
+TEST(SynthPiece, PiecesJoinAsOneLongRendering) {
+    const SongGrid grid{120.0f, 4, 8000.0f};
+    // Notes on and around the pieces' joins, one ringing over two whole pieces.
+    const std::vector<NoteEvent> notes{{0, 1, 60, 1.0f},      {15, 2, 64, 0.5f}, {16, 1, 67, 1.0f},
+                                       {31.5f, 20, 72, 0.8f}, {47, 1, 60, 0.7f}, {63, 1, 65, 0.6f}};
+    const Instrument ringing = [&](float hz, std::int64_t gate) {
+        Samples sound(static_cast<std::size_t>(gate + 700));
+        for (std::size_t i = 0; i < sound.size(); ++i)
+            sound[i] = std::sin(6.283185307f * hz * static_cast<float>(i) / grid.sampleRate) *
+                       std::exp(-static_cast<float>(i) / 900.0f);
+        return sound;
+    };
+    // The reference: everything in one buffer long enough that nothing wraps, one echo over it.
+    const auto total = static_cast<std::size_t>(grid.LoopFrames() + grid.FrameOf(24.0f));
+    Samples whole(total, 0.0f), wholeLeft(total, 0.0f), wholeRight(total, 0.0f);
+    RenderPart(whole, grid, notes, ringing);
+    PingPongEcho echo(0.05f, 0.5f, 3000.0f, grid.sampleRate);
+    AddEffect(echo, whole, 1.0f, wholeLeft.data(), wholeRight.data());
+
+    RingingBus bus;
+    PingPongEcho pieceEcho(0.05f, 0.5f, 3000.0f, grid.sampleRate);
+    Samples joined, joinedLeft;
+    for (float first = 0.0f; first < static_cast<float>(grid.Steps()); first += 16.0f) {
+        const PieceSpan piece = PieceSpan::Of(grid, first, first + 16.0f);
+        RenderPiece(bus, grid, piece, notes, ringing);
+        Samples part(static_cast<std::size_t>(piece.frames)), left(part.size(), 0.0f), right(part.size(), 0.0f);
+        bus.Take(part);
+        AddEffect(pieceEcho, part, 1.0f, left.data(), right.data());
+        joined.insert(joined.end(), part.begin(), part.end());
+        joinedLeft.insert(joinedLeft.end(), left.begin(), left.end());
+    }
+    ASSERT_EQ(static_cast<std::int64_t>(joined.size()), grid.LoopFrames());
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+        ASSERT_NEAR(joined[i], whole[i], 1e-6f) << "frame " << i;
+        ASSERT_NEAR(joinedLeft[i], wholeLeft[i], 1e-6f) << "frame " << i;
+    }
+    // What rings past the last piece waits for the next pass, and only that is held.
+    EXPECT_GT(bus.Held(), 0);
+    EXPECT_LT(bus.Held(), grid.FrameOf(24.0f));
 }
 
 TEST(SynthSequencer, PatternsBecomeHitsOnTheGrid) {
