@@ -19,9 +19,12 @@ void JoinRows(ShapeScratch& s) {
     }
 }
 
+// Rows sit on whole pixels: where two rows of triangles meet between pixel centres, SDL's
+// software renderer may leave that pixel row to neither, a seam across the shape.
 void AddRow(ShapeScratch& s, float left, float right, float y) {
-    s.points.push_back({left, y});
-    s.points.push_back({right, y});
+    const float row = std::round(y);
+    s.points.push_back({left, row});
+    s.points.push_back({right, row});
 }
 
 }  // namespace

@@ -148,5 +148,28 @@ TEST_F(CanvasDrawing, DrawsTheWidgetsOfAnInterface) {
     EXPECT_LT(Distance(At(pressed, 170, 880), ToRgba8(dark)), 6);
 }
 
+TEST_F(CanvasDrawing, RoundedPanelsHaveNoSeamsAtAnyScale) {
+    // A dialog grows and shrinks its content through every fractional scale; the rows a rounded
+    // panel is filled with must meet without a line of the backdrop between them.
+    const Color backdrop{0.0f, 0.0f, 0.0f, 1.0f}, fill{0.91f, 0.64f, 0.12f, 0.95f};
+    GameObject& canvas = test::MakeCanvas(world);
+    Paint(AddRect(world, canvas, "backdrop", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}), backdrop);
+    GameObject& panel = AddBox(world, canvas, "panel", {270.3f, 480.7f}, {330, 70});
+    UiImage& image = Paint(panel, fill, ImageShape::RoundedRectangle);
+    image.cornerRadius = 22.0f;
+    image.outlineWidth = 2.0f;
+    image.outlineColor = {1.0f, 0.9f, 0.6f, 0.7f};
+    const Rgba8 fillPx = ToRgba8(Color{fill.r * fill.a, fill.g * fill.a, fill.b * fill.a, 1.0f});
+    for (float scale = 0.2f; scale <= 1.3f; scale += 0.041f) {
+        panel.SetLocalScale({scale, scale, 1.0f});
+        const Image picture = Frame();
+        const float half = 35.0f * scale, inset = 2.0f + 2.0f * scale;  // clear of the outline
+        std::int32_t gaps = 0;
+        for (float y = 480.7f - half + inset; y <= 480.7f + half - inset; y += 1.0f)
+            if (Distance(At(picture, 270.0f, y), fillPx) > 30) ++gaps;
+        EXPECT_EQ(gaps, 0) << "scale " << scale;
+    }
+}
+
 }  // namespace
 }  // namespace zo
