@@ -2,9 +2,10 @@
 # Screenshots of how the game looks and feels, to look at after a change of content or
 # presentation: wave 1, an enemy's explosion, the player's death and the game-over card (opening
 # and open), the options dialog (opening, open, closing), a ship's price and the question before a
-# purchase, the main screen in a wide window (the sky filling the sides), and the ship at the edges
+# purchase, the main screen in a wide window (the sky filling the sides), the ship at the edges
 # of the play field: in touch mode, and in joystick mode above the on-screen controls (also in a
-# wide window and on a phone's safe area).
+# wide window and on a phone's safe area), and the way in: the splash held over the main screen and
+# dissolving into it, and the loading panel dissolving into a game.
 #
 #   scripts/screens.sh [OUT]          (default out/screens)
 #
@@ -26,6 +27,8 @@ run --data-dir "$work/game" --scene endless_scene --scenario scripts/screens/gam
 sed -i 's/"Coins":0/"Coins":600/' "$work/record.json"
 "$game" --data-dir "$work/menus" progress import "$work/record.json" >/dev/null
 run --data-dir "$work/menus" --scene main_scene --scenario scripts/screens/menus.txt
+
+run --data-dir "$work/flow" --services offline --scenario scripts/screens/flow.txt
 
 printf 'at 1s screenshot main_wide\nat 1.1s quit\n' >"$work/wide.txt"
 run --data-dir "$work/wide" --scene main_scene --window-size 1280,720 --scenario "$work/wide.txt"

@@ -234,7 +234,9 @@ class Check {
     // The game-services platform's own database was kept too: the device signs in by itself.
     await this.lineAfter(second.from, 'GameServices: sign-in result Success', 30000);
     await this.lineAfter(second.from, MAIN_SCREEN_SHOWN, 30000);
-    await sleep(1500);
+    // Signed in at once, the main screen is there within frames, under the splash that stays for
+    // 1.6 s from the start and then dissolves for 0.5 s.
+    await sleep(2500);
     await this.screenshot('6-main-screen-after-reload');
 
     this.step(`the autopilot plays ${playSeconds * 2} s (SDL's WebGL renderer)`);

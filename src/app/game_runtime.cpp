@@ -21,12 +21,20 @@
 #include "platform/widgets/canvas_drawer.h"
 #include "platform/widgets/notice_overlay.h"
 #include "platform/widgets/platform_layer.h"
+#include "platform/widgets/scene_fade_overlay.h"
 #include "progress/ship_info.h"
 #include "services/game_manager.h"
 #include "services/service_ids.h"
 #include "ui/scene_loader_controller.h"
 
 namespace zo {
+
+namespace {
+/// The splash is seen for at least this long (real seconds from the start) however soon the
+/// sign-in answers, and then dissolves into the main screen over kSplashFadeSeconds.
+constexpr float kSplashSeconds = 1.6f;
+constexpr float kSplashFadeSeconds = 0.5f;
+}  // namespace
 
 std::string DefaultAssetsDir() {
     // An install's share/zeltaorvo beside its bin/, else the source tree's folder compiled in.
@@ -121,10 +129,17 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
         notice->Show(std::string(title), std::string(detail));
     };
     GameManager::Configure(*_world, *_store, *_gameServices, std::move(links));
+    // On top of the layer, so that a change of scene dissolves everything drawn before it (an ad
+    // banner added later included).
+    _sceneFade = std::make_unique<SceneFadeOverlay>(*_world);
+    _platformLayer->AddOnTop(*_sceneFade);
 }
 
 GameRuntime::~GameRuntime() {
     GameManager::Shutdown();
+    // The fade's picture belongs to the display's renderer.
+    _platformLayer->Remove(*_sceneFade);
+    _sceneFade.reset();
     // The systems hold the world: they go first, then the world (whose audio sources stop before
     // the device closes), then the clients the world's queue posted for.
     _input.reset();
@@ -148,6 +163,7 @@ void GameRuntime::Start(std::string_view scene) {
     GameManager& manager = GameManager::Instance();
     if (name == "endless_scene" && !manager.SelectedShipInfo())
         manager.SetSelectedShip(_world->assets().Get<ShipInfo>(*_world, "starter_ship"));
+    if (name == "splash_scene") _sceneFade->HoldFirstScene(kSplashSeconds, kSplashFadeSeconds);
     _world->LoadSceneNow(name);
 }
 

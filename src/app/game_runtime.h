@@ -28,6 +28,7 @@ class PhysicsSystem;
 class PlatformLayer;
 class AdNetworkClient;
 class RenderSystem;
+class SceneFadeOverlay;
 class World;
 
 /// How the runtime draws. Without drawing (the default of GameRuntimeOptions), nothing is drawn
@@ -129,6 +130,7 @@ private:
     std::unique_ptr<KeyValueStore> _store;
     std::unique_ptr<GameServicesClient> _gameServices;
     std::unique_ptr<AdNetworkClient> _ads;
+    std::unique_ptr<SceneFadeOverlay> _sceneFade;  // on the platform layer, above the clients' overlays
 };
 
 /// The folder of the built-in assets (next to the executable when installed, else the source tree).

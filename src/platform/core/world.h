@@ -214,6 +214,11 @@ public:
     /// Builds the named scene right now (used at start-up, before the first frame).
     void LoadSceneNow(std::string_view name);
     const std::string& activeScene() const { return _activeScene; }
+    /// How many scenes have started in this world, the first one included: it changes the moment a
+    /// new scene replaces the running one (what draws a change of scene watches it).
+    std::uint64_t scenesStarted() const { return _scenesStarted; }
+    /// Whether an asynchronous load is under way (from LoadSceneAsync until its scene takes over).
+    bool sceneLoading() const { return _async != nullptr; }
     /// Called with the scene's name whenever a scene has been asked for (for --until-scene).
     void SetSceneRequestListener(std::function<void(std::string_view)> listener) {
         _onSceneRequest = std::move(listener);
@@ -321,6 +326,7 @@ private:
     std::vector<std::pair<const GameObject*, GameObject*>> _cloneMap;
 
     std::string _activeScene;
+    std::uint64_t _scenesStarted = 0;
     std::string _pendingScene;
     struct AsyncLoad;
     std::unique_ptr<AsyncLoad> _async;

@@ -111,6 +111,7 @@ void World::ReplaceScene_(std::vector<ObjectPtr> newRoots, const std::string& na
     for (GameObject* r : old) DestroyNow_(*r);
     _routines.DropDeadOwners();
     _activeScene = name;
+    ++_scenesStarted;
     for (auto& r : newRoots) Activate_(*r.release(), nullptr);
     std::vector<Component*> all;
     for (GameObject* r : _roots)

@@ -245,6 +245,32 @@ void Draw2D::Flush() {
     _batchDirect = false;
 }
 
+SDL_Texture* Draw2D::CopyToTexture(Rect region, SDL_Texture* reuse) {
+    Flush();
+    const SDL_Rect r{static_cast<int>(std::lround(region.x)), static_cast<int>(std::lround(region.y)),
+                     static_cast<int>(std::lround(region.width)), static_cast<int>(std::lround(region.height))};
+    if (r.w <= 0 || r.h <= 0) return reuse;
+    int width = 0, height = 0;
+    if (reuse && (SDL_QueryTexture(reuse, nullptr, nullptr, &width, &height) != 0 || width != r.w || height != r.h)) {
+        SDL_DestroyTexture(reuse);
+        reuse = nullptr;
+    }
+    if (!reuse) {
+        reuse = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, r.w, r.h);
+        if (!reuse) return nullptr;
+        SDL_SetTextureBlendMode(reuse, SDL_BLENDMODE_BLEND);
+    }
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 4);
+    if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_RGBA32, pixels.data(), r.w * 4) != 0) {
+        SDL_DestroyTexture(reuse);
+        return nullptr;
+    }
+    // What is on screen is opaque, whatever alpha the blending left in the target.
+    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+    SDL_UpdateTexture(reuse, nullptr, pixels.data(), r.w * 4);
+    return reuse;
+}
+
 std::optional<Draw2D::DirectCopy> Draw2D::PlanDirect(const SDL_Vertex* quad, std::int32_t textureWidth,
                                                      std::int32_t textureHeight) {
     // What the software renderer makes of the two triangles: an axis-aligned quad of one colour

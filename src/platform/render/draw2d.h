@@ -160,6 +160,11 @@ public:
 
     /// Sends everything batched to the renderer.
     void Flush();
+    /// Copies what has been drawn so far inside `region` (target pixels) into `reuse` when it has
+    /// that size, or into a new texture (and destroys `reuse`); the copy is opaque and blends by
+    /// its tint's alpha. Returns it, owned by the caller (SDL_DestroyTexture), or null when the
+    /// target cannot be read. For a picture held over what is drawn later.
+    SDL_Texture* CopyToTexture(Rect region, SDL_Texture* reuse);
 
     /// Work sent to the renderer since the last ResetStats().
     struct Stats {

@@ -23,10 +23,21 @@ const OverlayButton* FindButton(const PlatformOverlay& overlay, std::string_view
 }  // namespace
 
 void PlatformLayer::Add(PlatformOverlay& overlay) {
-    if (std::find(_overlays.begin(), _overlays.end(), &overlay) == _overlays.end()) _overlays.push_back(&overlay);
+    if (std::find(_overlays.begin(), _overlays.end(), &overlay) != _overlays.end()) return;
+    const auto top = std::find(_overlays.begin(), _overlays.end(), _top);
+    _overlays.insert(top, &overlay);  // the end when there is no top
+}
+
+void PlatformLayer::AddOnTop(PlatformOverlay& overlay) {
+    std::erase(_overlays, &overlay);
+    if (_top) std::erase(_overlays, _top);
+    if (_top && _top != &overlay) _overlays.push_back(_top);  // the earlier top becomes an ordinary overlay
+    _top = &overlay;
+    _overlays.push_back(&overlay);
 }
 
 void PlatformLayer::Remove(PlatformOverlay& overlay) {
+    if (_top == &overlay) _top = nullptr;
     std::erase(_overlays, &overlay);
     std::erase_if(_pointers, [&](const Pointer& p) { return p.overlay == &overlay; });
     if (_focusOwner == &overlay) _focusOwner = nullptr;

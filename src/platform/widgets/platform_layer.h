@@ -97,8 +97,11 @@ protected:
 
 class PlatformLayer {
 public:
-    /// Adds `overlay` (not owned; it must outlive the layer or be removed) above those added before.
+    /// Adds `overlay` (not owned; it must outlive the layer or be removed) above those added before
+    /// (and below the one added with AddOnTop).
     void Add(PlatformOverlay& overlay);
+    /// Adds `overlay` above every other, those added later included (the dissolve between scenes).
+    void AddOnTop(PlatformOverlay& overlay);
     void Remove(PlatformOverlay& overlay);
 
     /// The topmost showing modal overlay, or null: while there is one, the game gets no new input.
@@ -142,6 +145,7 @@ private:
     void MoveFocus_(PlatformOverlay& front, int step);
 
     std::vector<PlatformOverlay*> _overlays;
+    PlatformOverlay* _top = nullptr;
     std::optional<Vec2> _hover;
     struct Pointer {
         std::int32_t fingerId;
