@@ -41,11 +41,13 @@ SDL_BlendMode TextureMode(BlendMode blend) {
     return SDL_BLENDMODE_BLEND;
 }
 
-// Marks a texture that SDL has stretched at least once: from then on SDL blends even its unscaled
-// copies with another loop (its nearest-texel one, whose rounding differs), so only SDL draws it.
+// Marks a texture that has been drawn stretched: SDL may then blend even its unscaled copies with
+// another loop (its nearest-texel one, whose rounding differs), so only SDL blends it.
 char kStretchedBySdl;
 
-bool IsWhite(const SDL_Color& c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
+std::uint32_t Argb(const SDL_Color& c) {
+    return (std::uint32_t{c.a} << 24) | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
 
 // Whether `renderer` draws on `target` in a way this code can write to directly: a software
 // renderer on an unlocked ARGB8888 surface, whose streaming textures hand out their own pixels.
@@ -102,12 +104,13 @@ Draw2D::Draw2D(SDL_Renderer* renderer, bool cacheSprites, SDL_Surface* target) :
     CreateDotAtlas();
 }
 
-SDL_Texture* Draw2D::CreateTexture(std::int32_t width, std::int32_t height, const std::uint32_t* argb) {
+SDL_Texture* Draw2D::CreateTexture(std::int32_t width, std::int32_t height, const std::uint32_t* argb,
+                                   std::int32_t pitch) {
     // Streaming textures of the software renderer are plain surfaces that lock without a copy:
     // the direct copies read them there.
     const int access = _direct ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
     SDL_Texture* texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, access, width, height);
-    if (texture && SDL_UpdateTexture(texture, nullptr, argb, width * 4) != 0) {
+    if (texture && SDL_UpdateTexture(texture, nullptr, argb, pitch > 0 ? pitch : width * 4) != 0) {
         SDL_DestroyTexture(texture);
         return nullptr;
     }
@@ -160,9 +163,8 @@ void Draw2D::CreateDotAtlas() {
     }
     _dotAlpha.resize(pixels.size());
     for (std::size_t i = 0; i < pixels.size(); ++i) _dotAlpha[i] = static_cast<std::uint8_t>(pixels[i] >> 24);
-    _dots = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, _dotsWidth, _dotsHeight);
+    _dots = CreateTexture(_dotsWidth, _dotsHeight, pixels.data());
     if (!_dots) return;
-    SDL_UpdateTexture(_dots, nullptr, pixels.data(), _dotsWidth * 4);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(_renderer, &info);
     // GPUs filter for free; the software renderer's filtered blits are slow, and the levels
@@ -203,7 +205,7 @@ std::int32_t Draw2D::Begin(SDL_Texture* texture, SDL_BlendMode mode, std::size_t
         _batchMode = mode;
         _batchDirect = false;
         if (_direct && !texture) {
-            _batchDirect = mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD;
+            _batchDirect = mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_ADD || mode == SDL_BLENDMODE_NONE;
         } else if (_direct) {
             Uint32 format = 0;
             int access = 0;
@@ -280,6 +282,8 @@ std::optional<Draw2D::DirectCopy> Draw2D::PlanDirect(const SDL_Vertex* quad, std
     if (!(quad[1].position.x == x1 && quad[1].position.y == y0 && quad[3].position.x == x0 &&
           quad[3].position.y == y1 && x0 < x1 && y0 < y1))
         return std::nullopt;
+    const std::uint32_t tint = Argb(quad[0].color);
+    if (Argb(quad[1].color) != tint || Argb(quad[2].color) != tint || Argb(quad[3].color) != tint) return std::nullopt;
     const auto tw = static_cast<float>(textureWidth), th = static_cast<float>(textureHeight);
     PixelRect from{static_cast<std::int32_t>(quad[0].tex_coord.x * tw),
                    static_cast<std::int32_t>(quad[0].tex_coord.y * th), 0, 0};
@@ -289,20 +293,19 @@ std::optional<Draw2D::DirectCopy> Draw2D::PlanDirect(const SDL_Vertex* quad, std
     const PixelRect to{static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), static_cast<std::int32_t>(x1 - x0),
                        static_cast<std::int32_t>(y1 - y0)};
     const bool stretched = to.w != from.w || to.h != from.h;
-    const bool white =
-        IsWhite(quad[0].color) && IsWhite(quad[1].color) && IsWhite(quad[2].color) && IsWhite(quad[3].color);
     const bool add = _batchMode == SDL_BLENDMODE_ADD;
     if (stretched) {
-        // Additive copies wholly inside the clip rectangle; SDL cuts the others with its own
-        // rounding, and stretches the other blend modes with a loop that stays with the texture.
-        if (add && white && to.w > 0 && to.h > 0 && _clipPixels.Contains(to))
-            return DirectCopy{DirectCopy::Kind::Add, to, from};
+        // SDL blends a texture with its fast alpha blitter until it stretches it, then with its
+        // generic loop for good. Stretched copies mark the texture (whether or not SDL gets to
+        // draw them), and only SDL blends a marked texture; adding is the same in both loops.
         SDL_SetTextureUserData(_batchTexture, &kStretchedBySdl);
+        if (add && to.w > 0 && to.h > 0 && _clipPixels.Contains(to))
+            return DirectCopy{DirectCopy::Kind::Add, to, from, tint, true};
         return std::nullopt;
     }
-    if (!white || (!add && _batchMode != SDL_BLENDMODE_BLEND)) return std::nullopt;
-    if (!add && SDL_GetTextureUserData(_batchTexture) == &kStretchedBySdl) return std::nullopt;
-    DirectCopy copy{add ? DirectCopy::Kind::Add : DirectCopy::Kind::Blend, to, from};
+    if (!add && (_batchMode != SDL_BLENDMODE_BLEND || SDL_GetTextureUserData(_batchTexture) == &kStretchedBySdl))
+        return std::nullopt;
+    DirectCopy copy{add ? DirectCopy::Kind::Add : DirectCopy::Kind::Blend, to, from, tint, tint != 0xFFFFFFFFu};
     if (!ClipPlainCopy(_clipPixels, textureWidth, textureHeight, copy.from, copy.to.x, copy.to.y)) return DirectCopy{};
     copy.to.w = copy.from.w;
     copy.to.h = copy.from.h;
@@ -356,8 +359,11 @@ void Draw2D::FlushDirect() {
             source = static_cast<const std::uint32_t*>(pixels);
             sourcePitch = pitch / 4;
         }
-        if (copy->kind == DirectCopy::Kind::Add)
+        const bool add = copy->kind == DirectCopy::Kind::Add;
+        if (add && copy->tint == 0xFFFFFFFFu)
             AddStretched(target, copy->to, source, sourcePitch, copy->from);
+        else if (add || copy->generic)
+            ModulatedStretched(target, copy->to, source, sourcePitch, copy->from, copy->tint, add);
         else
             BlendCopy(target, copy->to.x, copy->to.y, source, sourcePitch, copy->from);
         ++_stats.directCopies;
@@ -374,11 +380,11 @@ void Draw2D::FlushDirectShapes() {
     SDL_RenderFlush(_renderer);  // what SDL holds is drawn first, in order
     const PixelTarget target{static_cast<std::uint32_t*>(_target->pixels), _target->pitch / 4, _target->w, _target->h};
     // The renderer fills a rectangle with alpha blending and leaves its blend mode so: the rest of
-    // an additive batch after one is alpha-blended too.
-    bool additive = _batchMode == SDL_BLENDMODE_ADD;
-    auto argb = [](const SDL_Color& c) {
-        return (std::uint32_t{c.a} << 24) | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-    };
+    // the batch after one is alpha-blended too.
+    PixelOp op = _batchMode == SDL_BLENDMODE_ADD     ? PixelOp::Add
+                 : _batchMode == SDL_BLENDMODE_BLEND ? PixelOp::Blend
+                                                     : PixelOp::Replace;
+    const auto argb = Argb;
     auto triangle = [&](const int(&k)[3]) {
         FixedPoint p[3];
         std::uint32_t colors[3];
@@ -389,7 +395,9 @@ void Draw2D::FlushDirectShapes() {
                 const SDL_Vertex corners[3] = {_vertices[static_cast<std::size_t>(k[0])],
                                                _vertices[static_cast<std::size_t>(k[1])],
                                                _vertices[static_cast<std::size_t>(k[2])]};
-                SDL_SetRenderDrawBlendMode(_renderer, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+                SDL_SetRenderDrawBlendMode(_renderer, op == PixelOp::Add     ? SDL_BLENDMODE_ADD
+                                                      : op == PixelOp::Blend ? SDL_BLENDMODE_BLEND
+                                                                             : SDL_BLENDMODE_NONE);
                 SDL_RenderGeometry(_renderer, nullptr, corners, 3, nullptr, 0);
                 SDL_RenderFlush(_renderer);
                 ++_stats.drawCalls;
@@ -398,7 +406,7 @@ void Draw2D::FlushDirectShapes() {
             p[i] = {static_cast<std::int32_t>(v.position.x) * 2, static_cast<std::int32_t>(v.position.y) * 2};
             colors[i] = argb(v.color);
         }
-        FillTriangle(target, _clipPixels, p, colors, additive);
+        FillTriangle(target, _clipPixels, p, colors, op);
     };
     int prev[3] = {-1, -1, -1};
     for (std::size_t i = 0; i + 2 < _indices.size(); i += 3) {
@@ -447,7 +455,7 @@ void Draw2D::FlushDirectShapes() {
                                      std::max(static_cast<std::int32_t>(w), 1),
                                      std::max(static_cast<std::int32_t>(h), 1)};
                 BlendFillRect(target, _clipPixels, rect, argb(_vertices[static_cast<std::size_t>(k[0])].color));
-                additive = false;
+                op = PixelOp::Blend;
             }
             prev[0] = -1;
         } else {

@@ -94,9 +94,11 @@ public:
     void NewFrame();
     /// Whether plain copies are written straight into the target's pixels.
     bool DrawsDirectly() const { return _direct; }
-    /// An ARGB8888 texture (straight alpha) holding `argb`, `width` × `height` pixels, drawn
-    /// straight into the target where it can be; null on failure.
-    SDL_Texture* CreateTexture(std::int32_t width, std::int32_t height, const std::uint32_t* argb);
+    /// An ARGB8888 texture (straight alpha) holding `argb`, `width` × `height` pixels with rows
+    /// `pitch` bytes apart (0: packed), drawn straight into the target where it can be; null on
+    /// failure.
+    SDL_Texture* CreateTexture(std::int32_t width, std::int32_t height, const std::uint32_t* argb,
+                               std::int32_t pitch = 0);
 
     /// Triangles over `points` (index triples into `points`) in one colour.
     void FillTriangles(std::span<const Vec2> points, std::span<const std::int32_t> indices, Rgba8 color,
@@ -195,6 +197,8 @@ private:
         enum class Kind : std::uint8_t { Nothing, Add, Blend };
         Kind kind = Kind::Nothing;
         PixelRect to, from;
+        std::uint32_t tint = 0xFFFFFFFFu;  // ARGB
+        bool generic = false;              // SDL's per-pixel loop rather than its alpha blitter
     };
     std::optional<DirectCopy> PlanDirect(const SDL_Vertex* quad, std::int32_t textureWidth, std::int32_t textureHeight);
     void FlushDirect();

@@ -117,6 +117,49 @@ void AddStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src
     }
 }
 
+void ModulatedStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src, std::int32_t srcPitch,
+                        PixelRect from, std::uint32_t modulate, bool additive) {
+    if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
+    const std::uint32_t modA = modulate >> 24, modR = (modulate >> 16) & 0xFFu, modG = (modulate >> 8) & 0xFFu,
+                        modB = modulate & 0xFFu;
+    const std::int32_t incY = (from.h << 16) / to.h, incX = (from.w << 16) / to.w;
+    const auto stepX = static_cast<std::uint32_t>(incX);
+    std::uint32_t posY = static_cast<std::uint32_t>(incY) / 2u;
+    for (std::int32_t j = 0; j < to.h; ++j, posY += static_cast<std::uint32_t>(incY)) {
+        const std::uint32_t* srcRow =
+            src + static_cast<std::ptrdiff_t>(from.y + static_cast<std::int32_t>(posY >> 16)) * srcPitch + from.x;
+        std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(to.y + j) * dst.pitch + to.x;
+        std::uint32_t posX = stepX / 2u;
+        for (std::int32_t i = 0; i < to.w; ++i, posX += stepX) {
+            const std::uint32_t s = srcRow[posX >> 16];
+            // The texel times the tint (a factor of 255 changes nothing), then its colour times
+            // its alpha, then added or laid over the target.
+            std::uint32_t a = (s >> 24) * modA / 255u;
+            std::uint32_t r = ((s >> 16) & 0xFFu) * modR / 255u, g = ((s >> 8) & 0xFFu) * modG / 255u,
+                          b = (s & 0xFFu) * modB / 255u;
+            if (a < 255) {
+                r = r * a / 255u;
+                g = g * a / 255u;
+                b = b * a / 255u;
+            }
+            const std::uint32_t d = row[i];
+            std::uint32_t dr = (d >> 16) & 0xFFu, dg = (d >> 8) & 0xFFu, db = d & 0xFFu, da = d >> 24;
+            if (additive) {
+                dr = std::min(255u, r + dr);
+                dg = std::min(255u, g + dg);
+                db = std::min(255u, b + db);
+            } else {
+                const std::uint32_t na = 255u - a;
+                dr = r + na * dr / 255u;
+                dg = g + na * dg / 255u;
+                db = b + na * db / 255u;
+                da = a + na * da / 255u;
+            }
+            row[i] = (da << 24) | (dr << 16) | (dg << 8) | db;
+        }
+    }
+}
+
 void BlendCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std::uint32_t* src, std::int32_t srcPitch,
                PixelRect from) {
     for (std::int32_t j = 0; j < from.h; ++j) {
@@ -152,14 +195,15 @@ std::int32_t Cross(const FixedPoint& a, const FixedPoint& b, std::int32_t cx, st
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
-// `count` pixels blended with (or added to) one colour.
-void FillSpan(std::uint32_t* row, std::int32_t count, std::uint32_t argb, bool additive) {
-    if (argb >> 24 == 0) return;
-    std::int32_t i = 0;
-    if (!additive && argb >> 24 == 255) {
+// `count` pixels met by one colour.
+void FillSpan(std::uint32_t* row, std::int32_t count, std::uint32_t argb, PixelOp op) {
+    if (op == PixelOp::Replace || (op == PixelOp::Blend && argb >> 24 == 255)) {
         std::fill(row, row + count, argb);
         return;
     }
+    if (argb >> 24 == 0) return;
+    const bool additive = op == PixelOp::Add;
+    std::int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i color = _mm_set1_epi32(static_cast<int>(argb));
     for (; i + 4 <= count; i += 4) {
@@ -180,7 +224,7 @@ PixelRect SdlIntersect(const PixelRect& a, const PixelRect& b) {
 }  // namespace
 
 void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[3], const std::uint32_t (&argb)[3],
-                  bool additive) {
+                  PixelOp op) {
     const FixedPoint &d0 = p[0], &d1 = p[1], &d2 = p[2];
     std::int32_t area = Cross(d0, d1, d2.x, d2.y);
     if (area == 0) return;
@@ -234,7 +278,7 @@ void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[
         std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(box.y + y) * dst.pitch + box.x;
         const auto x0 = static_cast<std::int32_t>(first), x1 = static_cast<std::int32_t>(last) + 1;
         if (uniform) {
-            FillSpan(row + x0, x1 - x0, argb[0], additive);
+            FillSpan(row + x0, x1 - x0, argb[0], op);
             continue;
         }
         std::int64_t w0 = w0Row + std::int64_t{x0} * d2d1y, w1 = w1Row + std::int64_t{x0} * d0d2y,
@@ -246,7 +290,9 @@ void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[
                     (w0 * channel(argb[0], shift) + w1 * channel(argb[1], shift) + w2 * channel(argb[2], shift)) / area;
                 color |= static_cast<std::uint32_t>(v & 0xFF) << shift;
             }
-            row[x] = additive ? AddPixel(row[x], color) : BlendPixel(row[x], color);
+            row[x] = op == PixelOp::Add     ? AddPixel(row[x], color)
+                     : op == PixelOp::Blend ? BlendPixel(row[x], color)
+                                            : color;
         }
     }
 }

@@ -34,10 +34,21 @@ struct PixelTarget {
 void AddStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src, std::int32_t srcPitch,
                   PixelRect from);
 
+/// Copies the part `from` of `src` stretched over `to` (nearest texel; `to` inside the target)
+/// as SDL's generic loop does: each texel times the tint `modulate` (ARGB; 255 leaves a channel
+/// as it is), its colour times its alpha, then added or blended over the target, every step
+/// divided by 255. SDL takes this loop for tinted copies and for every copy of a texture it has
+/// ever stretched.
+void ModulatedStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src, std::int32_t srcPitch,
+                        PixelRect from, std::uint32_t modulate, bool additive);
+
 /// Lays `from` of `src` over the target with its top-left corner at (x, y), blended by each
 /// texel's alpha. The copy must lie inside the target (see ClipPlainCopy).
 void BlendCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std::uint32_t* src, std::int32_t srcPitch,
                PixelRect from);
+
+/// How a filled pixel meets the one there: replaced, blended by alpha, or added.
+enum class PixelOp : std::uint8_t { Replace, Blend, Add };
 
 /// A corner of a triangle as SDL's rasteriser holds it: whole pixels times two.
 struct FixedPoint {
@@ -46,9 +57,9 @@ struct FixedPoint {
 
 /// Fills the triangle `p` (colours `argb` at its corners, shaded across it when they differ) as
 /// SDL's software renderer rasterises it, clipped to `clip` and the target: each pixel whose
-/// centre is inside (top-left rule) blended by alpha or, `additive`, added.
+/// centre is inside (top-left rule) met by `op`.
 void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[3], const std::uint32_t (&argb)[3],
-                  bool additive);
+                  PixelOp op);
 
 /// Blends `rect` (clipped to `clip`) with one colour as SDL's software renderer fills a
 /// rectangle: the colour premultiplied, the target scaled by 255 - alpha over 255.

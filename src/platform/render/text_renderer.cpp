@@ -102,7 +102,11 @@ SDL_Texture* TextRenderer::Rasterise(const KeyView& key, std::int32_t outline, R
     }
     TTF_SetFontOutline(font, 0);
     if (!surface) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(_draw.Renderer(), surface);
+    // Made by the drawing, so that headless copies can read it; SDL converts another format.
+    SDL_Texture* texture = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                               ? _draw.CreateTexture(surface->w, surface->h,
+                                                     static_cast<const std::uint32_t*>(surface->pixels), surface->pitch)
+                               : SDL_CreateTextureFromSurface(_draw.Renderer(), surface);
     *width = surface->w;
     *height = surface->h;
     SDL_FreeSurface(surface);

@@ -79,8 +79,9 @@ TEST(DirectDraw, HeadlessDisplayDrawsDirectly) {
 }
 
 TEST(DirectDraw, AdditiveDotsMatchTheSoftwareRenderer) {
-    // Particles and stars: dots of every size stretched from the ramp levels, at fractional
-    // places, some across the edges and the clip rectangle (those go through SDL).
+    // Particles, stars and glows: dots of every size stretched from the ramp levels or tinted
+    // from the dot textures, at fractional places, some across the edges and the clip rectangle
+    // (those go through SDL).
     std::int64_t copies = 0;
     ExpectSamePicture(
         [](Draw2D& draw) {
@@ -92,6 +93,13 @@ TEST(DirectDraw, AdditiveDotsMatchTheSoftwareRenderer) {
                 if (i == 200) draw.SetClip(Rect{40.5f, 30.0f, 200.0f, 150.0f});
                 const Vec2 at{uniform(-20.0f, kWidth + 20.0f), uniform(-20.0f, kHeight + 20.0f)};
                 draw.DrawDot(at, uniform(0.5f, 90.0f), i % 3 == 0 ? *disc : *glow, uniform(0.0f, 1.0f));
+                // Tinted dots: glows added, discs laid over.
+                const Rgba8 tint{static_cast<std::uint8_t>(engine()), static_cast<std::uint8_t>(engine()),
+                                 static_cast<std::uint8_t>(engine()), static_cast<std::uint8_t>(engine())};
+                if (i % 2 == 0)
+                    draw.DrawDot(at, uniform(0.5f, 140.0f), tint, DotStyle::Glow, BlendMode::Additive);
+                else
+                    draw.DrawDot(at, uniform(0.5f, 40.0f), tint, DotStyle::Disc, BlendMode::Normal);
             }
         },
         &copies);
@@ -167,6 +175,8 @@ TEST(DirectDraw, ShapesMatchTheSoftwareRenderer) {
             const Rgba8 shades[] = {color(alpha), color(255), color(0)};
             const std::int32_t indices[] = {0, 1, 2};
             draw.FillTriangles(corners, indices, shades, blend);
+            // Opaque drawing replaces what is there, alpha and all.
+            if (i % 7 == 0) draw.FillRoundedRect({at.y, at.x, 60.0f, 30.0f}, 9.0f, color(120), BlendMode::Opaque);
         }
         const Vec2 far[] = {{-20000.0f, 10.0f}, {100.0f, 40.0f}, {50.0f, 200.0f}};
         draw.FillPolygon(far, {90, 200, 255, 120});
