@@ -1,5 +1,7 @@
 #include "services/records_command.h"
 
+#include <fmt/format.h>
+
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -77,7 +79,15 @@ std::optional<std::string> ImportProblem(const GameProgress& record) {
         if (value < 0) return std::string(name) + " is " + std::to_string(value) + ", and a count cannot be negative";
     return std::nullopt;
 }
-std::optional<std::string> ImportProblem(const GameSettings&) { return std::nullopt; }
+/// A volume outside 0 to 1 is no position of the options' sliders.
+std::optional<std::string> ImportProblem(const GameSettings& record) {
+    const std::pair<const char*, float> volumes[] = {{"MusicVolume", record.MusicVolume()},
+                                                     {"FxVolume", record.FxVolume()}};
+    for (const auto& [name, value] : volumes)
+        if (!(value >= 0.0f && value <= 1.0f))
+            return std::string(name) + " is " + fmt::format("{}", value) + ", and a volume is from 0 to 1";
+    return std::nullopt;
+}
 
 /// Export and import for one record type (GameProgress or GameSettings).
 ///

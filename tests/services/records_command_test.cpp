@@ -92,7 +92,8 @@ TEST_F(RecordsCommandTest, ABrokenFileExitsOneAndChangesNothing) {
     for (const Case c : {Case{"progress", R"({"Coins":42)"}, Case{"progress", R"({"Coins":"many"})"},
                          Case{"progress", R"({"Ships":null})"}, Case{"progress", ""}, Case{"progress", "[]"},
                          Case{"progress", R"({"TotalWaves":3000000000})"}, Case{"settings", R"({"ControlMode":7})"},
-                         Case{"settings", "not json"}}) {
+                         Case{"settings", "not json"}, Case{"settings", R"({"MusicVolume":5})"},
+                         Case{"settings", R"({"FxVolume":-0.5})"}}) {
         SCOPED_TRACE(std::string(c.record) + " " + c.text);
         const std::string file = File("broken.json", c.text);
         const Result r = Run({c.record, "import", file});
