@@ -156,6 +156,8 @@ public:
     /// this call; its Start runs before its first Update.
     GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
     GameObject& Instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent = nullptr);
+    /// Copies of the template `original` waiting in its pool for the next Instantiate.
+    std::size_t PooledCopies(const GameObject& original) const;
     /// Destroys at the end of this frame (with `delaySeconds`, once that much game time has passed).
     void Destroy(GameObject& object, float delaySeconds = 0.0f);
     /// Destroys at once. Engine internals and tests only; game code uses Destroy.
@@ -267,6 +269,9 @@ private:
     GameObject* CloneHierarchy_(const GameObject& original,
                                 std::vector<std::pair<const GameObject*, GameObject*>>& map);
     GameObject* TakeFromPool_(const GameObject& original, std::vector<std::pair<const GameObject*, GameObject*>>& map);
+    /// A copy of `original` had to be made anew: once its copies are known to come back, puts
+    /// spare copies in its pool so that the next few new highs of live copies need none.
+    void GrowPool_(const GameObject& original);
     bool ResetFromTemplate_(GameObject& copy, const GameObject& original,
                             std::vector<std::pair<const GameObject*, GameObject*>>& map);
     void RemapReferences_(const std::vector<std::pair<const GameObject*, GameObject*>>& map);
@@ -321,7 +326,12 @@ private:
     std::map<std::string, ObjectPtr, std::less<>> _templates;
     std::vector<std::string> _templatesReading;                // being read, each named by the one before
     std::set<std::string, std::less<>> _multiplyingTemplates;  // named in a live-object bound line
-    std::unordered_map<const GameObject*, std::vector<ObjectPtr>> _pools;
+    struct Pool {
+        std::vector<ObjectPtr> copies;  // destroyed (or spare) copies, ready to be reset and reused
+        std::size_t made = 0;           // copies of the template made so far
+        bool reused = false;            // a destroyed copy has come back
+    };
+    std::unordered_map<const GameObject*, Pool> _pools;
     std::vector<ObjectPtr> _codeTemplates;
     std::vector<std::pair<const GameObject*, GameObject*>> _cloneMap;
 

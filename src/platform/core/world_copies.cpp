@@ -1,5 +1,6 @@
 // Copies of templates and live objects, and the pools of destroyed template copies they are reset
 // from.
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -70,11 +71,41 @@ bool World::ResetFromTemplate_(GameObject& copy, const GameObject& original,
 GameObject* World::TakeFromPool_(const GameObject& original,
                                  std::vector<std::pair<const GameObject*, GameObject*>>& map) {
     auto it = _pools.find(&original);
-    if (it == _pools.end() || it->second.empty()) return nullptr;
-    GameObject* copy = it->second.back().release();
-    it->second.pop_back();
+    if (it == _pools.end() || it->second.copies.empty()) return nullptr;
+    GameObject* copy = it->second.copies.back().release();
+    it->second.copies.pop_back();
     ResetFromTemplate_(*copy, original, map);
     return copy;
+}
+
+std::size_t World::PooledCopies(const GameObject& original) const {
+    const auto it = _pools.find(&original);
+    return it == _pools.end() ? 0 : it->second.copies.size();
+}
+
+void World::GrowPool_(const GameObject& original) {
+    // A pool holds as many copies as were ever alive at once, so each new high (a burst of
+    // bullets a little larger than any before) would make copies mid-game, one by one. Past the
+    // first copy to come back, a pool that runs dry grows by a quarter of the copies made, as a
+    // vector grows its capacity: new highs soon need no copies at all.
+    constexpr std::size_t kMostSpares = 64;
+    Pool& pool = _pools[&original];
+    ++pool.made;
+    if (!pool.reused) return;
+    const std::size_t spares = std::min(kMostSpares, pool.made / 4);
+    std::vector<std::pair<const GameObject*, GameObject*>> map;
+    for (std::size_t i = 0; i < spares; ++i) {
+        map.clear();
+        GameObject* spare = CloneHierarchy_(original, map);
+        NameCopy_(*spare, original);  // so that its name has the room when it is named again
+        // Waiting in the pool, as a destroyed copy does: no identity until it is taken.
+        ForEachInHierarchy(*spare, [](GameObject& o) {
+            ObjectTable::Release(o._id);
+            o._id = {};
+        });
+        pool.copies.emplace_back(spare);
+    }
+    pool.made += spares;
 }
 
 namespace {
@@ -140,7 +171,10 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, float 
 GameObject& World::Copy_(const GameObject& original, GameObject* parent, const Vec3* position, float rotation) {
     _cloneMap.clear();
     GameObject* copy = TakeFromPool_(original, _cloneMap);
-    if (!copy) copy = CloneHierarchy_(original, _cloneMap);
+    if (!copy) {
+        copy = CloneHierarchy_(original, _cloneMap);
+        if (original._isTemplate) GrowPool_(original);
+    }
     NameCopy_(*copy, original);
     // Past the bound a copy is still handed out, so callers go on as usual, but asleep (nothing
     // of it runs, so it makes no copies itself) and gone at the end of the frame.
@@ -196,10 +230,13 @@ void World::Recycle_(GameObject& object) {
         child->_parent = nullptr;
         Recycle_(*child);
     }
-    if (sameComponents)
-        _pools[origin].emplace_back(&object);
-    else
+    if (sameComponents) {
+        Pool& pool = _pools[origin];
+        pool.copies.emplace_back(&object);
+        pool.reused = true;
+    } else {
         HierarchyDeleter{}(&object);
+    }
 }
 
 }  // namespace zo

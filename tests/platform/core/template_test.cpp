@@ -66,6 +66,35 @@ TEST_F(Templates, PooledCopiesComeBackFresh) {
     EXPECT_EQ(second.GetComponent<Recorder>()->Other.get(), second.FindChild("gun"));
 }
 
+// A pool that runs dry after its copies have begun to come back makes spares, so that a burst a
+// little larger than any before finds its copies ready; the spares come out as fresh as any.
+TEST_F(Templates, PoolGrowsAheadOfANewHighOfLiveCopies) {
+    GameObject& tmpl = world.Template("ship");
+    std::vector<GameObject*> live;
+    for (int i = 0; i < 3; ++i) live.push_back(&world.Instantiate(tmpl));
+    EXPECT_EQ(world.PooledCopies(tmpl), 0u) << "no spares before a copy has come back";
+    for (int i = 0; i < 20; ++i) live.push_back(&world.Instantiate(tmpl));
+    for (GameObject* o : live) world.Destroy(*o);
+    world.Step();
+    live.clear();
+    EXPECT_EQ(world.PooledCopies(tmpl), 23u);
+
+    for (int i = 0; i < 24; ++i) live.push_back(&world.Instantiate(tmpl));  // one more than ever
+    EXPECT_EQ(world.PooledCopies(tmpl), 6u) << "a quarter of the 24 copies made";
+    Recorder::Journal().clear();
+    for (int i = 0; i < 6; ++i) {
+        GameObject& spare = world.Instantiate(tmpl, {1, 2, 0}, 0.0f);
+        Ref<GameObject> ref(&spare);
+        EXPECT_TRUE(ref);
+        EXPECT_TRUE(spare.isLive());
+        EXPECT_EQ(spare.name(), "ship(Clone)");
+        EXPECT_EQ(spare.position(), Vec3(1, 2, 0));
+        EXPECT_EQ(spare.GetComponent<Recorder>()->Other.get(), spare.FindChild("gun"));
+    }
+    EXPECT_EQ(world.PooledCopies(tmpl), 0u);
+    EXPECT_EQ(std::count(Recorder::Journal().begin(), Recorder::Journal().end(), "ship:Awake"), 6);
+}
+
 TEST_F(Templates, PoolRepairsCopiesThatLostOrGainedChildren) {
     GameObject& tmpl = world.Template("ship");
     GameObject& first = world.Instantiate(tmpl);
