@@ -41,9 +41,12 @@ SDL_BlendMode TextureMode(BlendMode blend) {
     return SDL_BLENDMODE_BLEND;
 }
 
-// Marks a texture that has been drawn stretched: SDL may then blend even its unscaled copies with
-// another loop (its nearest-texel one, whose rounding differs), so only SDL blends it.
+// SDL blends a texture with its fast alpha blitter until it first stretches it, then with its
+// generic nearest-texel loop for good (the rounding differs). A texture drawn stretched without
+// being sure which is marked kStretchedBySdl, and only SDL blends it; one that SDL certainly
+// blends with the generic loop is marked kNearestLoop, and is blended here with that loop.
 char kStretchedBySdl;
+char kNearestLoop;
 
 std::uint32_t Argb(const SDL_Color& c) {
     return (std::uint32_t{c.a} << 24) | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
@@ -169,7 +172,18 @@ void Draw2D::CreateDotAtlas() {
     SDL_GetRendererInfo(_renderer, &info);
     // GPUs filter for free; the software renderer's filtered blits are slow, and the levels
     // already keep nearest sampling smooth.
-    if (!(info.flags & SDL_RENDERER_SOFTWARE)) SDL_SetTextureScaleMode(_dots, SDL_ScaleModeLinear);
+    if (!(info.flags & SDL_RENDERER_SOFTWARE)) {
+        SDL_SetTextureScaleMode(_dots, SDL_ScaleModeLinear);
+        return;
+    }
+    // Dots are drawn stretched, so the software renderer blends them with its nearest-texel loop
+    // from the first dot on. Settle that now with a stretched copy that adds nothing (a clear
+    // texel of the padding), so that every blended dot can then be drawn directly.
+    const SDL_Rect clear{0, 0, 1, 1}, spot{0, 0, 2, 2};
+    SDL_SetTextureBlendMode(_dots, SDL_BLENDMODE_ADD);
+    SDL_RenderCopy(_renderer, _dots, &clear, &spot);
+    SDL_RenderFlush(_renderer);
+    SDL_SetTextureUserData(_dots, &kNearestLoop);
 }
 
 std::int32_t Draw2D::CircleSegments(float radiusPixels) {
@@ -294,18 +308,20 @@ std::optional<Draw2D::DirectCopy> Draw2D::PlanDirect(const SDL_Vertex* quad, std
                        static_cast<std::int32_t>(y1 - y0)};
     const bool stretched = to.w != from.w || to.h != from.h;
     const bool add = _batchMode == SDL_BLENDMODE_ADD;
+    const bool blend = _batchMode == SDL_BLENDMODE_BLEND;
+    const void* mark = SDL_GetTextureUserData(_batchTexture);
+    const bool nearest = mark == &kNearestLoop;
     if (stretched) {
-        // SDL blends a texture with its fast alpha blitter until it stretches it, then with its
-        // generic loop for good. Stretched copies mark the texture (whether or not SDL gets to
-        // draw them), and only SDL blends a marked texture; adding is the same in both loops.
-        SDL_SetTextureUserData(_batchTexture, &kStretchedBySdl);
-        if (add && to.w > 0 && to.h > 0 && _clipPixels.Contains(to))
-            return DirectCopy{DirectCopy::Kind::Add, to, from, tint, true};
+        // A stretched copy marks the texture whether or not SDL gets to draw it (see kStretchedBySdl);
+        // adding is the same in both of SDL's loops.
+        if (!nearest) SDL_SetTextureUserData(_batchTexture, &kStretchedBySdl);
+        if ((add || (blend && nearest)) && to.w > 0 && to.h > 0 && _clipPixels.Contains(to))
+            return DirectCopy{add ? DirectCopy::Kind::Add : DirectCopy::Kind::Blend, to, from, tint, true};
         return std::nullopt;
     }
-    if (!add && (_batchMode != SDL_BLENDMODE_BLEND || SDL_GetTextureUserData(_batchTexture) == &kStretchedBySdl))
-        return std::nullopt;
-    DirectCopy copy{add ? DirectCopy::Kind::Add : DirectCopy::Kind::Blend, to, from, tint, tint != 0xFFFFFFFFu};
+    if (!add && (!blend || mark == &kStretchedBySdl)) return std::nullopt;
+    DirectCopy copy{add ? DirectCopy::Kind::Add : DirectCopy::Kind::Blend, to, from, tint,
+                    tint != 0xFFFFFFFFu || nearest};
     if (!ClipPlainCopy(_clipPixels, textureWidth, textureHeight, copy.from, copy.to.x, copy.to.y)) return DirectCopy{};
     copy.to.w = copy.from.w;
     copy.to.h = copy.from.h;
