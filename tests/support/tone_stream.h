@@ -19,7 +19,6 @@ class TonePieces final : public PieceMaker {
 public:
     TonePieces(std::int64_t pieceFrames, std::int32_t pieces, std::int32_t rate)
         : _pieceFrames(pieceFrames), _pieces(pieces), _rate(rate) {}
-    std::unique_ptr<PieceMaker> Clone() const override { return std::make_unique<TonePieces>(*this); }
     AudioClip Next(const std::atomic<bool>&) override {
         std::vector<float> samples;
         for (std::int64_t i = 0; i < _pieceFrames; ++i) {

@@ -280,8 +280,6 @@ public:
           _dcLeft(20.0f, rate),
           _dcRight(20.0f, rate) {}
 
-    std::unique_ptr<PieceMaker> Clone() const override { return std::make_unique<GameMusic>(*this); }
-
     AudioClip Next(const std::atomic<bool>& stop) override {
         const float rate = _grid.sampleRate;
         const std::int32_t bar = _bar;

@@ -157,8 +157,6 @@ public:
           _dcLeft(20.0f, rate),
           _dcRight(20.0f, rate) {}
 
-    std::unique_ptr<PieceMaker> Clone() const override { return std::make_unique<MainMusic>(*this); }
-
     AudioClip Next(const std::atomic<bool>& stop) override {
         const float rate = _grid.sampleRate;
         const std::int32_t piece = _piece, bar = piece / 2;

@@ -17,10 +17,8 @@ ClipStream::ClipStream(std::int64_t framesPerPass, std::int32_t piecesPerPass, S
 
 void ClipStream::Prepare() const {
     std::call_once(_prepared, [this] {
-        std::unique_ptr<PieceMaker> maker = _start();
         const std::atomic<bool> never{false};
-        _opening = std::make_shared<const AudioClip>(maker->Next(never));
-        _afterOpening = std::move(maker);
+        _opening = std::make_shared<const AudioClip>(_start()->Next(never));
     });
 }
 
@@ -29,9 +27,15 @@ std::shared_ptr<const AudioClip> ClipStream::Opening() const {
     return _opening;
 }
 
+std::unique_ptr<PieceMaker> ClipStream::AfterOpening(const std::atomic<bool>& stop) const {
+    std::unique_ptr<PieceMaker> maker = _start();
+    maker->Next(stop);
+    return maker;
+}
+
 std::unique_ptr<PieceMaker> ClipStream::AfterOpening() const {
-    Prepare();
-    return _afterOpening->Clone();
+    const std::atomic<bool> never{false};
+    return AfterOpening(never);
 }
 
 AudioClip ClipStream::Whole(const std::string& name, std::int32_t passes) const {
@@ -58,8 +62,10 @@ StreamCursor::~StreamCursor() {
 
 void StreamCursor::MakeAhead() {
     if (!_loop && _handedOut >= _stream->Pieces()) return;
-    PieceMaker* maker = _maker.get();
-    _ahead = std::async(kTaskLaunch, [maker, this] { return maker->Next(_stop); });
+    _ahead = std::async(kTaskLaunch, [this] {
+        if (!_maker) _maker = _stream->AfterOpening(_stop);
+        return _maker->Next(_stop);
+    });
 }
 
 std::shared_ptr<const AudioClip> StreamCursor::Next() {
@@ -67,7 +73,6 @@ std::shared_ptr<const AudioClip> StreamCursor::Next() {
     std::shared_ptr<const AudioClip> piece;
     if (_handedOut == 0) {
         piece = _stream->Opening();
-        _maker = _stream->AfterOpening();
     } else {
         piece = std::make_shared<const AudioClip>(_ahead.get());
     }

@@ -18,15 +18,13 @@ namespace zo {
 class PieceMaker {
 public:
     virtual ~PieceMaker() = default;
-    /// A maker that carries on from where this one is.
-    virtual std::unique_ptr<PieceMaker> Clone() const = 0;
     /// The next piece, or an empty clip once `stop` is set (checked between the piece's parts).
     virtual AudioClip Next(const std::atomic<bool>& stop) = 0;
 };
 
 /// What a streamed clip is made of: the length of one pass, how many pieces it is made in, and
 /// how a maker starts from the top. The first piece is made once (Prepare) and shared by every
-/// play, so a play starts without waiting.
+/// play, so a play starts without waiting; what follows it is made afresh for each play.
 class ClipStream {
 public:
     using Start = std::function<std::unique_ptr<PieceMaker>()>;
@@ -37,8 +35,11 @@ public:
 
     /// Makes the first piece if it is not made yet (any thread; others wait for it).
     void Prepare() const;
-    /// The first piece (prepared if need be), and a maker that carries on after it.
+    /// The first piece (prepared if need be).
     std::shared_ptr<const AudioClip> Opening() const;
+    /// A maker that carries on after the first piece: it makes the first piece again (what rings
+    /// out of it into the second) and drops it, which keeps no maker alive between plays.
+    std::unique_ptr<PieceMaker> AfterOpening(const std::atomic<bool>& stop) const;
     std::unique_ptr<PieceMaker> AfterOpening() const;
 
     /// `passes` passes joined into one clip called `name`, to listen to or measure whole.
@@ -50,7 +51,6 @@ private:
     Start _start;
     mutable std::once_flag _prepared;
     mutable std::shared_ptr<const AudioClip> _opening;
-    mutable std::unique_ptr<const PieceMaker> _afterOpening;
 };
 
 /// Plays through a stream: hands out its pieces in order, making each next one on a thread of
@@ -72,8 +72,8 @@ private:
 
     std::shared_ptr<const ClipStream> _stream;
     bool _loop;
-    std::int64_t _handedOut = 0;  // pieces
-    std::unique_ptr<PieceMaker> _maker;
+    std::int64_t _handedOut = 0;         // pieces
+    std::unique_ptr<PieceMaker> _maker;  // made with the second piece, on the thread that makes it
     std::future<AudioClip> _ahead;
     std::atomic<bool> _stop{false};
 };

@@ -239,6 +239,18 @@ TEST(PreparedClipLibrary, GivesWholeClipsAskedForBeforeOrAfterTheLaunch) {
     EXPECT_EQ(library.All().size(), GameClipNames().size());
 }
 
+// A program that quits while its clips are still being made does not wait for them, and a clip
+// it already has stays whole.
+TEST(PreparedClipLibrary, CanGoAwayWhileItsClipsAreBeingMade) {
+    std::shared_ptr<const AudioClip> click;
+    {
+        const ClipLibrary library = ClipLibrary::Prepare(8000);
+        click = library.Find("click");
+    }
+    ASSERT_NE(click, nullptr);
+    EXPECT_GT(click->Frames(), 0);
+}
+
 // Writes every clip as a WAV file to listen to: into $ZO_AUDIO_WAV_DIR when it is set (kept),
 // else into a temporary folder (removed). Each file must read back as the clip it holds.
 TEST_F(ClipLibraryTest, RendersEveryClipToAWavFile) {
