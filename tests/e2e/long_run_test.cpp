@@ -74,9 +74,12 @@ TEST(LongRun, ImmuneShipPlaysOnWithFlatMemory) {
         last.seconds, GameController::Instance->Waves, start.seconds, start.heap / 1024.0, last.heap / 1024.0,
         heapPeak / 1024.0, start.resident / 1024.0, last.resident / 1024.0, std::min(earlyFloor, lateFloor), ceiling,
         earlyFloor, lateFloor);
-    // Pools still grow a little when a later wave is larger than any before it; a leak of a few
-    // dozen bytes a frame goes beyond this within the two minutes.
-    EXPECT_LE(heapPeak - start.heap, start.heap / 50) << "the heap grows after the warm-up";
+    // Pools still grow a little when a later wave is larger than any before it (by a quarter of
+    // their copies, made as spares): a fiftieth of the heap, and at least 96 KiB, about 18 bytes a
+    // frame over the 89 s after the warm-up. A leak of a few dozen bytes a frame goes beyond this
+    // within the two minutes.
+    const std::size_t allowance = std::max<std::size_t>(start.heap / 50, 96 * 1024);
+    EXPECT_LE(heapPeak - start.heap, allowance) << "the heap grows after the warm-up";
     // Between waves the field empties down to the scene, the ship and what is still falling or
     // fading; objects that are never destroyed raise that floor.
     EXPECT_LE(lateFloor, earlyFloor + earlyFloor / 2) << "objects pile up from wave to wave";
