@@ -1,6 +1,7 @@
 #include "ui/controls_controller.h"
 
 #include "platform/input/input_system.h"
+#include "platform/widgets/button.h"
 #include "platform/widgets/text.h"
 #include "services/game_manager.h"
 #include "ui/dialog_controller.h"
@@ -22,7 +23,10 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-void ControlsController::Reflect(FieldVisitor& v) { v.Field("Status", Status); }
+void ControlsController::Reflect(FieldVisitor& v) {
+    v.Field("Status", Status);
+    v.Field("SaveButton", SaveButton);
+}
 
 void ControlsController::Awake() {
     _dialog = gameObject().GetComponent<DialogController>();
@@ -83,6 +87,10 @@ void ControlsController::OnResetToDefaults() {
 
 void ControlsController::OnSave() {
     StopWaiting_();
+    if (_edited.HasConflicts()) {
+        Refresh_();
+        return;
+    }
     GameManager::Instance().SaveKeyBindings(_edited);
     if (DialogController* dialog = Dialog_()) dialog->Hide();
 }
@@ -126,6 +134,7 @@ void ControlsController::Refresh_() {
             label->color = waiting ? kWaitingColor : other ? kSharedKeyColor : kKeyColor;
         }
     }
+    if (Button* save = SaveButton.get()) save->interactable = !shared;
     Text* status = Status.get();
     if (!status) return;
     if (_waiting) {

@@ -2,7 +2,8 @@
 /// The keys dialog, opened from the options: two keys for each action (move left, right, up and
 /// down, fire, pause). A click on a key waits for the next key pressed and puts it there (Escape
 /// keeps the old key, Backspace frees the slot); a key that two actions share is shown in red and
-/// named on the status line. Nothing changes for the game until the player saves; the defaults
+/// named on the status line, and the keys cannot be saved until no key is shared (one of the two
+/// actions would never be played). Nothing changes for the game until the player saves; the defaults
 /// button puts the usual keys back in the dialog. The bindings are stored under their own key,
 /// beside the settings record.
 ///
@@ -19,6 +20,7 @@
 
 namespace zo {
 
+class Button;
 class DialogController;
 class Text;
 
@@ -27,6 +29,8 @@ class ControlsController : public Component {
 public:
     /// The line under the keys: what to do, or which key two actions share.
     Ref<Text> Status;
+    /// The save button: not interactable while a key is shared.
+    Ref<Button> SaveButton;
 
     void Reflect(FieldVisitor& v) override;
     void Awake() override;
@@ -40,7 +44,8 @@ public:
     void ChangeKey(std::int32_t slotIndex);
     /// Puts the default keys into the dialog (saved only with OnSave).
     void OnResetToDefaults();
-    /// Plays with the keys in the dialog from now on, stores them and closes.
+    /// Plays with the keys in the dialog from now on, stores them and closes; does nothing while a
+    /// key is shared (the status line says which).
     void OnSave();
     /// Closes without changing the keys in play.
     void OnCancel();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game_run.h"
+#include "platform/widgets/button.h"
 #include "progress/game_settings.h"
 #include "progress/key_bindings_record.h"
 #include "support/temp_dir.h"
@@ -34,8 +35,15 @@ TEST(KeysDialog, ANewFireKeyIsKeptAndTheSettingsRecordStaysAsItWas) {
         EXPECT_EQ(keys->EditedBindings().Key(InputAction::Fire, 0), "J");
         EXPECT_EQ(run.input.keyBindings().Key(InputAction::Fire, 0), "Space") << "nothing applies before saving";
         run.Click("Pause_key_1");
-        run.Key("Up");  // shared with move up: shown, allowed
+        run.Key("Up");  // shared with move up: shown, and cannot be saved
         EXPECT_TRUE(keys->EditedBindings().HasConflicts());
+        run.Key("Return");
+        run.Frames(kKeysDialogFrames);
+        EXPECT_EQ(run.world.FindObjectOfType<ControlsController>(), keys) << "saved with a shared key";
+        EXPECT_EQ(run.store.GetString(KEY_BINDINGS_STORE_KEY), "");
+        const GameObject* save = run.world.Find("keys_save_button");
+        ASSERT_NE(save, nullptr);
+        EXPECT_FALSE(save->GetComponent<Button>()->interactable);
         run.Click("Pause_key_1");
         run.Key("Backspace");
         EXPECT_FALSE(keys->EditedBindings().HasConflicts());
