@@ -62,7 +62,14 @@ void SceneFadeOverlay::Step(float realSeconds) {
         return;
     }
     _elapsed += realSeconds;
-    if (_elapsed >= _fadeSeconds) _fading = false;
+    if (_elapsed < _fadeSeconds) return;
+    _fading = false;
+    // The picture is a screenful of pixels: kept only from a load to the end of its fade.
+    if (_picture && !_world.sceneLoading()) {
+        SDL_DestroyTexture(_picture);
+        _picture = nullptr;
+        _pictureFresh = false;
+    }
 }
 
 float SceneFadeOverlay::Cover() const {
