@@ -84,6 +84,22 @@ __m128i BlendFour(__m128i d, __m128i s) {
     const __m128i kept = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, mixed));
     return _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, kept));
 }
+
+// x / 255 for x up to 255 * 255, in each 16-bit lane.
+__m128i Div255(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// ModulatedStretched's arithmetic for two pixels as 16-bit lanes.
+__m128i ModulatedTwo(__m128i d16, __m128i s16, __m128i modulate16, bool additive) {
+    const __m128i alphaLane = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i tinted = Div255(_mm_mullo_epi16(s16, modulate16));
+    const __m128i alpha = AlphaLanes(tinted);
+    const __m128i colour = _mm_andnot_si128(alphaLane, Div255(_mm_mullo_epi16(tinted, alpha)));
+    if (additive) return _mm_min_epi16(_mm_add_epi16(d16, colour), _mm_set1_epi16(255));
+    const __m128i kept = Div255(_mm_mullo_epi16(d16, _mm_xor_si128(alpha, _mm_set1_epi16(255))));
+    return _mm_add_epi16(_mm_or_si128(colour, _mm_and_si128(alphaLane, tinted)), kept);
+}
 #endif
 
 }  // namespace
@@ -130,7 +146,27 @@ void ModulatedStretched(const PixelTarget& dst, PixelRect to, const std::uint32_
             src + static_cast<std::ptrdiff_t>(from.y + static_cast<std::int32_t>(posY >> 16)) * srcPitch + from.x;
         std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(to.y + j) * dst.pitch + to.x;
         std::uint32_t posX = stepX / 2u;
-        for (std::int32_t i = 0; i < to.w; ++i, posX += stepX) {
+        std::int32_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i modulate16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(modulate)), zero);
+        for (; i + 4 <= to.w; i += 4) {
+            const std::uint32_t s0 = srcRow[posX >> 16], s1 = srcRow[(posX + stepX) >> 16],
+                                s2 = srcRow[(posX + 2 * stepX) >> 16], s3 = srcRow[(posX + 3 * stepX) >> 16];
+            posX += 4 * stepX;
+            if (((s0 | s1 | s2 | s3) >> 24) == 0 || modA == 0) continue;  // clear texels change nothing
+            const __m128i texels =
+                _mm_set_epi32(static_cast<int>(s3), static_cast<int>(s2), static_cast<int>(s1), static_cast<int>(s0));
+            auto* at = reinterpret_cast<__m128i*>(row + i);
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i lo =
+                ModulatedTwo(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(texels, zero), modulate16, additive);
+            const __m128i hi =
+                ModulatedTwo(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(texels, zero), modulate16, additive);
+            _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; i < to.w; ++i, posX += stepX) {
             const std::uint32_t s = srcRow[posX >> 16];
             // The texel times the tint (a factor of 255 changes nothing), then its colour times
             // its alpha, then added or laid over the target.
@@ -281,14 +317,30 @@ void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[
             FillSpan(row + x0, x1 - x0, argb[0], op);
             continue;
         }
-        std::int64_t w0 = w0Row + std::int64_t{x0} * d2d1y, w1 = w1Row + std::int64_t{x0} * d0d2y,
-                     w2 = w2Row + std::int64_t{x0} * d1d0y;
-        for (std::int32_t x = x0; x < x1; ++x, w0 += d2d1y, w1 += d0d2y, w2 += d1d0y) {
+        // Each channel is (w0 c0 + w1 c1 + w2 c2) / area, rounded down (the weights are not negative
+        // inside): kept as quotient and remainder and stepped along the row without dividing.
+        const std::int64_t w0 = w0Row + std::int64_t{x0} * d2d1y, w1 = w1Row + std::int64_t{x0} * d0d2y,
+                           w2 = w2Row + std::int64_t{x0} * d1d0y;
+        std::int64_t quotient[4], remainder[4], stepQuotient[4], stepRemainder[4];
+        for (std::int32_t c = 0; c < 4; ++c) {
+            const std::int32_t shift = 8 * c;
+            const std::int64_t c0 = channel(argb[0], shift), c1 = channel(argb[1], shift), c2 = channel(argb[2], shift);
+            const std::int64_t value = w0 * c0 + w1 * c1 + w2 * c2, step = d2d1y * c0 + d0d2y * c1 + d1d0y * c2;
+            quotient[c] = value / area;
+            remainder[c] = value - quotient[c] * area;
+            stepQuotient[c] = FloorDiv(step, area);
+            stepRemainder[c] = step - stepQuotient[c] * area;
+        }
+        for (std::int32_t x = x0; x < x1; ++x) {
             std::uint32_t color = 0;
-            for (std::int32_t shift = 0; shift < 32; shift += 8) {
-                const std::int64_t v =
-                    (w0 * channel(argb[0], shift) + w1 * channel(argb[1], shift) + w2 * channel(argb[2], shift)) / area;
-                color |= static_cast<std::uint32_t>(v & 0xFF) << shift;
+            for (std::int32_t c = 0; c < 4; ++c) {
+                color |= static_cast<std::uint32_t>(quotient[c] & 0xFF) << (8 * c);
+                quotient[c] += stepQuotient[c];
+                remainder[c] += stepRemainder[c];
+                if (remainder[c] >= area) {
+                    remainder[c] -= area;
+                    ++quotient[c];
+                }
             }
             row[x] = op == PixelOp::Add     ? AddPixel(row[x], color)
                      : op == PixelOp::Blend ? BlendPixel(row[x], color)
