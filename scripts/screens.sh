@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Screenshots of how the game looks and feels, to look at after a change of content or
 # presentation: wave 1, an enemy's explosion, the player's death and the game-over card (opening
-# and open), the options dialog (opening, open, closing), a ship's price and the question before a
-# purchase, the main screen in a wide window (the sky filling the sides), the ship at the edges
-# of the play field: in touch mode, and in joystick mode above the on-screen controls (also in a
-# wide window and on a phone's safe area), and the way in: the splash held over the main screen and
-# dissolving into it, and the loading panel dissolving into a game.
+# and open, with NEW BEST, and in a second game with the best the first one set), the options
+# dialog (opening, open, closing), a ship's price and the question before a purchase, the main
+# screen in a wide window (the sky filling the sides), the ship at the edges of the play field: in
+# touch mode, and in joystick mode above the on-screen controls (also in a wide window and on a
+# phone's safe area), and the way in: the splash held over the main screen and dissolving into it,
+# and the loading panel dissolving into a game.
 #
 #   scripts/screens.sh [OUT]          (default out/screens)
 #
@@ -21,6 +22,10 @@ trap 'rm -rf "$work"' EXIT
 run() { "$game" --headless --quiet --seed 1 --screenshot-dir "$out" "$@"; }
 
 run --data-dir "$work/game" --scene endless_scene --scenario scripts/screens/game.txt
+# The same game again: its card shows the best that the first one set (game_over_best).
+sed -e '/screenshot/{/screenshot game_over$/!d}' -e 's/screenshot game_over$/screenshot game_over_best/' \
+    scripts/screens/game.txt >"$work/again.txt"
+run --data-dir "$work/game" --scene endless_scene --scenario "$work/again.txt"
 
 # The menus with coins enough for the second ship.
 "$game" --data-dir "$work/menus" progress export >"$work/record.json"
