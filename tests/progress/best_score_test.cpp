@@ -11,7 +11,7 @@ namespace {
 
 using BestScoreStorage = test::RecordsTest;
 
-TEST(BestScoreText, ReadsPlainDigitsAndNothingElse) {
+TEST(BestScoreParsing, ReadsPlainDigitsAndNothingElse) {
     const struct {
         const char* text;
         std::optional<std::int64_t> score;
