@@ -234,6 +234,22 @@ TEST(AudioVoice, PlaysAStreamedClipSeamlesslyPieceAfterPiece) {
     EXPECT_LE(CaptureNow(device, 4 * kPiece).Measure().peak, 0.0f);
 }
 
+// A streamed clip played during the device's pause waits for the resume, then plays on piece
+// after piece.
+TEST(AudioVoice, AStreamedClipPlayedDuringThePauseStartsAtTheResume) {
+    AudioDevice device(FastMixing());
+    AudioVoice music(device);
+    music.SetClip(test::ToneStream(1500, 3));
+    music.SetLoop(true);
+    device.SetPaused(true);
+    music.Play();
+    EXPECT_TRUE(music.IsPlaying()) << "held, not dropped";
+    EXPECT_EQ(CaptureNow(device).Measure().peak, 0.0f);
+    device.SetPaused(false);
+    ASSERT_TRUE(device.WaitForMixedFrames(device.MixedFrames() + 6000, kTimeout));  // past the first pass
+    EXPECT_NEAR(CaptureNow(device, 4500).Measure().peak, 0.5f, 0.01f);
+}
+
 TEST(AudioVoice, AStreamedClipEndsAfterOnePassUnlessLooped) {
     AudioDevice device(RealTime());
     AudioVoice once(device);
