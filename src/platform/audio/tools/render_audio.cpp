@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/audio/clip_library.h"
+#include "platform/audio/clip_stream.h"
 #include "platform/audio/wav_file.h"
 
 int main(int argc, char** argv) {
@@ -25,7 +27,10 @@ int main(int argc, char** argv) {
     const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
     std::printf("synthesised %zu clips in %.1f ms\n", library.All().size(), elapsed.count());
     int failures = 0;
-    for (const auto& clip : library.All()) {
+    for (const auto& stored : library.All()) {
+        // A streamed clip (the music) is made whole once, one pass, to be measured and written.
+        const auto clip =
+            stored->Stream() ? std::make_shared<const zo::AudioClip>(stored->Stream()->Whole(stored->Name())) : stored;
         const auto path = folder / (clip->Name() + ".wav");
         const zo::Loudness level = zo::MeasureLoudness(clip->Samples());
         std::printf("  %-16s %6.3f s  %d ch  peak %.3f  rms %.3f\n", clip->Name().c_str(),
