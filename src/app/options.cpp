@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "platform/core/portability.h"
 #include "platform/services/local/services_faults.h"
@@ -22,6 +24,32 @@ bool IsPlayableScene(std::string_view name) {
     for (const Scenes scene : {Scenes::splash_scene, Scenes::main_scene, Scenes::endless_scene})
         if (name == EnumName(scene)) return true;
     return false;
+}
+
+// Two of a run's files on one path would overwrite each other (a recording over the scenario it
+// plays, the statistics through the log). A device such as /dev/null may be named twice.
+std::optional<std::string> SharedRunFile(const Options& o) {
+    namespace fs = std::filesystem;
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--scenario", &o.scenario},          {"--record", &o.record}, {"--log", &o.logFile}, {"--stats", &o.statsFile},
+        {"--final-state", &o.finalStateFile},
+    };
+    auto where = [](const std::string& path) {
+        std::error_code error;
+        const fs::path resolved = fs::weakly_canonical(path, error);
+        return error ? fs::path(path).lexically_normal() : resolved;
+    };
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        for (std::size_t j = i + 1; j < std::size(files); ++j) {
+            const std::string &a = *files[i].second, &b = *files[j].second;
+            if (a.empty() || b.empty() || where(a) != where(b)) continue;
+            std::error_code error;
+            const fs::file_type type = fs::status(a, error).type();
+            if (type == fs::file_type::character || type == fs::file_type::block || type == fs::file_type::fifo)
+                continue;
+            return std::string(files[i].first) + " and " + files[j].first + " name the same file " + b;
+        }
+    return std::nullopt;
 }
 
 // A whole number in decimal, or a finite decimal number (no hexadecimal, "inf" or "nan"); the
@@ -248,6 +276,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             o.command.emplace_back(arg);
         }
     }
+    if (std::optional<std::string> shared = SharedRunFile(o)) return bad(*shared);
     if (!o.command.empty()) {
         const auto& c = o.command;
         const bool records = c[0] == "progress" || c[0] == "settings";

@@ -70,7 +70,7 @@ TEST(Program, BadOptionsAreOneLineAndExitTwo) {
     const std::string dir = data.path().string();
     struct Case {
         std::vector<std::string> args;
-        const char* says;
+        std::string says;
     };
     const Case cases[] = {
         {{"--scene-screenshots", "9223372036854775807"}, "--scene-screenshots needs"},
@@ -88,6 +88,9 @@ TEST(Program, BadOptionsAreOneLineAndExitTwo) {
         {{"--scene", "bogus_scene"}, "--scene needs splash_scene, main_scene or endless_scene"},
         {{"--scene", "game_scene"}, "--scene needs"},
         {{"--until-scene", "main"}, "--until-scene needs splash_scene, main_scene or endless_scene"},
+        {{"--scenario", dir + "/play.txt", "--record", dir + "/./play.txt"},
+         "--scenario and --record name the same file " + dir + "/./play.txt"},
+        {{"--log", dir + "/run.txt", "--stats", dir + "/run.txt"}, "--log and --stats name the same file"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--headless", "--quiet", "--frames", "2", "--data-dir", dir};
