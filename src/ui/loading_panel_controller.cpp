@@ -1,5 +1,10 @@
 #include "ui/loading_panel_controller.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/world.h"
+#include "platform/widgets/graphic.h"
 #include "platform/widgets/slider.h"
 
 namespace zo {
@@ -36,6 +41,21 @@ void LoadingPanelController::Show() {
     Slider* slider = Slider_();
     gameObject().SetActive(true);
     if (slider) slider->SetValue(0.0f);
+    _shownAt = world().time().realtimeSinceStartup;
+    SetOpacity_(0.0f);
+}
+
+void LoadingPanelController::Update() {
+    if (_opacity >= 1.0f) return;
+    const auto shownFor = static_cast<float>(world().time().realtimeSinceStartup - _shownAt);
+    SetOpacity_(std::min(1.0f, shownFor / kFadeInSeconds));
+}
+
+void LoadingPanelController::SetOpacity_(float alpha) {
+    _opacity = alpha;
+    std::vector<Graphic*> graphics;
+    gameObject().GetComponentsInChildren(graphics, true);
+    for (Graphic* graphic : graphics) graphic->SetAlpha(alpha);
 }
 
 void LoadingPanelController::Hide() {

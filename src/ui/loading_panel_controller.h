@@ -28,21 +28,32 @@ public:
     /// stays visible instead: the load it was made for is still under way.
     void Start() override;
 
-    /// Makes the panel's object active with the bar at 0.
+    /// How long the panel takes to fade in over the screen it covers, in real seconds.
+    static constexpr float kFadeInSeconds = 0.1f;
+
+    /// Makes the panel's object active with the bar at 0; the panel fades in over kFadeInSeconds
+    /// of real time (the screen dims under it instead of being cut away).
     void Show();
     /// Makes the panel's object inactive with the bar at 0.
     void Hide();
     /// Sets the bar to `progress` (0..1).
     void UpdateProgress(float progress);
+    /// Steps the fade-in.
+    void Update() override;
 
 private:
     /// LoadingSlider = the slider on "loading_content_panel/loading_slider" under this object.
     void FindLoadingSlider_();
     /// The slider, looked up first if it is empty.
     Slider* Slider_();
+    /// Gives every graphic of the panel the opacity `alpha`.
+    void SetOpacity_(float alpha);
     /// Show ran before Start: the panel belongs to a load in progress.
     bool _shownBeforeStart = false;
     bool _started = false;
+    /// Real time of the last Show.
+    double _shownAt = 0.0;
+    float _opacity = 1.0f;
 };
 
 }  // namespace zo

@@ -1,10 +1,11 @@
-// Scene changes behind the loading panel: the bar's fill, finding or making one panel per scene,
+// Scene changes behind the loading panel: the bar's fill, the panel's fade-in, finding or making one panel per scene,
 // the panel of a load that has just been made, the splash screen's wait for the sign-in, and the
 // marker that keeps objects across loads.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/widgets/graphic.h"
 #include "platform/widgets/slider.h"
 #include "screens_fixture.h"
 #include "ui/loading_panel_controller.h"
@@ -58,6 +59,22 @@ TEST_F(SceneLoading, TheBarFollowsTheLoadAndIsFullOnceTheSceneIsRead) {
     EXPECT_EQ(fills.front(), 0.0f);
     EXPECT_EQ(fills.back(), 1.0f) << "the bar is full before the new scene takes over";
     for (std::size_t i = 1; i < fills.size(); ++i) EXPECT_GE(fills[i], fills[i - 1]) << "frame " << i;
+}
+
+TEST_F(SceneLoading, ThePanelFadesInOverTheScreenItCoversInRealTime) {
+    world.LoadSceneNow("panel_scene");
+    Frame();
+    world.time().timeScale = 0.0f;  // a game that is over or paused
+    GameObject* panel = world.Find("canvas")->FindChild("loading_panel");
+    panel->GetComponent<LoadingPanelController>()->Show();
+    const Graphic* box = panel->FindChild("loading_content_panel")->GetComponent<Graphic>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->alpha(), 0.0f);
+    Frame();
+    EXPECT_GT(box->alpha(), 0.0f);
+    EXPECT_LT(box->alpha(), 1.0f);
+    Frames(static_cast<int>(LoadingPanelController::kFadeInSeconds * 60.0f));
+    EXPECT_EQ(box->alpha(), 1.0f);
 }
 
 TEST_F(SceneLoading, ASceneKeepsItsOwnPanelAndLooksItsBarUpByName) {
