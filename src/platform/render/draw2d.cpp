@@ -223,8 +223,10 @@ std::int32_t Draw2D::Begin(SDL_Texture* texture, SDL_BlendMode mode, std::size_t
         } else if (_direct) {
             Uint32 format = 0;
             int access = 0;
+            SDL_ScaleMode scale = SDL_ScaleModeNearest;
             _batchDirect = SDL_QueryTexture(texture, &format, &access, nullptr, nullptr) == 0 &&
-                           format == SDL_PIXELFORMAT_ARGB8888 && access == SDL_TEXTUREACCESS_STREAMING;
+                           format == SDL_PIXELFORMAT_ARGB8888 && access == SDL_TEXTUREACCESS_STREAMING &&
+                           SDL_GetTextureScaleMode(texture, &scale) == 0 && scale == SDL_ScaleModeNearest;
         }
     }
     return static_cast<std::int32_t>(_vertices.size());
@@ -271,19 +273,19 @@ SDL_Texture* Draw2D::CopyToTexture(Rect region, SDL_Texture* reuse) {
         SDL_DestroyTexture(reuse);
         reuse = nullptr;
     }
-    if (!reuse) {
-        reuse = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, r.w, r.h);
-        if (!reuse) return nullptr;
-        SDL_SetTextureBlendMode(reuse, SDL_BLENDMODE_BLEND);
-    }
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 4);
-    if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_RGBA32, pixels.data(), r.w * 4) != 0) {
-        SDL_DestroyTexture(reuse);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h));
+    if (SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_ARGB8888, pixels.data(), r.w * 4) != 0) {
+        if (reuse) SDL_DestroyTexture(reuse);
         return nullptr;
     }
     // What is on screen is opaque, whatever alpha the blending left in the target.
-    for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-    SDL_UpdateTexture(reuse, nullptr, pixels.data(), r.w * 4);
+    for (std::uint32_t& p : pixels) p |= 0xFF000000u;
+    if (reuse) {
+        SDL_UpdateTexture(reuse, nullptr, pixels.data(), r.w * 4);
+        return reuse;
+    }
+    reuse = CreateTexture(r.w, r.h, pixels.data());
+    if (reuse) SDL_SetTextureBlendMode(reuse, SDL_BLENDMODE_BLEND);
     return reuse;
 }
 
@@ -319,9 +321,13 @@ std::optional<Draw2D::DirectCopy> Draw2D::PlanDirect(const SDL_Vertex* quad, std
             return DirectCopy{add ? DirectCopy::Kind::Add : DirectCopy::Kind::Blend, to, from, tint, true};
         return std::nullopt;
     }
-    if (!add && (!blend || mark == &kStretchedBySdl)) return std::nullopt;
-    DirectCopy copy{add ? DirectCopy::Kind::Add : DirectCopy::Kind::Blend, to, from, tint,
-                    tint != 0xFFFFFFFFu || nearest};
+    // Opaque copies replace the pixels, in every loop of SDL's alike.
+    const bool copyAll = _batchMode == SDL_BLENDMODE_NONE && tint == 0xFFFFFFFFu;
+    if (!add && !copyAll && (!blend || mark == &kStretchedBySdl)) return std::nullopt;
+    DirectCopy copy{add       ? DirectCopy::Kind::Add
+                    : copyAll ? DirectCopy::Kind::Copy
+                              : DirectCopy::Kind::Blend,
+                    to, from, tint, tint != 0xFFFFFFFFu || nearest};
     if (!ClipPlainCopy(_clipPixels, textureWidth, textureHeight, copy.from, copy.to.x, copy.to.y)) return DirectCopy{};
     copy.to.w = copy.from.w;
     copy.to.h = copy.from.h;
@@ -376,7 +382,9 @@ void Draw2D::FlushDirect() {
             sourcePitch = pitch / 4;
         }
         const bool add = copy->kind == DirectCopy::Kind::Add;
-        if (add && copy->tint == 0xFFFFFFFFu)
+        if (copy->kind == DirectCopy::Kind::Copy)
+            PlainCopy(target, copy->to.x, copy->to.y, source, sourcePitch, copy->from);
+        else if (add && copy->tint == 0xFFFFFFFFu)
             AddStretched(target, copy->to, source, sourcePitch, copy->from);
         else if (add || copy->generic)
             ModulatedStretched(target, copy->to, source, sourcePitch, copy->from, copy->tint, add);
@@ -406,8 +414,8 @@ void Draw2D::FlushDirectShapes() {
         std::uint32_t colors[3];
         for (std::int32_t i = 0; i < 3; ++i) {
             const SDL_Vertex& v = _vertices[static_cast<std::size_t>(k[i])];
-            // Far outside the picture SDL's edge products overflow: leave such a triangle to it.
-            if (!(std::fabs(v.position.x) < 8000.0f && std::fabs(v.position.y) < 8000.0f)) {
+            // Far outside the picture the edge products grow past 32 bits: leave such a triangle to SDL.
+            if (!(std::fabs(v.position.x) < 4000.0f && std::fabs(v.position.y) < 4000.0f)) {
                 const SDL_Vertex corners[3] = {_vertices[static_cast<std::size_t>(k[0])],
                                                _vertices[static_cast<std::size_t>(k[1])],
                                                _vertices[static_cast<std::size_t>(k[2])]};

@@ -1,6 +1,7 @@
 #include "platform/render/software_blit.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -196,6 +197,15 @@ void ModulatedStretched(const PixelTarget& dst, PixelRect to, const std::uint32_
     }
 }
 
+void PlainCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std::uint32_t* src, std::int32_t srcPitch,
+               PixelRect from) {
+    // Plain stores: the picture is drawn over next, so it is best left in the cache.
+    for (std::int32_t j = 0; j < from.h; ++j)
+        std::memcpy(dst.pixels + static_cast<std::ptrdiff_t>(y + j) * dst.pitch + x,
+                    src + static_cast<std::ptrdiff_t>(from.y + j) * srcPitch + from.x,
+                    static_cast<std::size_t>(from.w) * 4u);
+}
+
 void BlendCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std::uint32_t* src, std::int32_t srcPitch,
                PixelRect from) {
     for (std::int32_t j = 0; j < from.h; ++j) {
@@ -228,8 +238,14 @@ std::int32_t Cross(const FixedPoint& a, const FixedPoint& b, std::int32_t cx, st
 }
 
 // Rounded-down and rounded-up quotients for a positive divisor.
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+template <class Int>
+Int FloorDiv(Int a, Int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+template <class Int>
+Int CeilDiv(Int a, Int b) {
+    return -FloorDiv(-a, b);
+}
 
 // `count` pixels met by one colour.
 void FillSpan(std::uint32_t* row, std::int32_t count, std::uint32_t argb, PixelOp op) {
@@ -300,9 +316,9 @@ void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[
     const std::int32_t steps[3] = {d2d1y, d0d2y, d1d0y}, thresholds[3] = {-bias0, -bias1, -bias2};
     for (std::int32_t y = 0; y < box.h; ++y, w0Row += d1d2x, w1Row += d2d0x, w2Row += d0d1x) {
         const std::int32_t rows[3] = {w0Row, w1Row, w2Row};
-        std::int64_t first = 0, last = box.w - 1;
+        std::int32_t first = 0, last = box.w - 1;
         for (std::int32_t e = 0; e < 3; ++e) {
-            const std::int64_t need = std::int64_t{thresholds[e]} - rows[e];  // step * x >= need
+            const std::int32_t need = thresholds[e] - rows[e];  // step * x >= need
             if (steps[e] > 0)
                 first = std::max(first, CeilDiv(need, steps[e]));
             else if (steps[e] < 0)
@@ -312,7 +328,7 @@ void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[
         }
         if (first > last) continue;
         std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(box.y + y) * dst.pitch + box.x;
-        const auto x0 = static_cast<std::int32_t>(first), x1 = static_cast<std::int32_t>(last) + 1;
+        const std::int32_t x0 = first, x1 = last + 1;
         if (uniform) {
             FillSpan(row + x0, x1 - x0, argb[0], op);
             continue;
@@ -328,7 +344,7 @@ void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[
             const std::int64_t value = w0 * c0 + w1 * c1 + w2 * c2, step = d2d1y * c0 + d0d2y * c1 + d1d0y * c2;
             quotient[c] = value / area;
             remainder[c] = value - quotient[c] * area;
-            stepQuotient[c] = FloorDiv(step, area);
+            stepQuotient[c] = FloorDiv<std::int64_t>(step, area);
             stepRemainder[c] = step - stepQuotient[c] * area;
         }
         for (std::int32_t x = x0; x < x1; ++x) {
@@ -357,9 +373,27 @@ void BlendFillRect(const PixelTarget& dst, PixelRect clip, PixelRect rect, std::
     // plus the colour; alpha likewise.
     const std::uint32_t cr = ((argb >> 16) & 0xFFu) * a / 255u, cg = ((argb >> 8) & 0xFFu) * a / 255u,
                         cb = (argb & 0xFFu) * a / 255u;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep16 = _mm_set1_epi16(static_cast<std::int16_t>(inverse));
+    const __m128i colour16 =
+        _mm_set_epi16(static_cast<std::int16_t>(a), static_cast<std::int16_t>(cr), static_cast<std::int16_t>(cg),
+                      static_cast<std::int16_t>(cb), static_cast<std::int16_t>(a), static_cast<std::int16_t>(cr),
+                      static_cast<std::int16_t>(cg), static_cast<std::int16_t>(cb));
+#endif
     for (std::int32_t y = 0; y < r.h; ++y) {
         std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(r.y + y) * dst.pitch + r.x;
-        for (std::int32_t x = 0; x < r.w; ++x) {
+        std::int32_t x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= r.w; x += 4) {
+            auto* at = reinterpret_cast<__m128i*>(row + x);
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i lo = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep16)), colour16);
+            const __m128i hi = _mm_add_epi16(Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep16)), colour16);
+            _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; x < r.w; ++x) {
             const std::uint32_t d = row[x];
             const std::uint32_t outA = inverse * (d >> 24) / 255u + a;
             const std::uint32_t outR = inverse * ((d >> 16) & 0xFFu) / 255u + cr;

@@ -42,6 +42,11 @@ void AddStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src
 void ModulatedStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src, std::int32_t srcPitch,
                         PixelRect from, std::uint32_t modulate, bool additive);
 
+/// Copies `from` of `src` to the target with its top-left corner at (x, y), alpha and all. The
+/// copy must lie inside the target.
+void PlainCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std::uint32_t* src, std::int32_t srcPitch,
+               PixelRect from);
+
 /// Lays `from` of `src` over the target with its top-left corner at (x, y), blended by each
 /// texel's alpha. The copy must lie inside the target (see ClipPlainCopy).
 void BlendCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std::uint32_t* src, std::int32_t srcPitch,

@@ -111,7 +111,7 @@ void StarField::Step(float dt) {
     _backdropOffset -= std::floor(_backdropOffset);
 }
 
-void StarField::MakeBackdrop(SDL_Renderer* renderer, std::int32_t width, std::int32_t height) {
+void StarField::MakeBackdrop(Draw2D& draw, std::int32_t width, std::int32_t height) {
     if (_backdrop) SDL_DestroyTexture(_backdrop);
     _backdrop = nullptr;
     // Past 960 rows the nebula is made at a lower resolution and stretched: it is soft anyway.
@@ -171,9 +171,8 @@ void StarField::MakeBackdrop(SDL_Renderer* renderer, std::int32_t width, std::in
             pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = packed;
         }
     }
-    _backdrop = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    _backdrop = draw.CreateTexture(w, h, pixels.data());
     if (!_backdrop) return;
-    SDL_UpdateTexture(_backdrop, nullptr, pixels.data(), w * 4);
     SDL_SetTextureBlendMode(_backdrop, SDL_BLENDMODE_NONE);
     if (divisor > 1) SDL_SetTextureScaleMode(_backdrop, SDL_ScaleModeLinear);
 }
@@ -185,7 +184,7 @@ void StarField::Draw(Draw2D& draw, Rect viewport) {
     if (!_backdrop || width != _viewWidth || height != _viewHeight) {
         _viewWidth = width;
         _viewHeight = height;
-        MakeBackdrop(draw.Renderer(), width, height);
+        MakeBackdrop(draw, width, height);
     }
     if (_backdrop) {
         // The backdrop slides down and wraps: two pieces, cut at a whole texel so the seam is exact.

@@ -53,7 +53,7 @@ private:
         std::int32_t tint;  // which of the four star colours
         Rgba8 color;
     };
-    void MakeBackdrop(SDL_Renderer* renderer, std::int32_t width, std::int32_t height);
+    void MakeBackdrop(Draw2D& draw, std::int32_t width, std::int32_t height);
 
     StarFieldSettings _settings;
     std::vector<Star> _stars;

@@ -107,7 +107,7 @@ TEST(DirectDraw, AdditiveDotsMatchTheSoftwareRenderer) {
 }
 
 TEST(DirectDraw, PlainCopiesMatchTheSoftwareRenderer) {
-    // Sprite bakes and other textures: unscaled copies blended by their alpha or added, placed on
+    // Sprite bakes and other textures: unscaled copies blended by their alpha, added or copied, placed on
     // whole and on fractional pixels, cut by the edges and by a clip rectangle; tinted and
     // stretched ones, which SDL draws itself, in between.
     std::int64_t copies = 0;
@@ -136,7 +136,10 @@ TEST(DirectDraw, PlainCopiesMatchTheSoftwareRenderer) {
                 Rgba8 tint{255, 255, 255, 255};
                 if (i % 17 == 0) tint = {255, 200, 120, 180};
                 if (i % 23 == 0) dest.width *= 1.7f;  // stretched: from now on SDL's own loop
-                draw.DrawTexture(t, dest, tint, i % 5 == 0 ? BlendMode::Additive : BlendMode::Normal);
+                const BlendMode blend = i % 5 == 0   ? BlendMode::Additive
+                                        : i % 7 == 3 ? BlendMode::Opaque
+                                                     : BlendMode::Normal;
+                draw.DrawTexture(t, dest, tint, blend);
             }
             draw.Flush();
             for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
