@@ -13,7 +13,8 @@ namespace {
 constexpr std::size_t kMaxBatchVertices = 1u << 16;
 constexpr std::int32_t kMaxCircleSegments = 128;
 constexpr std::int32_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
-constexpr std::size_t kMaxRamps = 32;  // 18 MB of textures if every one drew the largest dots
+constexpr std::size_t kMaxRamps = 32;          // 18 MB of textures if every one drew the largest dots
+constexpr std::int64_t kRampIdleFrames = 300;  // a ramp not asked for in this many frames goes
 constexpr std::int32_t kRampSteps = 16;
 constexpr std::int32_t kRampLevels = 5;  // dot sizes 4..64 pixels
 
@@ -129,6 +130,17 @@ Draw2D::~Draw2D() {
 
 void Draw2D::NewFrame() {
     if (_sprites) _sprites->NewFrame();
+    ++_frame;
+    // Ramps of effects no longer on screen (an enemy kind of an earlier wave) go after a while.
+    for (auto it = _ramps.begin(); it != _ramps.end();) {
+        if (_frame - it->second.lastFrame <= kRampIdleFrames) {
+            ++it;
+            continue;
+        }
+        Flush();  // it may still wait in the current batch
+        if (it->second.ramp.texture) SDL_DestroyTexture(it->second.ramp.texture);
+        it = _ramps.erase(it);
+    }
 }
 
 void Draw2D::CreateDotAtlas() {
@@ -638,6 +650,7 @@ const DotRamp* Draw2D::Ramp(DotStyle style, Rgba8 from, Rgba8 to) {
     ++_rampClock;
     if (auto it = _ramps.find(key); it != _ramps.end()) {
         it->second.lastUse = _rampClock;
+        it->second.lastFrame = _frame;
         return &it->second.ramp;
     }
     if (_ramps.size() >= kMaxRamps) {
@@ -650,7 +663,7 @@ const DotRamp* Draw2D::Ramp(DotStyle style, Rgba8 from, Rgba8 to) {
     }
     // The texture is made by the first dot drawn, with the sizes that dot needs.
     auto [it, inserted] =
-        _ramps.emplace(key, RampEntry{DotRamp{nullptr, style, kRampSteps, 0, 0, 0, from, to}, _rampClock});
+        _ramps.emplace(key, RampEntry{DotRamp{nullptr, style, kRampSteps, 0, 0, 0, from, to}, _rampClock, _frame});
     return &it->second.ramp;
 }
 

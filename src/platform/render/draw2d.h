@@ -90,7 +90,7 @@ public:
     SDL_Renderer* Renderer() const { return _renderer; }
     /// The sprite bakes for this renderer; null when sprites are drawn directly.
     SpriteCache* Sprites() { return _sprites.get(); }
-    /// Starts a frame (the sprite cache's bake budget).
+    /// Starts a frame (the sprite cache's bake budget, ramps no longer asked for).
     void NewFrame();
     /// Whether plain copies are written straight into the target's pixels.
     bool DrawsDirectly() const { return _direct; }
@@ -134,8 +134,9 @@ public:
                  BlendMode blend = BlendMode::Additive);
 
     /// The ramp from `from` to `to` (alpha included) for additive dots of `style`, made on first use
-    /// and kept among the 32 most recently used: the pointer stays valid while fewer than 32 other
-    /// ramps have been asked for since.
+    /// and kept among the 32 most recently used, as long as it is asked for at least every 300
+    /// frames: the pointer stays valid for the rest of the frame, while fewer than 32 other ramps
+    /// have been asked for since.
     const DotRamp* Ramp(DotStyle style, Rgba8 from, Rgba8 to);
     /// Bytes of the ramps' textures.
     std::size_t RampBytes() const;
@@ -219,11 +220,13 @@ private:
     std::vector<std::uint8_t> _dotAlpha;  // the dot textures' alpha, to make ramps from
     struct RampEntry {
         DotRamp ramp;
-        std::int64_t lastUse = 0;
+        std::int64_t lastUse = 0;    // _rampClock when last asked for
+        std::int64_t lastFrame = 0;  // _frame when last asked for
     };
     // Node-based, so the DotRamp pointers handed out stay put while other ramps come and go.
     std::unordered_map<std::uint64_t, RampEntry> _ramps;
     std::int64_t _rampClock = 0;
+    std::int64_t _frame = 0;  // NewFrame calls
 
     SDL_Texture* _batchTexture = nullptr;
     SDL_BlendMode _batchMode = SDL_BLENDMODE_INVALID;

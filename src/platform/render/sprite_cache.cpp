@@ -15,6 +15,8 @@ constexpr std::int64_t kFrameBakePixels = 1'500'000;  // supersampled pixels bak
 constexpr std::int32_t kMargin = 2;
 constexpr std::size_t kScreensKept = 3;  // the memory budget: a screen's pixels this many times
 constexpr std::size_t kLeastBudget = 4u << 20;
+constexpr std::int32_t kBakeSide = 256;            // the bake surface's usual side
+constexpr std::int64_t kLargeSurfaceFrames = 600;  // a larger one is kept this long after its use
 
 std::int32_t QuantizeScale(float s) {
     const auto q = static_cast<std::int32_t>(std::lround(std::log(std::max(std::fabs(s), 1e-4f)) / kScaleStep));
@@ -37,6 +39,12 @@ SpriteCache::SpriteCache(SDL_Renderer* target, std::size_t byteBudget)
 
 void SpriteCache::NewFrame() {
     _bakedThisFrame = 0;
+    ++_frame;
+    // A large sprite (a title, a grow-in) needs a surface of a few megabytes; most bakes fit in
+    // a quarter of one. The next bake makes the usual size again.
+    if (_bakeSurface && (_bakeSurface->w > kBakeSide || _bakeSurface->h > kBakeSide) &&
+        _frame - _lastLargeBake > kLargeSurfaceFrames)
+        FreeBakeSurface();
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(_target, &width, &height) != 0 || width <= 0 || height <= 0) return;
     const std::size_t screen = 4u * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -47,21 +55,23 @@ void SpriteCache::NewFrame() {
 SpriteCache::~SpriteCache() {
     for (Entry& e : _lru)
         if (e.texture) SDL_DestroyTexture(e.texture);
-    _bakeDraw.reset();
-    if (_bakeRenderer) SDL_DestroyRenderer(_bakeRenderer);
-    if (_bakeSurface) SDL_FreeSurface(_bakeSurface);
+    FreeBakeSurface();
 }
 
-bool SpriteCache::EnsureBakeSurface(std::int32_t width, std::int32_t height) {
-    if (_bakeSurface && _bakeSurface->w >= width && _bakeSurface->h >= height) return true;
-    // Grow in generous steps: every new surface also rebuilds the bake's dot textures.
-    const std::int32_t w = std::max({width, _bakeSurface ? _bakeSurface->w * 2 : 256, 256});
-    const std::int32_t h = std::max({height, _bakeSurface ? _bakeSurface->h * 2 : 256, 256});
+void SpriteCache::FreeBakeSurface() {
     _bakeDraw.reset();
     if (_bakeRenderer) SDL_DestroyRenderer(_bakeRenderer);
     if (_bakeSurface) SDL_FreeSurface(_bakeSurface);
     _bakeRenderer = nullptr;
     _bakeSurface = nullptr;
+}
+
+bool SpriteCache::EnsureBakeSurface(std::int32_t width, std::int32_t height) {
+    if (_bakeSurface && _bakeSurface->w >= width && _bakeSurface->h >= height) return true;
+    // Grow in generous steps: every new surface also rebuilds the bake's dot textures.
+    const std::int32_t w = std::max({width, _bakeSurface ? _bakeSurface->w * 2 : kBakeSide, kBakeSide});
+    const std::int32_t h = std::max({height, _bakeSurface ? _bakeSurface->h * 2 : kBakeSide, kBakeSide});
+    FreeBakeSurface();
     _bakeSurface = SDL_CreateRGBSurfaceWithFormat(0, std::min(w, kMaxSide * 3), std::min(h, kMaxSide * 3), 32,
                                                   SDL_PIXELFORMAT_ARGB8888);
     if (!_bakeSurface) return false;
@@ -95,6 +105,7 @@ bool SpriteCache::Bake(Draw2D& draw, const SpriteShape& shape, const Affine2& li
     const std::int32_t sw = entry.width * k, sh = entry.height * k;
     if (_bakedThisFrame + static_cast<std::int64_t>(sw) * sh > kFrameBakePixels && _bakedThisFrame > 0) return false;
     if (!EnsureBakeSurface(sw, sh)) return false;
+    if (sw > kBakeSide || sh > kBakeSide) _lastLargeBake = _frame;
 
     // Clear the corner we use to transparent black, then draw the layers into it.
     _bakeDraw->SetClip(Rect{0.0f, 0.0f, static_cast<float>(sw), static_cast<float>(sh)});

@@ -47,7 +47,9 @@ public:
     bool Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& toPixel, Rgba8 tint,
               BlendMode blend = BlendMode::Normal);
 
-    /// Starts a new frame's bake budget and fits the memory budget to the target's current size.
+    /// Starts a new frame's bake budget and fits the memory budget to the target's current size;
+    /// gives back a bake surface grown for a large sprite once no large sprite has been baked for
+    /// ten seconds.
     void NewFrame();
 
     std::size_t Entries() const { return _lru.size(); }
@@ -55,6 +57,11 @@ public:
     /// The most bytes kept now (see the constructor and NewFrame).
     std::size_t ByteBudget() const { return _budget; }
     std::int64_t Bakes() const { return _bakes; }
+    /// Bytes of the surface bakes are drawn on (0 before the first bake).
+    std::size_t BakeSurfaceBytes() const {
+        return _bakeSurface ? static_cast<std::size_t>(_bakeSurface->pitch) * static_cast<std::size_t>(_bakeSurface->h)
+                            : 0;
+    }
 
 private:
     struct Key {
@@ -80,6 +87,7 @@ private:
     // made by `draw`; false on failure.
     bool Bake(Draw2D& draw, const SpriteShape& shape, const Affine2& linear, Entry& entry);
     bool EnsureBakeSurface(std::int32_t width, std::int32_t height);
+    void FreeBakeSurface();
     void Evict(Draw2D& draw);
 
     SDL_Renderer* _target;
@@ -88,7 +96,9 @@ private:
     std::size_t _bytes = 0;
     std::int64_t _bakes = 0;
     std::int64_t _bakedThisFrame = 0;
-    std::list<Entry> _lru;  // most recently used first
+    std::int64_t _frame = 0;          // NewFrame calls
+    std::int64_t _lastLargeBake = 0;  // the frame of the last bake larger than the usual surface
+    std::list<Entry> _lru;            // most recently used first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> _index;
 
     // The private software renderer that bakes draw with.

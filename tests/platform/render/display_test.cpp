@@ -107,6 +107,26 @@ TEST(Display, RampDotsLookTheSameBeforeAndAfterTheRampGrows) {
     EXPECT_EQ(grownImage.pixels, largeImage.pixels);
 }
 
+TEST(Display, RampsNotAskedForAWhileGo) {
+    auto display = test::MakeHeadless(200, 200);
+    ASSERT_TRUE(display);
+    Draw2D& draw = display->Draw();
+    const Rgba8 white{255, 255, 255, 255}, clear{255, 255, 255, 0};
+    auto dot = [&](DotStyle style) { draw.DrawDot({50, 50}, 10.0f, *draw.Ramp(style, clear, white), 0.5f); };
+    display->BeginFrame();
+    dot(DotStyle::Glow);
+    dot(DotStyle::Disc);
+    const std::size_t both = draw.RampBytes();
+    for (int frame = 0; frame < 301; ++frame) {
+        display->BeginFrame();
+        dot(DotStyle::Disc);  // asked for every frame: kept
+    }
+    EXPECT_EQ(draw.RampBytes(), both / 2);
+    display->BeginFrame();
+    dot(DotStyle::Glow);  // made again when it is asked for
+    EXPECT_EQ(draw.RampBytes(), both);
+}
+
 TEST(Display, ReportsAnOffscreenFailureInOneLine) {
     DisplaySettings settings;
     settings.headless = true;

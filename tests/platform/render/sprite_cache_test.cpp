@@ -96,6 +96,30 @@ TEST_F(SpriteCacheTest, StaysWithinItsMemoryBudget) {
     display->Present();
 }
 
+// A large sprite grows the bake surface; ten seconds without one give the memory back, and bakes
+// go on as before.
+TEST_F(SpriteCacheTest, GivesBackALargeBakeSurfaceOnceNoLargeSpriteNeedsIt) {
+    const SpriteShape arrow = Arrow();
+    SpriteCache cache(display->Renderer());
+    Draw2D& draw = display->Draw();
+    display->BeginFrame();
+    cache.NewFrame();
+    ASSERT_TRUE(cache.Draw(draw, arrow, view.ObjectToPixel({0, 0}, 0.0f, {2.0f, 2.0f}), {255, 255, 255, 255}));
+    const std::size_t large = cache.BakeSurfaceBytes();
+    EXPECT_GT(large, 4u * 256u * 256u);
+    for (int frame = 0; frame < 600; ++frame) cache.NewFrame();
+    EXPECT_EQ(cache.BakeSurfaceBytes(), large);  // still kept: a large sprite may come again
+    cache.NewFrame();
+    EXPECT_EQ(cache.BakeSurfaceBytes(), 0u);
+    const Image small = Frame([&](Draw2D& d) {
+        cache.NewFrame();
+        ASSERT_TRUE(cache.Draw(d, arrow, view.ObjectToPixel({0, 0}, 0.0f, {0.3f, 0.3f}), {255, 255, 255, 255}));
+    });
+    EXPECT_EQ(cache.BakeSurfaceBytes(), 4u * 256u * 256u);
+    EXPECT_LT(test::Distance(At(small, {-0.15f, 0.0f}), {255, 255, 255, 255}), 6);  // the body, baked
+    EXPECT_EQ(cache.Bakes(), 2);
+}
+
 TEST(SpriteCacheBudget, FollowsTheTargetsSizeWithinItsBounds) {
     struct Case {
         int width, height;
