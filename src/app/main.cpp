@@ -14,7 +14,7 @@
 #include "services/records_command.h"
 
 int main(int argc, char** argv) {
-    zo::UseOneHeapArena();
+    zo::ConfigureHeap();
     std::string error;
     auto options = zo::ParseOptions(argc, argv, error);
     if (!options) {

@@ -22,9 +22,11 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace zo {
 
-void UseOneHeapArena() {
+void ConfigureHeap() {
 #if defined(__GLIBC__) && !defined(ZO_ADDRESS_SANITIZER)
     mallopt(M_ARENA_MAX, 1);
+    // Setting the bound also keeps glibc from moving it.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
 }
 

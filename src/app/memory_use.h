@@ -4,12 +4,17 @@
 
 namespace zo {
 
-/// Makes every thread allocate from one pool, before the program starts any thread. glibc gives
-/// each thread that allocates a pool of its own and keeps what it freed there: the threads that
-/// synthesise the clips at the start would hold tens of megabytes of freed buffers resident for
-/// the whole run. The program's other threads allocate rarely, so sharing costs nothing. Does
-/// nothing with another allocator.
-void UseOneHeapArena();
+/// Sets the allocator up for a long run in little memory, before the program starts any thread:
+/// - every thread allocates from one pool. glibc gives each thread that allocates a pool of its
+///   own and keeps what it freed there: the threads that synthesise the clips would hold
+///   megabytes of freed buffers resident for the whole run. The program's other threads allocate
+///   rarely, so sharing costs nothing.
+/// - blocks of 256 KiB and more (textures, the sprite bake surface, music buffers) are always
+///   mapped on their own, so that freeing one gives its memory back at once. glibc otherwise
+///   raises that bound up to 32 MiB as large blocks are freed, and later large blocks come from
+///   the common heap, where a freed one leaves a hole the resident set keeps.
+/// Does nothing with another allocator.
+void ConfigureHeap();
 
 /// Bytes handed out by the allocator and not yet freed. Freed memory does not count, so this
 /// figure is exact where the resident set is not (the allocator keeps freed pages, and under
