@@ -13,6 +13,7 @@
 #include "gameplay/game_controller.h"
 #include "platform/core/camera.h"
 #include "platform/core/log.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/layout.h"
 #include "platform/widgets/slider.h"
@@ -101,6 +102,34 @@ TEST_F(AuthoredScreens, ThePreviewShipSitsBetweenTheBrowseButtonsWhateverTheSafe
         const Rect r = buttons->ScreenRect();
         EXPECT_NEAR(shipAt.x, 270.0f, 1.0f);
         EXPECT_NEAR(shipAt.y, r.y + r.height * 0.5f, r.height * 0.5f) << "safe area " << safeArea.height << " high";
+    }
+}
+
+TEST_F(AuthoredScreens, APhonesSafeAreaKeepsThePreviewShipOffItsStatsAndThePlayButtonOffTheRowBelow) {
+    // A notch and a gesture bar take from the top and the bottom; the parts of the screen close up
+    // but must not run into each other.
+    for (const Rect safeArea : {Rect{0, 0, 540, 960}, Rect{0, 65, 540, 845}, Rect{0, 80, 540, 820}}) {
+        SCOPED_TRACE(testing::Message() << "safe area from " << safeArea.y << ", " << safeArea.height << " high");
+        run.world.screen().safeArea = safeArea;
+        run.world.LoadSceneNow("main_scene");
+        run.Frames(2);
+        const auto rectOf = [&](const char* name) {
+            const auto node = LayoutOf(*run.world.Find(name), run.world.screen());
+            return node ? node->ScreenRect() : Rect{};
+        };
+        const Player* ship = ShipSelector::Instance->PreviewShip();
+        ASSERT_NE(ship, nullptr);
+        const std::optional<Rect> bounds = ship->gameObject().GetComponent<SpriteRenderer>()->WorldBounds();
+        ASSERT_TRUE(bounds);
+        const float shipTop = run.world.mainCamera()->WorldToScreenPoint({0.0f, bounds->y + bounds->height, 0.0f}).y;
+        const Rect stats = rectOf("ship_stats_text");  // screen pixels, y down
+        EXPECT_GE(shipTop, stats.y + stats.height) << "the ship covers its stats";
+        const Rect play = rectOf("play_button");
+        for (const char* below : {"options_button", "about_button"}) {
+            const Rect r = rectOf(below);
+            const bool apart = play.x >= r.x + r.width || r.x >= play.x + play.width || play.y + play.height <= r.y;
+            EXPECT_TRUE(apart) << "PLAY runs into " << below;
+        }
     }
 }
 
