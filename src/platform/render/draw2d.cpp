@@ -329,8 +329,20 @@ std::optional<Draw2D::DirectCopy> Draw2D::PlanDirect(const SDL_Vertex* quad, std
         // A stretched copy marks the texture whether or not SDL gets to draw it (see kStretchedBySdl);
         // adding is the same in both of SDL's loops.
         if (!nearest) SDL_SetTextureUserData(_batchTexture, &kStretchedBySdl);
-        if ((add || (blend && nearest)) && to.w > 0 && to.h > 0 && _clipPixels.Contains(to))
-            return DirectCopy{add ? DirectCopy::Kind::Add : DirectCopy::Kind::Blend, to, from, tint, true};
+        if (to.w <= 0 || to.h <= 0 || (!add && !blend)) return std::nullopt;
+        const DirectCopy::Kind kind = add ? DirectCopy::Kind::Add : DirectCopy::Kind::Blend;
+        if (to.x < 0 || to.y < 0 || to.x + to.w > _target->w || to.y + to.h > _target->h) {
+            // Past the picture's edge SDL stretches into a temporary surface of its own, then
+            // lays that down with the plain loops (the generic one when tinted), clipped.
+            const bool onScreen =
+                x1 > 0.0f && x0 < static_cast<float>(_target->w) && y1 > 0.0f && y0 < static_cast<float>(_target->h);
+            DirectCopy copy{kind, to, from, tint, tint != 0xFFFFFFFFu, true, {0, 0, to.w, to.h}, to.x, to.y};
+            if (!onScreen || !ClipPlainCopy(_clipPixels, to.w, to.h, copy.part, copy.atX, copy.atY))
+                return DirectCopy{};
+            return copy;
+        }
+        if ((add || nearest) && _clipPixels.Contains(to))
+            return DirectCopy{kind, to, from, tint, true, false, {}, 0, 0};
         return std::nullopt;
     }
     // Opaque copies replace the pixels, in every loop of SDL's alike.
@@ -339,7 +351,14 @@ std::optional<Draw2D::DirectCopy> Draw2D::PlanDirect(const SDL_Vertex* quad, std
     DirectCopy copy{add       ? DirectCopy::Kind::Add
                     : copyAll ? DirectCopy::Kind::Copy
                               : DirectCopy::Kind::Blend,
-                    to, from, tint, tint != 0xFFFFFFFFu || nearest};
+                    to,
+                    from,
+                    tint,
+                    tint != 0xFFFFFFFFu || nearest,
+                    false,
+                    {},
+                    0,
+                    0};
     if (!ClipPlainCopy(_clipPixels, textureWidth, textureHeight, copy.from, copy.to.x, copy.to.y)) return DirectCopy{};
     copy.to.w = copy.from.w;
     copy.to.h = copy.from.h;
@@ -394,7 +413,10 @@ void Draw2D::FlushDirect() {
             sourcePitch = pitch / 4;
         }
         const bool add = copy->kind == DirectCopy::Kind::Add;
-        if (copy->kind == DirectCopy::Kind::Copy)
+        if (copy->throughTemporary)
+            StretchedPart(target, copy->atX, copy->atY, source, sourcePitch, copy->from, copy->to.w, copy->to.h,
+                          copy->part, copy->tint, add);
+        else if (copy->kind == DirectCopy::Kind::Copy)
             PlainCopy(target, copy->to.x, copy->to.y, source, sourcePitch, copy->from);
         else if (add && copy->tint == 0xFFFFFFFFu)
             AddStretched(target, copy->to, source, sourcePitch, copy->from);

@@ -200,6 +200,11 @@ private:
         PixelRect to, from;
         std::uint32_t tint = 0xFFFFFFFFu;  // ARGB
         bool generic = false;              // SDL's per-pixel loop rather than its alpha blitter
+        // Stretched past the target's edge: SDL stretches `from` into a temporary picture of the
+        // size of `to`, whose part `part` lands at `at`.
+        bool throughTemporary = false;
+        PixelRect part;
+        std::int32_t atX = 0, atY = 0;
     };
     std::optional<DirectCopy> PlanDirect(const SDL_Vertex* quad, std::int32_t textureWidth, std::int32_t textureHeight);
     void FlushDirect();

@@ -47,6 +47,33 @@ inline std::uint32_t BlendPixel(std::uint32_t d, std::uint32_t s) {
     return (outA << 24) | (outR << 16) | (outG << 8) | outB;
 }
 
+// The texel times the tint (a factor of 255 changes nothing), then its colour times its alpha,
+// then added or laid over the target, every step divided by 255: SDL's generic loop.
+inline std::uint32_t ModulatedPixel(std::uint32_t d, std::uint32_t s, std::uint32_t modulate, bool additive) {
+    const std::uint32_t a = (s >> 24) * (modulate >> 24) / 255u;
+    std::uint32_t r = ((s >> 16) & 0xFFu) * ((modulate >> 16) & 0xFFu) / 255u,
+                  g = ((s >> 8) & 0xFFu) * ((modulate >> 8) & 0xFFu) / 255u,
+                  b = (s & 0xFFu) * (modulate & 0xFFu) / 255u;
+    if (a < 255) {
+        r = r * a / 255u;
+        g = g * a / 255u;
+        b = b * a / 255u;
+    }
+    std::uint32_t dr = (d >> 16) & 0xFFu, dg = (d >> 8) & 0xFFu, db = d & 0xFFu, da = d >> 24;
+    if (additive) {
+        dr = std::min(255u, r + dr);
+        dg = std::min(255u, g + dg);
+        db = std::min(255u, b + db);
+    } else {
+        const std::uint32_t na = 255u - a;
+        dr = r + na * dr / 255u;
+        dg = g + na * dg / 255u;
+        db = b + na * db / 255u;
+        da = a + na * da / 255u;
+    }
+    return (da << 24) | (dr << 16) | (dg << 8) | db;
+}
+
 #if defined(__SSE2__)
 // Four pixels at once, the same arithmetic: two pixels per register as 16-bit lanes B G R A.
 __m128i AlphaLanes(__m128i pixels16) {
@@ -137,8 +164,7 @@ void AddStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src
 void ModulatedStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src, std::int32_t srcPitch,
                         PixelRect from, std::uint32_t modulate, bool additive) {
     if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
-    const std::uint32_t modA = modulate >> 24, modR = (modulate >> 16) & 0xFFu, modG = (modulate >> 8) & 0xFFu,
-                        modB = modulate & 0xFFu;
+    const std::uint32_t modA = modulate >> 24;
     const std::int32_t incY = (from.h << 16) / to.h, incX = (from.w << 16) / to.w;
     const auto stepX = static_cast<std::uint32_t>(incX);
     std::uint32_t posY = static_cast<std::uint32_t>(incY) / 2u;
@@ -167,32 +193,29 @@ void ModulatedStretched(const PixelTarget& dst, PixelRect to, const std::uint32_
             _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
         }
 #endif
-        for (; i < to.w; ++i, posX += stepX) {
+        for (; i < to.w; ++i, posX += stepX) row[i] = ModulatedPixel(row[i], srcRow[posX >> 16], modulate, additive);
+    }
+}
+
+void StretchedPart(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std::uint32_t* src,
+                   std::int32_t srcPitch, PixelRect from, std::int32_t width, std::int32_t height, PixelRect part,
+                   std::uint32_t modulate, bool additive) {
+    if (width <= 0 || height <= 0 || from.w <= 0 || from.h <= 0) return;
+    const auto incY = static_cast<std::uint32_t>((from.h << 16) / height);
+    const auto incX = static_cast<std::uint32_t>((from.w << 16) / width);
+    const bool plain = modulate == 0xFFFFFFFFu;
+    for (std::int32_t j = 0; j < part.h; ++j) {
+        const std::uint32_t posY = incY / 2u + static_cast<std::uint32_t>(part.y + j) * incY;
+        const std::uint32_t* srcRow =
+            src + static_cast<std::ptrdiff_t>(from.y + static_cast<std::int32_t>(posY >> 16)) * srcPitch + from.x;
+        std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(y + j) * dst.pitch + x;
+        std::uint32_t posX = incX / 2u + static_cast<std::uint32_t>(part.x) * incX;
+        for (std::int32_t i = 0; i < part.w; ++i, posX += incX) {
             const std::uint32_t s = srcRow[posX >> 16];
-            // The texel times the tint (a factor of 255 changes nothing), then its colour times
-            // its alpha, then added or laid over the target.
-            std::uint32_t a = (s >> 24) * modA / 255u;
-            std::uint32_t r = ((s >> 16) & 0xFFu) * modR / 255u, g = ((s >> 8) & 0xFFu) * modG / 255u,
-                          b = (s & 0xFFu) * modB / 255u;
-            if (a < 255) {
-                r = r * a / 255u;
-                g = g * a / 255u;
-                b = b * a / 255u;
-            }
-            const std::uint32_t d = row[i];
-            std::uint32_t dr = (d >> 16) & 0xFFu, dg = (d >> 8) & 0xFFu, db = d & 0xFFu, da = d >> 24;
-            if (additive) {
-                dr = std::min(255u, r + dr);
-                dg = std::min(255u, g + dg);
-                db = std::min(255u, b + db);
-            } else {
-                const std::uint32_t na = 255u - a;
-                dr = r + na * dr / 255u;
-                dg = g + na * dg / 255u;
-                db = b + na * db / 255u;
-                da = a + na * da / 255u;
-            }
-            row[i] = (da << 24) | (dr << 16) | (dg << 8) | db;
+            if (!plain)
+                row[i] = ModulatedPixel(row[i], s, modulate, additive);
+            else
+                row[i] = additive ? AddPixel(row[i], s) : BlendPixel(row[i], s);
         }
     }
 }

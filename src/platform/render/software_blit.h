@@ -42,6 +42,14 @@ void AddStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src
 void ModulatedStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src, std::int32_t srcPitch,
                         PixelRect from, std::uint32_t modulate, bool additive);
 
+/// A stretched copy that reaches outside the target, as SDL's software renderer draws it: `from`
+/// stretched to `width` × `height` (nearest texel) into a temporary picture whose part `part`
+/// lands at (x, y) (the part must lie inside the target), then added or blended by alpha with
+/// the plain loops, or with the generic one when tinted (`modulate` not white).
+void StretchedPart(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std::uint32_t* src,
+                   std::int32_t srcPitch, PixelRect from, std::int32_t width, std::int32_t height, PixelRect part,
+                   std::uint32_t modulate, bool additive);
+
 /// Copies `from` of `src` to the target with its top-left corner at (x, y), alpha and all. The
 /// copy must lie inside the target.
 void PlainCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std::uint32_t* src, std::int32_t srcPitch,
