@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -281,33 +282,27 @@ int GameApp::Finish() {
     State& s = *_state;
     World& world = s.runtime->world();
     // Every file of the run is finished even when one before it failed; above all the last save
-    // of the player's progress.
+    // of the player's progress. With --quiet the log is off the console, but a run that ends with
+    // status 1 still says why on the error stream, as a fault found at the start does.
     bool ok = true;
-    if (s.stats && !s.stats->Finish(world, s.render)) {
-        Log::Error("The statistics {0} could not be written completely", s.options.statsFile);
+    auto fail = [&](const std::string& message) {
+        Log::Error("{0}", message);
+        if (s.options.quiet) std::fprintf(stderr, "zeltaorvo: %s\n", message.c_str());
         ok = false;
-    }
+    };
+    if (s.stats && !s.stats->Finish(world, s.render))
+        fail(fmt::format("The statistics {} could not be written completely", s.options.statsFile));
     if (!s.options.finalStateFile.empty()) {
         std::string error;
-        if (!WriteFinalState(world, s.options.finalStateFile, &error)) {
-            Log::Error("{0}", error);
-            ok = false;
-        }
+        if (!WriteFinalState(world, s.options.finalStateFile, &error)) fail(error);
     }
-    if (s.recorder && !s.recorder->Finish(world.time().frameCount)) {
-        Log::Error("The recording {0} could not be written completely", s.options.record);
-        ok = false;
-    }
-    if (s.screenshotsFailed > 0) {
-        Log::Error("{0} of the run's {1} screenshots could not be written", s.screenshotsFailed,
-                   s.screenshotsFailed + s.screenshotsWritten);
-        ok = false;
-    }
+    if (s.recorder && !s.recorder->Finish(world.time().frameCount))
+        fail(fmt::format("The recording {} could not be written completely", s.options.record));
+    if (s.screenshotsFailed > 0)
+        fail(fmt::format("{} of the run's {} screenshots could not be written", s.screenshotsFailed,
+                         s.screenshotsFailed + s.screenshotsWritten));
     std::string why;
-    if (!GameManager::Instance().SaveBeforeExit(&why)) {
-        Log::Error("The last progress could not be saved: {0}", why);
-        ok = false;
-    }
+    if (!GameManager::Instance().SaveBeforeExit(&why)) fail("The last progress could not be saved: " + why);
     return ok ? 0 : 1;
 }
 

@@ -101,7 +101,8 @@ Options:
                          (default $XDG_DATA_HOME/zeltaorvo or ~/.local/share/zeltaorvo)
   --assets DIR           read the game's data from DIR instead of the built-in folder
   --log FILE             also write the log to FILE
-  --quiet                keep the log off the console (warnings and errors included)
+  --quiet                keep the log off the console (warnings and errors included; why a
+                         run ends with status 1 is still said in one line)
   --scene NAME           start in the scene NAME (splash_scene, main_scene, endless_scene)
   --scenario FILE        play the timed input events of FILE (see docs/scenario.md)
   --record FILE          write the input of this run to FILE as a scenario

@@ -143,6 +143,12 @@ TEST(Program, AFileThatFailsAtTheEndLeavesTheOthersWrittenAndExitsOne) {
     EXPECT_NE(run.output.find("1 of the run's 2 screenshots could not be written"), std::string::npos) << run.output;
     EXPECT_TRUE(std::filesystem::exists(data / "shots" / "taken.png"));
     EXPECT_GT(std::filesystem::file_size(data / "state.txt"), 0u) << "written although the statistics failed first";
+
+    // --quiet keeps the log off the console, not the reason for the status.
+    const ProgramRun quiet =
+        Program({"--headless", "--quiet", "--frames", "2", "--data-dir", dir + "/store", "--stats", "/dev/full"});
+    EXPECT_EQ(quiet.code, 1);
+    EXPECT_EQ(quiet.output, "zeltaorvo: The statistics /dev/full could not be written completely\n");
 }
 
 TEST(Program, ASecondGameOnAFolderInUseIsRefused) {
