@@ -335,19 +335,60 @@ void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[
     auto channel = [](std::uint32_t c, std::int32_t shift) { return static_cast<std::int64_t>((c >> shift) & 0xFFu); };
 
     // Each row's run of inside pixels, solved from the three edge functions (the same integers
-    // the per-pixel test would see), so only the covered pixels are visited.
+    // the per-pixel test would see), so only the covered pixels are visited. Each edge bounds the
+    // run from one side; the bound is kept as a quotient and remainder and stepped from row to
+    // row without dividing.
+    struct EdgeBound {
+        std::int32_t step = 0;      // the edge function's change per pixel to the right
+        std::int32_t need = 0;      // step * x >= need inside (used when step == 0)
+        std::int32_t inc = 0;       // how much `need` falls per row
+        std::int32_t q = 0, t = 0;  // the bound and its remainder
+        std::int32_t a = 0, b = 0;  // the row's change of the bound: inc = a * |step| + b
+    };
+    EdgeBound edges[3];
     const std::int32_t steps[3] = {d2d1y, d0d2y, d1d0y}, thresholds[3] = {-bias0, -bias1, -bias2};
+    const std::int32_t rows[3] = {w0Row, w1Row, w2Row}, rowIncs[3] = {d1d2x, d2d0x, d0d1x};
+    for (std::int32_t e = 0; e < 3; ++e) {
+        EdgeBound& g = edges[e];
+        g.step = steps[e];
+        g.need = thresholds[e] - rows[e];
+        g.inc = rowIncs[e];
+        if (g.step > 0) {  // x >= ceil(need / step)
+            g.q = CeilDiv(g.need, g.step);
+            g.t = g.q * g.step - g.need;
+            g.a = FloorDiv(g.inc, g.step);
+            g.b = g.inc - g.a * g.step;
+        } else if (g.step < 0) {  // x <= floor(-need / -step)
+            const std::int32_t size = -g.step;
+            g.q = FloorDiv(-g.need, size);
+            g.t = -g.need - g.q * size;
+            g.a = FloorDiv(g.inc, size);
+            g.b = g.inc - g.a * size;
+        }
+    }
     for (std::int32_t y = 0; y < box.h; ++y, w0Row += d1d2x, w1Row += d2d0x, w2Row += d0d1x) {
-        const std::int32_t rows[3] = {w0Row, w1Row, w2Row};
         std::int32_t first = 0, last = box.w - 1;
-        for (std::int32_t e = 0; e < 3; ++e) {
-            const std::int32_t need = thresholds[e] - rows[e];  // step * x >= need
-            if (steps[e] > 0)
-                first = std::max(first, CeilDiv(need, steps[e]));
-            else if (steps[e] < 0)
-                last = std::min(last, FloorDiv(-need, -steps[e]));
-            else if (need > 0)
-                last = -1;
+        for (EdgeBound& g : edges) {
+            if (g.step > 0) {
+                first = std::max(first, g.q);
+                g.t += g.b;
+                g.q -= g.a;
+                if (g.t >= g.step) {
+                    g.t -= g.step;
+                    --g.q;
+                }
+            } else if (g.step < 0) {
+                last = std::min(last, g.q);
+                g.t += g.b;
+                g.q += g.a;
+                if (g.t >= -g.step) {
+                    g.t += g.step;
+                    ++g.q;
+                }
+            } else {
+                if (g.need > 0) last = -1;
+                g.need -= g.inc;
+            }
         }
         if (first > last) continue;
         std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(box.y + y) * dst.pitch + box.x;
@@ -369,6 +410,14 @@ void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[
             remainder[c] = value - quotient[c] * area;
             stepQuotient[c] = FloorDiv<std::int64_t>(step, area);
             stepRemainder[c] = step - stepQuotient[c] * area;
+        }
+        if ((stepQuotient[0] | stepQuotient[1] | stepQuotient[2] | stepQuotient[3] | stepRemainder[0] |
+             stepRemainder[1] | stepRemainder[2] | stepRemainder[3]) == 0) {
+            // Shaded across the rows only (a vertical gradient): one colour along this row.
+            std::uint32_t color = 0;
+            for (std::int32_t c = 0; c < 4; ++c) color |= static_cast<std::uint32_t>(quotient[c] & 0xFF) << (8 * c);
+            FillSpan(row + x0, x1 - x0, color, op);
+            continue;
         }
         for (std::int32_t x = x0; x < x1; ++x) {
             std::uint32_t color = 0;

@@ -178,6 +178,12 @@ TEST(DirectDraw, ShapesMatchTheSoftwareRenderer) {
             const Rgba8 shades[] = {color(alpha), color(255), color(0)};
             const std::int32_t indices[] = {0, 1, 2};
             draw.FillTriangles(corners, indices, shades, blend);
+            // A gradient from top to bottom, one colour along each row.
+            const Vec2 band[] = {
+                {at.y, at.x}, {at.y + 90.0f, at.x}, {at.y + 90.0f, at.x + 45.0f}, {at.y, at.x + 45.0f}};
+            const Rgba8 bandShades[] = {shades[0], shades[0], shades[1], shades[1]};
+            const std::int32_t bandIndices[] = {0, 1, 2, 0, 2, 3};
+            draw.FillTriangles(band, bandIndices, bandShades, blend);
             // Opaque drawing replaces what is there, alpha and all.
             if (i % 7 == 0) draw.FillRoundedRect({at.y, at.x, 60.0f, 30.0f}, 9.0f, color(120), BlendMode::Opaque);
         }
