@@ -9,7 +9,7 @@
 namespace zo {
 namespace {
 
-constexpr std::size_t kScreensKept = 2;  // the byte budget: a screen's pixels this many times
+constexpr std::size_t kScreensKept = 1;  // the byte budget: a screen's pixels this many times
 constexpr std::size_t kLeastByteBudget = 2u << 20;
 
 }  // namespace

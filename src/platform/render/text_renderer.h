@@ -6,9 +6,10 @@
 /// texture kept in a least-recently-used cache bounded both in entries and in bytes, so a score that
 /// changes every frame costs one small texture per new value and never grows the cache past its
 /// bounds. The byte bound matters most: a big outlined score takes some 40 KB, and a cache full of
-/// old scores would otherwise hold megabytes for nothing. It follows the target's size: the texts
-/// a screen shows, their outlines included, fit in its pixels twice over, so the cache holds
-/// twice a screen's pixels (never less than 2 MiB, never more than the bound it was made with).
+/// old scores would otherwise hold megabytes for nothing. It follows the target's size: a
+/// screen's pixels (never less than 2 MiB, never more than the bound it was made with). The texts
+/// one screen shows take far less than its area, outlines included (the main menu's two dozen
+/// take under half of it), so the old scores are what goes.
 /// Textures carry their colour, so drawing them is a plain copy (a tinted copy costs the software
 /// renderer about five times as much).
 #include <SDL.h>

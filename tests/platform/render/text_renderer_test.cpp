@@ -129,10 +129,10 @@ TEST(TextCacheBudget, FollowsTheTargetsSizeWithinItsBounds) {
         std::size_t made, fitted;
     };
     const Case cases[] = {
-        {540, 960, 8u << 20, 2u * 4u * 540u * 960u},  // two screens of pixels
-        {200, 200, 8u << 20, 2u << 20},               // never less than 2 MiB
-        {200, 200, 100'000, 100'000},                 // nor more than the cache was made with
-        {1920, 1080, 8u << 20, 8u << 20},
+        {720, 1280, 8u << 20, 4u * 720u * 1280u},  // a screen's pixels
+        {540, 960, 8u << 20, 2u << 20},            // never less than 2 MiB
+        {200, 200, 100'000, 100'000},              // nor more than the cache was made with
+        {1920, 1200, 8u << 20, 8u << 20},
     };
     std::string error;
     const auto files = FindFontFiles("", &error);
