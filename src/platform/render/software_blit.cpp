@@ -238,10 +238,13 @@ void BlendCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std
 #if defined(__SSE2__)
         for (; i + 4 <= from.w; i += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcRow + i));
-            const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128()));
-            if (clear == 0xFFFF) continue;
+            const __m128i alpha = _mm_srli_epi32(s, 24);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) continue;  // all clear
             auto* at = reinterpret_cast<__m128i*>(row + i);
-            _mm_storeu_si128(at, BlendFour(_mm_loadu_si128(at), s));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF)
+                _mm_storeu_si128(at, s);  // all opaque: they replace the target
+            else
+                _mm_storeu_si128(at, BlendFour(_mm_loadu_si128(at), s));
         }
 #endif
         for (; i < from.w; ++i) row[i] = BlendPixel(row[i], srcRow[i]);
