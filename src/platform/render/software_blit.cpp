@@ -283,11 +283,30 @@ void FillSpan(std::uint32_t* row, std::int32_t count, std::uint32_t argb, PixelO
     const bool additive = op == PixelOp::Add;
     std::int32_t i = 0;
 #if defined(__SSE2__)
-    const __m128i color = _mm_set1_epi32(static_cast<int>(argb));
-    for (; i + 4 <= count; i += 4) {
-        auto* at = reinterpret_cast<__m128i*>(row + i);
-        const __m128i d = _mm_loadu_si128(at);
-        _mm_storeu_si128(at, additive ? AddFour(d, color) : BlendFour(d, color));
+    // One colour: its part of the sum is worked out once (the same arithmetic as Add/BlendFour).
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i color16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(argb)), zero);
+    if (additive) {
+        const __m128i premultiplied = Premultiplied(color16);
+        const __m128i added = _mm_packus_epi16(premultiplied, premultiplied);
+        for (; i + 4 <= count; i += 4) {
+            auto* at = reinterpret_cast<__m128i*>(row + i);
+            _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), added));
+        }
+    } else {
+        const __m128i alpha = AlphaLanes(color16);
+        const __m128i sourceWeight = _mm_or_si128(alpha, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
+        const __m128i source = _mm_srli_epi16(_mm_mullo_epi16(color16, sourceWeight), 8);
+        const __m128i targetWeight = _mm_xor_si128(alpha, _mm_set1_epi16(255));
+        for (; i + 4 <= count; i += 4) {
+            auto* at = reinterpret_cast<__m128i*>(row + i);
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i lo =
+                _mm_add_epi16(source, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), targetWeight), 8));
+            const __m128i hi =
+                _mm_add_epi16(source, _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), targetWeight), 8));
+            _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+        }
     }
 #endif
     for (; i < count; ++i) row[i] = additive ? AddPixel(row[i], argb) : BlendPixel(row[i], argb);
