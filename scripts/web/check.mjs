@@ -129,16 +129,18 @@ class Check {
     return { firstFrame, from };
   }
 
-  /// The frames the page runs per second over `ms`, measured from the program's frame count, and
-  /// the milliseconds each of them took on average.
+  /// The frames the page runs per second over `ms`, measured from the program's frame count, the
+  /// milliseconds each of them took on average, the longest of them, and the milliseconds a frame
+  /// spent on average making music ahead of need (the page has no threads).
   async framesPerSecond(ms, during = async () => sleep(ms)) {
-    const read = () => this.browser.evaluate('[Module._zo_frames_run(), Module._zo_frames_busy_ms()]');
-    const [f0, busy0] = await read();
+    const read = () => this.browser.evaluate('[Module._zo_frames_run(), Module._zo_frames_busy_ms(), Module._zo_frames_longest_ms(), Module._zo_frames_music_ms()]');
+    const [f0, busy0, , music0] = await read();
     const t0 = Date.now();
     await during();
-    const [f1, busy1] = await read();
+    const [f1, busy1, longest, music1] = await read();
     const fps = (f1 - f0) / ((Date.now() - t0) / 1000);
-    return `${fps.toFixed(1)} frames/s, ${((busy1 - busy0) / Math.max(1, f1 - f0)).toFixed(2)} ms a frame`;
+    const frames = Math.max(1, f1 - f0);
+    return `${fps.toFixed(1)} frames/s, ${((busy1 - busy0) / frames).toFixed(2)} ms a frame (longest ${longest.toFixed(1)} ms, music ${((music1 - music0) / frames).toFixed(2)} ms a frame)`;
   }
 
   /// A finger on the touch screen, swept left and right over the field: the ship follows it and
@@ -258,6 +260,8 @@ class Check {
     await this.browser.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
     await sleep(1000);
     await this.screenshot('9-landscape-1280x720');
+    // The music never had to wait for a piece made between frames.
+    this.figures.musicGapFrames = await this.browser.evaluate('Module._zo_music_gap_frames()');
     if (this.errors.length) throw new Error(this.errors[0]);
   }
 }

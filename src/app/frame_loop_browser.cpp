@@ -20,8 +20,10 @@ namespace {
 struct BrowserLoop {
     std::unique_ptr<GameApp> app;
     double lastCallMs = 0.0;
-    double owedMs = 0.0;  // the time that has come since the last frame, up to one frame
-    double busyMs = 0.0;  // the time spent in frames so far
+    double owedMs = 0.0;     // the time that has come since the last frame, up to one frame
+    double busyMs = 0.0;     // the time spent in frames so far, making music between them included
+    double longestMs = 0.0;  // the longest of them
+    double musicMs = 0.0;    // the time spent making music between frames so far
 };
 
 BrowserLoop* g_loop = nullptr;
@@ -29,6 +31,9 @@ BrowserLoop* g_loop = nullptr;
 constexpr double kFrameMs = 1000.0 * kFrameSeconds;
 // A refresh this much before a frame is due still runs it: a 60 Hz screen's refreshes jitter.
 constexpr double kEarlyMs = 2.0;
+// A frame that took no more than this leaves time to make a piece of music before the next one
+// (a piece takes a few milliseconds); after a longer one only a piece due now is made.
+constexpr double kSpareAfterMs = kFrameMs / 2.0;
 
 // Ends the run: stops the calls and tells the page how it ended (the page shows and logs the
 // error). The app stays, unused, as the page does.
@@ -63,7 +68,14 @@ void OneFrame(void*) {
     if (loop.owedMs < kFrameMs - kEarlyMs) return;
     loop.owedMs = std::max(0.0, loop.owedMs - kFrameMs);
     RunOneFrame(*loop.app);
-    loop.busyMs += emscripten_get_now() - now;
+    // The audio callback runs on this thread too, and must never make music itself: the next
+    // piece is made here, ahead of need, in the time the frame left.
+    const double framed = emscripten_get_now();
+    loop.app->MakeSoundAhead(framed - now <= kSpareAfterMs);
+    const double done = emscripten_get_now();
+    loop.musicMs += done - framed;
+    loop.busyMs += done - now;
+    loop.longestMs = std::max(loop.longestMs, done - now);
 }
 
 }  // namespace
@@ -88,3 +100,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE double zo_frames_run() {
 /// The milliseconds spent in those frames (the check's figure of how much of each 1/60 s the
 /// game uses).
 extern "C" EMSCRIPTEN_KEEPALIVE double zo_frames_busy_ms() { return zo::g_loop ? zo::g_loop->busyMs : 0.0; }
+
+/// The longest of those frames in ms so far, making music after it included; reading it starts
+/// the next measure afresh.
+extern "C" EMSCRIPTEN_KEEPALIVE double zo_frames_longest_ms() {
+    if (!zo::g_loop) return 0.0;
+    const double longest = zo::g_loop->longestMs;
+    zo::g_loop->longestMs = 0.0;
+    return longest;
+}
+
+/// Frames of silence the music has played in place of pieces not made in time (none, normally).
+extern "C" EMSCRIPTEN_KEEPALIVE double zo_music_gap_frames() {
+    return zo::g_loop ? static_cast<double>(zo::g_loop->app->SoundGapFrames()) : 0.0;
+}
+
+/// The milliseconds of them spent making music ahead of need.
+extern "C" EMSCRIPTEN_KEEPALIVE double zo_frames_music_ms() { return zo::g_loop ? zo::g_loop->musicMs : 0.0; }

@@ -278,6 +278,16 @@ bool GameApp::IsHeadless() const { return _state->options.headless; }
 
 std::int64_t GameApp::FramesRun() const { return _state->runtime->world().time().frameCount; }
 
+bool GameApp::MakeSoundAhead(bool spareTime) {
+    AudioDevice* audio = _state->runtime->audio();
+    return audio != nullptr && audio->MakeStreamsAhead(spareTime);
+}
+
+std::int64_t GameApp::SoundGapFrames() const {
+    const AudioDevice* audio = _state->runtime->audio();
+    return audio != nullptr ? audio->StreamGapFrames() : 0;
+}
+
 int GameApp::Finish() {
     State& s = *_state;
     World& world = s.runtime->world();

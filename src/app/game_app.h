@@ -37,6 +37,12 @@ public:
     bool IsHeadless() const;
     /// The frames run so far.
     std::int64_t FramesRun() const;
+    /// Between frames where there are no threads: makes a step of the music ahead of need (at
+    /// most one short piece). With `spareTime` false (the frame used its time) only a piece due
+    /// now is made. Whether any work was done; nothing is due where the music has threads.
+    bool MakeSoundAhead(bool spareTime);
+    /// Frames of silence the music has played in place of pieces not made in time.
+    std::int64_t SoundGapFrames() const;
     /// After the last frame: writes the run's figures and recording. The process exit code.
     int Finish();
 

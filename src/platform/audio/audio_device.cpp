@@ -17,6 +17,8 @@ void AudioDevice::SetPaused(bool paused) { _mixer->SetPaused(paused); }
 bool AudioDevice::IsPaused() const { return _mixer->IsPaused(); }
 std::int32_t AudioDevice::OneShotsPlaying() const { return _mixer->OneShotsPlaying(0); }
 std::int64_t AudioDevice::MixedFrames() const { return _mixer->MixedFrames(); }
+bool AudioDevice::MakeStreamsAhead(bool spareTime) { return _mixer->MakeStreamsAhead(spareTime); }
+std::int64_t AudioDevice::StreamGapFrames() const { return _mixer->StreamGapFrames(); }
 
 bool AudioDevice::WaitForMixedFrames(std::int64_t frames, std::chrono::milliseconds timeout) const {
     if (!_mixer->IsOpen()) return false;

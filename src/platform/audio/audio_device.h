@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/audio/clip_stream.h"
 #include "platform/audio/mix_capture.h"
 
 namespace zo {
@@ -42,6 +43,9 @@ struct AudioDeviceOptions {
     std::int32_t bufferFrames = 1024;
     /// Channels for overlapping one-shot sounds; when all are busy the oldest one is cut.
     std::int32_t oneShotChannels = 32;
+    /// How streamed clips (the music) make their next pieces: on a thread each, or by
+    /// MakeStreamsAhead() (where there are no threads).
+    StreamMaking streamMaking = kDefaultStreamMaking;
 };
 
 class AudioDevice {
@@ -66,6 +70,15 @@ public:
 
     /// How many one-shots are sounding right now, over all voices.
     std::int32_t OneShotsPlaying() const;
+
+    /// Streams made by pump (AudioDeviceOptions::streamMaking): makes a step of the pieces ahead
+    /// of each streamed clip that plays, at most one piece each; with `spareTime` false (the
+    /// frame used its time) only for a stream whose next piece is not made yet. The mixer never
+    /// makes a piece: one still missing when it is due is replaced by silence until it is made.
+    /// Whether any work was done. Does nothing for streams made on threads.
+    bool MakeStreamsAhead(bool spareTime);
+    /// Frames of silence played so far in place of stream pieces not made in time.
+    std::int64_t StreamGapFrames() const;
 
     /// Frames the mixer has produced since the device opened.
     std::int64_t MixedFrames() const;

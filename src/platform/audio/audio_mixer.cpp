@@ -72,7 +72,8 @@ struct Mixer::StreamPlay {
     StreamCursor cursor;
     std::unique_ptr<LoadedChunk> playing, previous;
     std::atomic<bool> ended{false};  // played through: nothing follows the last piece
-    StreamPlay(std::shared_ptr<const ClipStream> stream, bool loop) : cursor(std::move(stream), loop) {}
+    StreamPlay(std::shared_ptr<const ClipStream> stream, bool loop, StreamMaking making)
+        : cursor(std::move(stream), loop, making) {}
 };
 
 Mixer::Mixer(const AudioDeviceOptions& options) {
@@ -129,6 +130,12 @@ bool Mixer::Open(const AudioDeviceOptions& options) {
     _sampleRate = rate;
     _channelCount = channels;
     _oneShotChannels = std::max(1, options.oneShotChannels);
+    _streamMaking = options.streamMaking;
+    // 10 ms: a late piece starts at most that long after it is made.
+    _silenceFrames = std::max(1, rate / 100);
+    _silence = std::make_unique<LoadedChunk>();
+    _silence->pcm.assign(static_cast<std::size_t>(_silenceFrames * channels) * sizeof(std::int16_t), 0);
+    _silence->chunk = Mix_QuickLoad_RAW(_silence->pcm.data(), static_cast<Uint32>(_silence->pcm.size()));
     EnsureChannels(_oneShotChannels + kVoiceChannelBatch);
     // No line on success: a windowed run and its headless replay must log the same lines.
     Mix_SetPostMix(&PostMix, this);
@@ -149,6 +156,7 @@ Mixer::~Mixer() {
     g_openMixer.store(nullptr);
     streams.clear();
     _chunks.clear();
+    _silence.reset();
     Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     if (_ownsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -216,7 +224,7 @@ std::unique_ptr<Mixer::LoadedChunk> Mixer::LoadChunk(const AudioClip& clip) {
 }
 
 void Mixer::PlayStream(int c, const Voice& voice, const AudioClip& clip, bool loop) {
-    auto play = std::make_shared<StreamPlay>(clip.Stream(), loop);
+    auto play = std::make_shared<StreamPlay>(clip.Stream(), loop, _streamMaking);
     const std::shared_ptr<const AudioClip> first = play->cursor.Next();
     if (!first) return;
     play->playing = LoadChunk(*first);
@@ -262,6 +270,14 @@ void Mixer::ContinueStream(int channel) {
     if (it == _streams.end()) return;
     StreamPlay& play = *it->second;
     const std::shared_ptr<const AudioClip> next = play.cursor.Next();
+    if (!next && !play.cursor.Ended() && _silence->chunk != nullptr) {
+        // Made by pump, the next piece is late (the frames have had no time to spare for it):
+        // silence for a moment, then another look. Making it here would hold up the mixing
+        // (and, in a browser, the page) for as long as a piece takes, and glitch all the same.
+        Mix_PlayChannel(channel, _silence->chunk, 0);
+        _gapFrames.fetch_add(_silenceFrames, std::memory_order_relaxed);
+        return;
+    }
     std::unique_ptr<LoadedChunk> loaded = next ? LoadChunk(*next) : nullptr;
     if (!loaded || loaded->chunk == nullptr) {
         // The stream has played through (or its next piece cannot play): the channel stays
@@ -274,6 +290,21 @@ void Mixer::ContinueStream(int channel) {
     Mix_PlayChannel(channel, loaded->chunk, 0);
     play.previous = std::move(play.playing);
     play.playing = std::move(loaded);
+}
+
+bool Mixer::MakeStreamsAhead(bool spareTime) {
+    if (!_open || _streamMaking != StreamMaking::ByPump) return false;
+    // The plays are held here while their pieces are made, without the lock the audio thread
+    // takes: a play stopped meanwhile is let go afterwards.
+    std::vector<std::shared_ptr<StreamPlay>> plays;
+    {
+        const std::lock_guard lock(_streamsLock);
+        for (const auto& [channel, play] : _streams) plays.push_back(play);
+    }
+    bool worked = false;
+    for (const std::shared_ptr<StreamPlay>& play : plays)
+        if (spareTime || play->cursor.Starved()) worked = play->cursor.Pump() || worked;
+    return worked;
 }
 
 void Mixer::EnsureChannels(int count) {

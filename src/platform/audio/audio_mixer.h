@@ -51,6 +51,8 @@ public:
     bool IsPaused() const { return _paused; }
 
     std::int64_t MixedFrames() const { return _mixedFrames.load(std::memory_order_relaxed); }
+    bool MakeStreamsAhead(bool spareTime);
+    std::int64_t StreamGapFrames() const { return _gapFrames.load(std::memory_order_relaxed); }
     void BeginCapture(std::int64_t frames, CaptureStart start);
     std::optional<MixedAudio> EndCapture(std::chrono::milliseconds timeout);
 
@@ -108,6 +110,11 @@ private:
     std::int32_t _channelCount = 0;
     int _oneShotChannels = 0;
     bool _paused = false;
+    StreamMaking _streamMaking = kDefaultStreamMaking;
+    // What a stream plays while its next piece is late: a short stretch of silence.
+    std::unique_ptr<LoadedChunk> _silence;
+    std::int64_t _silenceFrames = 0;
+    std::atomic<std::int64_t> _gapFrames{0};
     std::uint32_t _nextVoice = 1;
     std::uint64_t _nextStart = 1;
     std::unordered_map<std::uint32_t, Voice> _voices;

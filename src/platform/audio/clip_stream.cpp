@@ -1,11 +1,8 @@
 #include "platform/audio/clip_stream.h"
 
-#include <chrono>
 #include <stdexcept>
 #include <utility>
 #include <vector>
-
-#include "platform/core/portability.h"
 
 namespace zo {
 
@@ -27,8 +24,10 @@ std::shared_ptr<const AudioClip> ClipStream::Opening() const {
     return _opening;
 }
 
+std::unique_ptr<PieceMaker> ClipStream::FromTop() const { return _start(); }
+
 std::unique_ptr<PieceMaker> ClipStream::AfterOpening(const std::atomic<bool>& stop) const {
-    std::unique_ptr<PieceMaker> maker = _start();
+    std::unique_ptr<PieceMaker> maker = FromTop();
     maker->Next(stop);
     return maker;
 }
@@ -51,34 +50,86 @@ AudioClip ClipStream::Whole(const std::string& name, std::int32_t passes) const 
     return AudioClip(name, opening->SampleRate(), channels, samples);
 }
 
-StreamCursor::StreamCursor(std::shared_ptr<const ClipStream> stream, bool loop)
-    : _stream(std::move(stream)), _loop(loop) {}
-
-StreamCursor::~StreamCursor() {
-    _stop.store(true);
-    // A piece being made on a thread ends early; one deferred (no threads) is never made.
-    if (_ahead.valid() && _ahead.wait_for(std::chrono::seconds(0)) != std::future_status::deferred) _ahead.wait();
+StreamCursor::StreamCursor(std::shared_ptr<const ClipStream> stream, bool loop, StreamMaking making)
+    : _stream(std::move(stream)), _loop(loop), _making(making), _ahead(making == StreamMaking::OnThread ? 1 : 2) {
+    if (_making == StreamMaking::OnThread) _thread = std::thread([this] { MakeOnThread(); });
 }
 
-void StreamCursor::MakeAhead() {
-    if (!_loop && _handedOut >= _stream->Pieces()) return;
-    _ahead = std::async(kTaskLaunch, [this] {
-        if (!_maker) _maker = _stream->AfterOpening(_stop);
-        return _maker->Next(_stop);
-    });
+StreamCursor::~StreamCursor() {
+    {
+        const std::lock_guard lock(_lock);
+        _stop.store(true);
+    }
+    _changed.notify_all();
+    // A piece being made ends early, at its next part.
+    if (_thread.joinable()) _thread.join();
+}
+
+bool StreamCursor::MoreDue() const {
+    return !_stop.load() && _ready.size() < _ahead && (_loop || _queued < _stream->Pieces());
+}
+
+void StreamCursor::MakeOnThread() {
+    for (;;) {
+        {
+            std::unique_lock lock(_lock);
+            _changed.wait(lock, [this] { return _stop.load() || MoreDue(); });
+            if (_stop.load()) return;
+        }
+        Pump();
+    }
+}
+
+bool StreamCursor::Pump() {
+    const std::lock_guard pumping(_pumping);
+    {
+        const std::lock_guard lock(_lock);
+        if (!MoreDue()) return false;
+    }
+    if (!_maker) {
+        // A step of its own: by pump the opening made again and the second piece would be two
+        // pieces' work in one frame.
+        _maker = _stream->FromTop();
+        _maker->Next(_stop);
+        ++_made;
+        return true;
+    }
+    auto piece = std::make_shared<const AudioClip>(_maker->Next(_stop));
+    if (_stop.load()) return false;
+    ++_made;
+    {
+        const std::lock_guard lock(_lock);
+        _ready.push_back(std::move(piece));
+        ++_queued;
+    }
+    _changed.notify_all();
+    return true;
 }
 
 std::shared_ptr<const AudioClip> StreamCursor::Next() {
-    if (!_loop && _handedOut >= _stream->Pieces()) return nullptr;
+    if (Ended()) return nullptr;
+    if (_handedOut.load() == 0) {
+        ++_handedOut;
+        return _stream->Opening();
+    }
     std::shared_ptr<const AudioClip> piece;
-    if (_handedOut == 0) {
-        piece = _stream->Opening();
-    } else {
-        piece = std::make_shared<const AudioClip>(_ahead.get());
+    {
+        std::unique_lock lock(_lock);
+        if (_making == StreamMaking::OnThread) _changed.wait(lock, [this] { return _stop.load() || !_ready.empty(); });
+        if (_ready.empty()) return nullptr;
+        piece = std::move(_ready.front());
+        _ready.pop_front();
     }
     ++_handedOut;
-    MakeAhead();
+    _changed.notify_all();  // room for the next one
     return piece;
+}
+
+bool StreamCursor::Ended() const { return !_loop && _handedOut.load() >= _stream->Pieces(); }
+
+bool StreamCursor::Starved() const {
+    const std::lock_guard lock(_lock);
+    return _ready.empty() && (_loop || _queued < _stream->Pieces());
 }
 
 }  // namespace zo
