@@ -272,6 +272,9 @@ private:
     /// A copy of `original` had to be made anew: once its copies are known to come back, puts
     /// spare copies in its pool so that the next few new highs of live copies need none.
     void GrowPool_(const GameObject& original);
+    /// Room in the live component lists for `copies` more copies like `copy`, so that waking the
+    /// pool's spares registers their components without growing a list.
+    void ReserveLiveLists_(GameObject& copy, std::size_t copies);
     bool ResetFromTemplate_(GameObject& copy, const GameObject& original,
                             std::vector<std::pair<const GameObject*, GameObject*>>& map);
     void RemapReferences_(const std::vector<std::pair<const GameObject*, GameObject*>>& map);

@@ -106,6 +106,30 @@ void World::GrowPool_(const GameObject& original) {
         pool.copies.emplace_back(spare);
     }
     pool.made += spares;
+    if (spares > 0) ReserveLiveLists_(*pool.copies.back(), spares);
+}
+
+void World::ReserveLiveLists_(GameObject& copy, std::size_t copies) {
+    std::vector<std::pair<std::uint32_t, std::size_t>> perType;  // type id, components of it in one copy
+    std::size_t updaters = 0;
+    ForEachInHierarchy(copy, [&](GameObject& o) {
+        for (const auto& c : o._components) {
+            const TypeInfo& type = c->GetType();
+            const auto it =
+                std::find_if(perType.begin(), perType.end(), [&](const auto& p) { return p.first == type.id; });
+            if (it == perType.end())
+                perType.emplace_back(type.id, 1);
+            else
+                ++it->second;
+            if (type.hasUpdate) ++updaters;
+        }
+    });
+    for (const auto& [id, count] : perType) {
+        if (id >= _byType.size()) _byType.resize(id + 1);
+        std::vector<Component*>& list = _byType[id];
+        list.reserve(list.size() + count * copies);
+    }
+    _updaters.reserve(_updaters.size() + updaters * copies);
 }
 
 namespace {
