@@ -4,15 +4,18 @@
 #
 #   scripts/perf.sh [--quick] [--heaptrack]
 #
-# Everything runs on one core (taskset -c 0) from the release preset, which the script builds.
+# Everything runs on one core (taskset -c 0; PERF_CPU picks another, for a machine whose core 0
+# is busy) from the release preset, which the script builds.
 # Times are medians of several runs; the machine may be shared, so compare one table with another
 # taken at a quiet moment. --quick plays one minute instead of the ten-minute game; --heaptrack
-# also records the heap of one start-up (what holds the memory) with heaptrack, installing it when
-# it is missing, and prints its summary. BUILD_DIR is the build folder (default build/release).
+# also plays the game once more under heaptrack, installing it when it is missing, and prints what
+# holds the memory at the heap's peak, grouped by holder (scripts/heap_holders.py).
+# BUILD_DIR is the build folder (default build/release).
 #
 # Figures:
 #   first frame        ms from launching the process to the end of its first frame (--frames 1,
 #                      the `startup` record of --stats); floor: launching `zeltaorvo --version`
+#   start-up peak RSS  the largest resident set of one such run; floor: `zeltaorvo --version`
 #   game peak RSS      the largest resident set of a headless autopilot game of ten minutes;
 #                      floor: the resident set of `zeltaorvo --version`
 #   game frame         mean wall time of a frame of that game, drawn by the software renderer
@@ -37,12 +40,13 @@ seconds=600
 [ "$quick" = 1 ] && { runs=3; seconds=60; }
 
 cmake --preset release -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target zeltaorvo draw_bench game_bench >/dev/null
+cmake --build "$build" -j 6 --target zeltaorvo draw_bench game_bench >/dev/null
 game=$build/src/app/zeltaorvo
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME="$work/cache"
-one_core() { taskset -c 0 "$@"; }
+cpu=${PERF_CPU:-0}
+one_core() { taskset -c "$cpu" "$@"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Start-up. One run first so that the disk cache (and any cache of ours) is warm.
@@ -58,10 +62,12 @@ for _ in $(seq "$runs"); do
   end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }'
 done | median >"$work/launch"
-/usr/bin/time -f %M -o "$work/version_rss" taskset -c 0 "$game" --version >/dev/null
+/usr/bin/time -f %M -o "$work/version_rss" taskset -c "$cpu" "$game" --version >/dev/null
+/usr/bin/time -f %M -o "$work/start_rss" taskset -c "$cpu" "$game" --headless --frames 1 --quiet \
+  --data-dir "$work/data" >/dev/null
 
 # The game: a headless autopilot game through the real screens, drawn every frame.
-/usr/bin/time -f %M -o "$work/game_rss" taskset -c 0 "$game" --headless --autopilot --seconds "$seconds" --quiet \
+/usr/bin/time -f %M -o "$work/game_rss" taskset -c "$cpu" "$game" --headless --autopilot --seconds "$seconds" --quiet \
   --data-dir "$work/game-data" --stats "$work/game.txt" --stats-every 600 >/dev/null
 # Mean of the samples' frame times inside the game, skipping its first ten seconds (warm-up).
 awk '/^sample/ && / at=tick / && / scene=endless_scene / {
@@ -93,6 +99,7 @@ def row(figure, value, unit, goal, floor=None, note=""):
     floor_text = f"{floor:.2f} {unit}" if floor else "-"
     rows.append((figure, f"{value:.2f} {unit}", f"<= {goal:g} {unit}", floor_text, ratio, met, note))
 row("first frame (median)", read("first_frame"), "ms", 80, read("launch"))
+row("start-up peak RSS", read("start_rss") / 1024, "MB", 48, read("version_rss") / 1024)
 row("game peak RSS", read("game_rss") / 1024, "MB", 48, read("version_rss") / 1024)
 row("game frame, drawn", read("game_frame"), "ms", 0.7)
 busy = bench("draw.json", "BM_DrawFrame")
@@ -115,7 +122,7 @@ if [ "$heap" = 1 ]; then
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends heaptrack >/dev/null
   fi
-  heaptrack -o "$work/heap" "$game" --headless --frames 1 --quiet --data-dir "$work/data" >/dev/null
-  heaptrack_print -f "$work"/heap.*zst | sed -n '/^MOST MEMORY CONSUMED/,/^MOST TEMPORARY/p' | head -60
-  heaptrack_print -f "$work"/heap.*zst | tail -12
+  heaptrack -o "$work/heap" "$game" --headless --autopilot --seconds "$seconds" --quiet --data-dir "$work/heap-data" >/dev/null
+  heaptrack_print -f "$work"/heap.*zst --flamegraph-cost-type peak -F "$work/peak.txt" | tail -6
+  python3 scripts/heap_holders.py "$work/peak.txt"
 fi
