@@ -210,7 +210,31 @@ void StretchedPart(const PixelTarget& dst, std::int32_t x, std::int32_t y, const
             src + static_cast<std::ptrdiff_t>(from.y + static_cast<std::int32_t>(posY >> 16)) * srcPitch + from.x;
         std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(y + j) * dst.pitch + x;
         std::uint32_t posX = incX / 2u + static_cast<std::uint32_t>(part.x) * incX;
-        for (std::int32_t i = 0; i < part.w; ++i, posX += incX) {
+        std::int32_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i modulate16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(modulate)), zero);
+        for (; i + 4 <= part.w; i += 4) {
+            const std::uint32_t s0 = srcRow[posX >> 16], s1 = srcRow[(posX + incX) >> 16],
+                                s2 = srcRow[(posX + 2 * incX) >> 16], s3 = srcRow[(posX + 3 * incX) >> 16];
+            posX += 4 * incX;
+            if (((s0 | s1 | s2 | s3) >> 24) == 0) continue;  // clear texels change nothing
+            const __m128i texels =
+                _mm_set_epi32(static_cast<int>(s3), static_cast<int>(s2), static_cast<int>(s1), static_cast<int>(s0));
+            auto* at = reinterpret_cast<__m128i*>(row + i);
+            const __m128i d = _mm_loadu_si128(at);
+            if (plain) {
+                _mm_storeu_si128(at, additive ? AddFour(d, texels) : BlendFour(d, texels));
+                continue;
+            }
+            const __m128i lo =
+                ModulatedTwo(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(texels, zero), modulate16, additive);
+            const __m128i hi =
+                ModulatedTwo(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(texels, zero), modulate16, additive);
+            _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; i < part.w; ++i, posX += incX) {
             const std::uint32_t s = srcRow[posX >> 16];
             if (!plain)
                 row[i] = ModulatedPixel(row[i], s, modulate, additive);
