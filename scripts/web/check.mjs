@@ -131,16 +131,16 @@ class Check {
 
   /// The frames the page runs per second over `ms`, measured from the program's frame count, the
   /// milliseconds each of them took on average, the longest of them, and the milliseconds a frame
-  /// spent on average making music ahead of need (the page has no threads).
+  /// spent making music ahead of need (the page has no threads), on average and at most.
   async framesPerSecond(ms, during = async () => sleep(ms)) {
-    const read = () => this.browser.evaluate('[Module._zo_frames_run(), Module._zo_frames_busy_ms(), Module._zo_frames_longest_ms(), Module._zo_frames_music_ms()]');
+    const read = () => this.browser.evaluate('[Module._zo_frames_run(), Module._zo_frames_busy_ms(), Module._zo_frames_longest_ms(), Module._zo_frames_music_ms(), Module._zo_music_longest_ms()]');
     const [f0, busy0, , music0] = await read();
     const t0 = Date.now();
     await during();
-    const [f1, busy1, longest, music1] = await read();
+    const [f1, busy1, longest, music1, longestMusic] = await read();
     const fps = (f1 - f0) / ((Date.now() - t0) / 1000);
     const frames = Math.max(1, f1 - f0);
-    return `${fps.toFixed(1)} frames/s, ${((busy1 - busy0) / frames).toFixed(2)} ms a frame (longest ${longest.toFixed(1)} ms, music ${((music1 - music0) / frames).toFixed(2)} ms a frame)`;
+    return `${fps.toFixed(1)} frames/s, ${((busy1 - busy0) / frames).toFixed(2)} ms a frame (longest ${longest.toFixed(1)} ms, music ${((music1 - music0) / frames).toFixed(2)} ms a frame, at most ${longestMusic.toFixed(1)} ms)`;
   }
 
   /// A finger on the touch screen, swept left and right over the field: the ship follows it and

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "app/frame_loop.h"
 #include "platform/core/time.h"
@@ -24,6 +25,7 @@ struct BrowserLoop {
     double busyMs = 0.0;     // the time spent in frames so far, making music between them included
     double longestMs = 0.0;  // the longest of them
     double musicMs = 0.0;    // the time spent making music between frames so far
+    double longestMusicMs = 0.0;
 };
 
 BrowserLoop* g_loop = nullptr;
@@ -74,6 +76,7 @@ void OneFrame(void*) {
     loop.app->MakeSoundAhead(framed - now <= kSpareAfterMs);
     const double done = emscripten_get_now();
     loop.musicMs += done - framed;
+    loop.longestMusicMs = std::max(loop.longestMusicMs, done - framed);
     loop.busyMs += done - now;
     loop.longestMs = std::max(loop.longestMs, done - now);
 }
@@ -101,13 +104,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE double zo_frames_run() {
 /// game uses).
 extern "C" EMSCRIPTEN_KEEPALIVE double zo_frames_busy_ms() { return zo::g_loop ? zo::g_loop->busyMs : 0.0; }
 
-/// The longest of those frames in ms so far, making music after it included; reading it starts
-/// the next measure afresh.
+/// The longest of those frames in ms so far, making music after it included, and the longest
+/// time spent making music after one of them; reading one starts its next measure afresh.
 extern "C" EMSCRIPTEN_KEEPALIVE double zo_frames_longest_ms() {
-    if (!zo::g_loop) return 0.0;
-    const double longest = zo::g_loop->longestMs;
-    zo::g_loop->longestMs = 0.0;
-    return longest;
+    return zo::g_loop ? std::exchange(zo::g_loop->longestMs, 0.0) : 0.0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double zo_music_longest_ms() {
+    return zo::g_loop ? std::exchange(zo::g_loop->longestMusicMs, 0.0) : 0.0;
 }
 
 /// Frames of silence the music has played in place of pieces not made in time (none, normally).

@@ -2,11 +2,13 @@
 // sections of eight bars: the groove (four-on-the-floor drums, a galloping bass, a sixteenth-
 // note arpeggio with a ping-pong echo, a pumping pad), the lead (a melody over it), the
 // breakdown (no kick, the bass held, the pad opened up, a snare roll building back) and the
-// reprise (everything, the lead an octave higher). It is made a bar at a time as it plays.
+// reprise (everything, the lead an octave higher). It is made a piece (a bar, or less) at a time as
+// it plays.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 #include "platform/audio/clip_recipes.h"
 #include "platform/audio/clip_stream.h"
@@ -268,8 +270,9 @@ constexpr float kMasterGain = 0.48f;
 
 class GameMusic final : public PieceMaker {
 public:
-    explicit GameMusic(float rate)
+    GameMusic(float rate, std::int32_t stepsPerPiece)
         : _grid{kBpm, kBars, rate},
+          _stepsPerPiece(stepsPerPiece),
           _score(std::make_shared<const Score>(Compose())),
           _pump(std::make_shared<const std::vector<float>>(PumpCurve(_grid.FrameOf(4.0f), rate))),
           _kick(std::make_shared<const Samples>(Kick(rate))),
@@ -282,22 +285,24 @@ public:
 
     AudioClip Next(const std::atomic<bool>& stop) override {
         const float rate = _grid.sampleRate;
-        const std::int32_t bar = _bar;
-        _bar = (_bar + 1) % kBars;
+        const std::int32_t first = _piece * _stepsPerPiece, bar = first / kSteps;
+        _piece = (_piece + 1) % (kBars * kSteps / _stepsPerPiece);
         const PieceSpan span =
-            PieceSpan::Of(_grid, static_cast<float>(bar * kSteps), static_cast<float>((bar + 1) * kSteps));
+            PieceSpan::Of(_grid, static_cast<float>(first), static_cast<float>(first + _stepsPerPiece));
         const auto frames = static_cast<std::size_t>(span.frames);
         const Score& score = *_score;
 
-        // The pump over the bar: one curve from each beat's first frame on.
+        // The pump over the piece: one curve from each beat's first frame on (a piece shorter than
+        // a beat starts inside one).
         Samples pump(frames, 1.0f);
         if (HasKick(bar))
-            for (std::int32_t beat = 0; beat < 4; ++beat) {
-                const float step = static_cast<float>(bar * kSteps + 4 * beat);
-                const auto from = static_cast<std::size_t>(_grid.FrameOf(step) - span.start);
-                const auto to = static_cast<std::size_t>(_grid.FrameOf(step + 4.0f) - span.start);
-                for (std::size_t k = from; k < to && k < frames; ++k)
-                    pump[k] = (*_pump)[std::min(_pump->size() - 1, k - from)];
+            for (std::int32_t beat = first / 4; beat * 4 < first + _stepsPerPiece; ++beat) {
+                const auto step = static_cast<float>(4 * beat);
+                const std::int64_t from = _grid.FrameOf(step) - span.start;
+                const std::int64_t to = std::min<std::int64_t>(_grid.FrameOf(step + 4.0f) - span.start, span.frames);
+                for (std::int64_t k = std::max<std::int64_t>(from, 0); k < to; ++k)
+                    pump[static_cast<std::size_t>(k)] =
+                        (*_pump)[std::min(_pump->size() - 1, static_cast<std::size_t>(k - from))];
             }
         // Each part is rendered and mixed in before the next, so one part's samples are held at a time.
         Stereo mix(span.frames);
@@ -338,10 +343,12 @@ public:
 
         // The pad holds the bar's chord (its lowest three tones).
         const PadSound sound{{0.08f, 0.4f, 0.7f, 0.3f}, 1.0046f, 1600.0f};
-        const auto& tones = ChordOf(bar).tones;
-        const Stereo chord = PadChord({tones[0], tones[1], tones[2]}, _grid.FrameOf(16.0f), sound, rate);
-        _padLeft.Add(chord.left, 0, 1.0f);
-        _padRight.Add(chord.right, 0, 1.0f);
+        if (first % kSteps == 0) {
+            const auto& tones = ChordOf(bar).tones;
+            const Stereo chord = PadChord({tones[0], tones[1], tones[2]}, _grid.FrameOf(16.0f), sound, rate);
+            _padLeft.Add(chord.left, 0, 1.0f);
+            _padRight.Add(chord.right, 0, 1.0f);
+        }
         const float padGain = PadGain(bar);
         _padLeft.Take(part);
         for (std::size_t k = 0; k < frames; ++k) mix.left[k] += padGain * pump[k] * part[k];
@@ -364,21 +371,26 @@ private:
     }
 
     SongGrid _grid;
+    std::int32_t _stepsPerPiece;
     std::shared_ptr<const Score> _score;
     std::shared_ptr<const std::vector<float>> _pump;
     std::shared_ptr<const Samples> _kick, _snare, _hat, _openHat;
     RingingBus _centre, _hats, _bass, _arp, _lead, _padLeft, _padRight;
     PingPongEcho _echo;
     OnePoleHighPass _dcLeft, _dcRight;
-    std::int32_t _bar = 0;
+    std::int32_t _piece = 0;
 };
 
 }  // namespace
 
-AudioClip MusicGame(float rate) {
+AudioClip MusicGame(float rate) { return MusicGame(rate, kGameStepsPerPiece); }
+
+AudioClip MusicGame(float rate, std::int32_t stepsPerPiece) {
+    if (stepsPerPiece <= 0 || kSteps % stepsPerPiece != 0)
+        throw std::invalid_argument("MusicGame: a piece is a whole fraction of a bar");
     const SongGrid grid{kBpm, kBars, rate};
-    auto stream = std::make_shared<const ClipStream>(grid.LoopFrames(), kBars,
-                                                     [rate] { return std::make_unique<GameMusic>(rate); });
+    auto stream = std::make_shared<const ClipStream>(grid.LoopFrames(), kBars * kSteps / stepsPerPiece,
+                                                     [=] { return std::make_unique<GameMusic>(rate, stepsPerPiece); });
     return AudioClip(std::move(stream), "music_game", static_cast<std::int32_t>(rate), 2);
 }
 

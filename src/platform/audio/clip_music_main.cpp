@@ -4,11 +4,12 @@
 // wind), the drift (Dm9 Am9 Fmaj7 E7sus4, the bells sparser under a slow glass melody), the
 // stillness (the theme's chords on the pad and the wind alone, a high bell now and then) and
 // the return (the theme with the bells rippling and the melody an octave up), all in a large
-// reverb. It is made half a bar at a time as it plays.
+// reverb. It is made a piece (half a bar, or less) at a time as it plays.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 
 #include "platform/audio/clip_recipes.h"
 #include "platform/audio/clip_stream.h"
@@ -29,8 +30,6 @@ namespace {
 constexpr float kBpm = 60.0f;
 constexpr std::int32_t kBars = 16;
 constexpr std::int32_t kSteps = SongGrid::kStepsPerBar;
-constexpr std::int32_t kStepsPerPiece = kSteps / 2;
-constexpr std::int32_t kPieces = kBars * kSteps / kStepsPerPiece;
 
 enum class Section : std::uint8_t { Theme, Drift, Stillness, Return };
 constexpr Section SectionOf(std::int32_t bar) { return static_cast<Section>(std::clamp(bar / 4, 0, 3)); }
@@ -145,8 +144,9 @@ constexpr float kMasterGain = 0.45f;
 
 class MainMusic final : public PieceMaker {
 public:
-    explicit MainMusic(float rate)
+    MainMusic(float rate, std::int32_t stepsPerPiece)
         : _grid{kBpm, kBars, rate},
+          _stepsPerPiece(stepsPerPiece),
           _score(std::make_shared<const Score>(Compose())),
           _echo(0.75f, 0.45f, 3000.0f, rate),
           _reverb(0.86f, 4500.0f, rate),
@@ -159,10 +159,10 @@ public:
 
     AudioClip Next(const std::atomic<bool>& stop) override {
         const float rate = _grid.sampleRate;
-        const std::int32_t piece = _piece, bar = piece / 2;
-        _piece = (_piece + 1) % kPieces;
-        const float firstStep = static_cast<float>(piece * kStepsPerPiece);
-        const PieceSpan span = PieceSpan::Of(_grid, firstStep, firstStep + static_cast<float>(kStepsPerPiece));
+        const std::int32_t piece = _piece, first = piece * _stepsPerPiece, bar = first / kSteps;
+        _piece = (_piece + 1) % (kBars * kSteps / _stepsPerPiece);
+        const auto firstStep = static_cast<float>(first);
+        const PieceSpan span = PieceSpan::Of(_grid, firstStep, firstStep + static_cast<float>(_stepsPerPiece));
         const auto frames = static_cast<std::size_t>(span.frames);
         const Score& score = *_score;
         const float loopFrames = static_cast<float>(_grid.LoopFrames());
@@ -204,7 +204,7 @@ public:
 
         // The pad holds the bar's chord under a low-pass that breathes once a section.
         const PadSound sound{{1.2f, 1.5f, 0.8f, 1.4f}, 1.0035f, 0.0f};
-        if (piece % 2 == 0) {
+        if (first % kSteps == 0) {
             const Stereo chord = PadChord(ChordOf(bar).pad, _grid.FrameOf(16.0f), sound, rate);
             _padLeft.Add(chord.left, 0, 1.0f);
             _padRight.Add(chord.right, 0, 1.0f);
@@ -217,7 +217,7 @@ public:
             float* out = side == 0 ? mix.left.data() : mix.right.data();
             for (std::size_t k = 0; k < frames; ++k) {
                 const auto frame = static_cast<float>(span.start + static_cast<std::int64_t>(k));
-                if (k % 32 == 0) {
+                if ((span.start + static_cast<std::int64_t>(k)) % 32 == 0) {
                     const float cutoff = 1100.0f + 600.0f * SinTurns(frame / sectionFrames);
                     first.SetCutoff(cutoff, rate);
                     second.SetCutoff(cutoff, rate);
@@ -257,6 +257,7 @@ private:
     }
 
     SongGrid _grid;
+    std::int32_t _stepsPerPiece;
     std::shared_ptr<const Score> _score;
     RingingBus _bells, _glass, _sub, _padLeft, _padRight;
     PingPongEcho _echo;
@@ -270,10 +271,14 @@ private:
 
 }  // namespace
 
-AudioClip MusicMain(float rate) {
+AudioClip MusicMain(float rate) { return MusicMain(rate, kMainStepsPerPiece); }
+
+AudioClip MusicMain(float rate, std::int32_t stepsPerPiece) {
+    if (stepsPerPiece <= 0 || kSteps % stepsPerPiece != 0)
+        throw std::invalid_argument("MusicMain: a piece is a whole fraction of a bar");
     const SongGrid grid{kBpm, kBars, rate};
-    auto stream = std::make_shared<const ClipStream>(grid.LoopFrames(), kPieces,
-                                                     [rate] { return std::make_unique<MainMusic>(rate); });
+    auto stream = std::make_shared<const ClipStream>(grid.LoopFrames(), kBars * kSteps / stepsPerPiece,
+                                                     [=] { return std::make_unique<MainMusic>(rate, stepsPerPiece); });
     return AudioClip(std::move(stream), "music_main", static_cast<std::int32_t>(rate), 2);
 }
 

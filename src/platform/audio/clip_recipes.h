@@ -2,6 +2,7 @@
 /// The recipes of the game's clips, one function a clip, each synthesising its clip at
 /// `sampleRate`. ClipLibrary (clip_library.h) is the way in; these are its parts.
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/clip_stream.h"
 #include "platform/audio/synth_buffer.h"
 
 namespace zo::clips {
@@ -19,6 +20,18 @@ AudioClip Shield(float sampleRate);                      ///< shield up: a swell
 AudioClip Click(float sampleRate);                       ///< an interface button pressed: a soft tick
 AudioClip MusicMain(float sampleRate);                   ///< the main screen's loop: calm, spacey (stereo)
 AudioClip MusicGame(float sampleRate);                   ///< the game's loop: driving, energetic (stereo)
+
+/// The steps (16 a bar) each piece of the music is made of. Where the pieces are made between
+/// frames (no threads) they are short enough that making one never costs a frame: an eighth of
+/// the menu's slow bar and a quarter of the game's, about half a second each. Elsewhere half a
+/// bar and a bar (about 2 s), which costs the thread less. Either way it is the same music.
+inline constexpr bool kMusicMadeBetweenFrames = kDefaultStreamMaking == StreamMaking::ByPump;
+inline constexpr std::int32_t kMainStepsPerPiece = kMusicMadeBetweenFrames ? 2 : 8;
+inline constexpr std::int32_t kGameStepsPerPiece = kMusicMadeBetweenFrames ? 4 : 16;
+/// The music loops made in pieces of `stepsPerPiece` steps (1, 2, 4, 8 or 16; else throws
+/// std::invalid_argument).
+AudioClip MusicMain(float sampleRate, std::int32_t stepsPerPiece);
+AudioClip MusicGame(float sampleRate, std::int32_t stepsPerPiece);
 
 /// Finishes a sound effect: a fade-in short enough to keep the attack but remove the click
 /// of a wave starting mid-swing, a fade-out that lands the last sample on zero, and the level

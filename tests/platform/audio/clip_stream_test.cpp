@@ -9,12 +9,14 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_voice.h"
 #include "platform/audio/clip_library.h"
+#include "platform/audio/clip_recipes.h"
 #include "support/tone_stream.h"
 
 namespace zo {
@@ -82,6 +84,24 @@ TEST(StreamCursor, PiecesMadeByPumpJoinAsThoseMadeOnAThread) {
     const std::vector<std::int16_t> byPump = JoinPieces(pumped, 5);
     EXPECT_EQ(byPump.size(), static_cast<std::size_t>(2 * 5 * music->Stream()->Frames() / music->Stream()->Pieces()));
     EXPECT_TRUE(byPump == JoinPieces(threaded, 5));
+}
+
+// The music made in the short pieces of a build without threads is the same music, sample for
+// sample, as in the longer pieces of the desktop: two bars of each loop.
+TEST(StreamCursor, MusicInShortPiecesIsTheSameMusic) {
+    struct Case {
+        AudioClip (*recipe)(float, std::int32_t);
+        std::int32_t bars, shortPiece, longPiece;  // pieces in steps, 16 a bar
+    };
+    for (const Case& c : {Case{clips::MusicMain, 16, 2, 8}, Case{clips::MusicGame, 32, 4, 16}}) {
+        const AudioClip shortPieces = c.recipe(16000.0f, c.shortPiece), longPieces = c.recipe(16000.0f, c.longPiece);
+        StreamCursor byShort(shortPieces.Stream(), true, StreamMaking::ByPump);
+        StreamCursor byLong(longPieces.Stream(), true, StreamMaking::ByPump);
+        const std::vector<std::int16_t> joined = JoinPieces(byShort, 2 * 16 / c.shortPiece);
+        EXPECT_EQ(joined.size(), static_cast<std::size_t>(2 * 2 * shortPieces.Frames() / c.bars));
+        EXPECT_TRUE(joined == JoinPieces(byLong, 2 * 16 / c.longPiece)) << shortPieces.Name();
+    }
+    EXPECT_THROW(clips::MusicGame(16000.0f, 3), std::invalid_argument);
 }
 
 AudioDeviceOptions PacedDisk() {
