@@ -1,15 +1,21 @@
 // Start-up synthesis of the game's sound: every clip through ClipLibrary::Synthesize (the
 // effects and the first piece of each music loop, as at start-up; wall time), each clip alone
-// on one thread (CPU cost), and one whole pass of each music loop as it is made while it plays.
+// on one thread (CPU cost), one whole pass of each music loop as it is made while it plays, and
+// the costliest of its pieces in the desktop's and the browser's piece lengths.
 // Goal: all clips in under 100 ms of wall time in a release build.
 // Reported: time per synthesis and heap allocations per synthesis (operator new).
 // Links: zo_platform (zo_audio).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include "alloc_counter.h"
 #include "platform/audio/clip_library.h"
+#include "platform/audio/clip_recipes.h"
 #include "platform/audio/clip_stream.h"
 
 namespace zo::bench {
@@ -44,6 +50,29 @@ void MusicPass(benchmark::State& state, std::string name) {
 }
 BENCHMARK_CAPTURE(MusicPass, music_main, std::string("music_main"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MusicPass, music_game, std::string("music_game"))->Unit(benchmark::kMillisecond);
+
+// Each piece of a pass in pieces of `steps` steps, as a player makes them; longest_ms is the
+// costliest one: in the browser (no threads) what one step of music between two frames costs.
+void MusicPieces(benchmark::State& state, AudioClip (*recipe)(float, std::int32_t), std::int32_t steps) {
+    const AudioClip clip = recipe(static_cast<float>(kSynthSampleRate), steps);
+    const std::atomic<bool> never{false};
+    double longest = 0.0;
+    for (auto _ : state) {
+        const std::unique_ptr<PieceMaker> maker = clip.Stream()->FromTop();
+        for (std::int32_t piece = 0; piece < clip.Stream()->Pieces(); ++piece) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(maker->Next(never));
+            longest = std::max(
+                longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    state.counters["longest_ms"] = longest;
+    state.counters["pieces"] = clip.Stream()->Pieces();
+}
+BENCHMARK_CAPTURE(MusicPieces, main_desktop, clips::MusicMain, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MusicPieces, main_browser, clips::MusicMain, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MusicPieces, game_desktop, clips::MusicGame, 16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MusicPieces, game_browser, clips::MusicGame, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zo::bench

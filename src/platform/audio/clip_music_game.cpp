@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/audio/clip_recipes.h"
 #include "platform/audio/clip_stream.h"
@@ -345,15 +346,15 @@ public:
         const PadSound sound{{0.08f, 0.4f, 0.7f, 0.3f}, 1.0046f, 1600.0f};
         if (first % kSteps == 0) {
             const auto& tones = ChordOf(bar).tones;
-            const Stereo chord = PadChord({tones[0], tones[1], tones[2]}, _grid.FrameOf(16.0f), sound, rate);
-            _padLeft.Add(chord.left, 0, 1.0f);
-            _padRight.Add(chord.right, 0, 1.0f);
+            _pads.emplace_back(std::array{tones[0], tones[1], tones[2]}, _grid.FrameOf(16.0f), sound, rate);
         }
         const float padGain = PadGain(bar);
-        _padLeft.Take(part);
-        for (std::size_t k = 0; k < frames; ++k) mix.left[k] += padGain * pump[k] * part[k];
-        _padRight.Take(part);
-        for (std::size_t k = 0; k < frames; ++k) mix.right[k] += padGain * pump[k] * part[k];
+        Stereo pad(span.frames);
+        AddChords(_pads, pad);
+        for (std::size_t k = 0; k < frames; ++k) {
+            mix.left[k] += padGain * pump[k] * pad.left[k];
+            mix.right[k] += padGain * pump[k] * pad.right[k];
+        }
         if (stop) return Stopped();
 
         // The arpeggio and the lead echo from side to side, three steps apart.
@@ -375,7 +376,8 @@ private:
     std::shared_ptr<const Score> _score;
     std::shared_ptr<const std::vector<float>> _pump;
     std::shared_ptr<const Samples> _kick, _snare, _hat, _openHat;
-    RingingBus _centre, _hats, _bass, _arp, _lead, _padLeft, _padRight;
+    RingingBus _centre, _hats, _bass, _arp, _lead;
+    std::vector<PadNotes> _pads;  // the bar's chord, and the one before it while it rings out
     PingPongEcho _echo;
     OnePoleHighPass _dcLeft, _dcRight;
     std::int32_t _piece = 0;

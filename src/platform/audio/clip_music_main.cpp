@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/audio/clip_recipes.h"
 #include "platform/audio/clip_stream.h"
@@ -159,9 +160,9 @@ public:
 
     AudioClip Next(const std::atomic<bool>& stop) override {
         const float rate = _grid.sampleRate;
-        const std::int32_t piece = _piece, first = piece * _stepsPerPiece, bar = first / kSteps;
+        const std::int32_t piece = _piece, startStep = piece * _stepsPerPiece, bar = startStep / kSteps;
         _piece = (_piece + 1) % (kBars * kSteps / _stepsPerPiece);
-        const auto firstStep = static_cast<float>(first);
+        const auto firstStep = static_cast<float>(startStep);
         const PieceSpan span = PieceSpan::Of(_grid, firstStep, firstStep + static_cast<float>(_stepsPerPiece));
         const auto frames = static_cast<std::size_t>(span.frames);
         const Score& score = *_score;
@@ -204,14 +205,12 @@ public:
 
         // The pad holds the bar's chord under a low-pass that breathes once a section.
         const PadSound sound{{1.2f, 1.5f, 0.8f, 1.4f}, 1.0035f, 0.0f};
-        if (first % kSteps == 0) {
-            const Stereo chord = PadChord(ChordOf(bar).pad, _grid.FrameOf(16.0f), sound, rate);
-            _padLeft.Add(chord.left, 0, 1.0f);
-            _padRight.Add(chord.right, 0, 1.0f);
-        }
+        if (startStep % kSteps == 0) _pads.emplace_back(ChordOf(bar).pad, _grid.FrameOf(16.0f), sound, rate);
         const float padGain = PadGain(bar);
+        Stereo pad(span.frames);
+        AddChords(_pads, pad);
         for (std::int32_t side = 0; side < 2; ++side) {
-            (side == 0 ? _padLeft : _padRight).Take(part);
+            const Samples& chord = side == 0 ? pad.left : pad.right;
             OnePoleLowPass& first = _padFilters[static_cast<std::size_t>(2 * side)];
             OnePoleLowPass& second = _padFilters[static_cast<std::size_t>(2 * side + 1)];
             float* out = side == 0 ? mix.left.data() : mix.right.data();
@@ -222,7 +221,7 @@ public:
                     first.SetCutoff(cutoff, rate);
                     second.SetCutoff(cutoff, rate);
                 }
-                const float filtered = second.Process(first.Process(part[k]));
+                const float filtered = second.Process(first.Process(chord[k]));
                 out[k] += padGain * filtered;
                 reverbSend[k] += 0.05f * filtered;
             }
@@ -259,7 +258,8 @@ private:
     SongGrid _grid;
     std::int32_t _stepsPerPiece;
     std::shared_ptr<const Score> _score;
-    RingingBus _bells, _glass, _sub, _padLeft, _padRight;
+    RingingBus _bells, _glass, _sub;
+    std::vector<PadNotes> _pads;  // the bar's chord, and the one before it while it rings out
     PingPongEcho _echo;
     Reverb _reverb;
     StateVariableFilter _wind;
