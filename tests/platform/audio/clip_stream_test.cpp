@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -113,10 +114,11 @@ AudioDeviceOptions PacedDisk() {
     return options;
 }
 
-// Captures `frames` frames of the mix while another thread pumps (as a frame loop would) when
-// `pumping` is set.
-MixedAudio CaptureWhilePumping(AudioDevice& device, std::int64_t frames, const std::atomic<bool>& pumping,
-                               CaptureStart start = CaptureStart::FirstSound) {
+// Captures `frames` frames of the mix from `start` while another thread pumps (as a frame loop
+// would) when `pumping` is set; `then` runs once the capture is armed.
+MixedAudio CaptureWhilePumping(
+    AudioDevice& device, std::int64_t frames, const std::atomic<bool>& pumping, CaptureStart start,
+    const std::function<void()>& then = [] {}) {
     std::atomic<bool> done{false};
     std::thread pump([&] {
         while (!done.load()) {
@@ -125,6 +127,7 @@ MixedAudio CaptureWhilePumping(AudioDevice& device, std::int64_t frames, const s
         }
     });
     device.BeginCapture(frames, start);
+    then();
     auto mixed = device.EndCapture(20s);
     done.store(true);
     pump.join();
@@ -156,20 +159,24 @@ TEST(AudioVoice, AStreamMadeByPumpPlaysSeamlesslyAndNeverMakesAPieceInTheMixing)
 
     // Pumped all along: the pieces follow each other sample for sample, through the loop's end.
     std::atomic<bool> pumping{true};
-    music.Play();
-    MixedAudio mixed = CaptureWhilePumping(device, 2 * kPiece * kPieces + 2048, pumping);
+    MixedAudio mixed = CaptureWhilePumping(device, 2 * kPiece * kPieces + 2048, pumping, CaptureStart::FirstSound,
+                                           [&] { music.Play(); });
     std::size_t first = 0;
     while (first < mixed.samples.size() && mixed.samples[first] == 0.0f) first += 2;
     ASSERT_GE(first, 2u);
     first -= 2;  // the tone's first sample is 0
     float worst = 0.0f;
+    std::int64_t worstAt = -1;
     for (std::int64_t frame = 0; frame < 2 * kPiece * kPieces; ++frame) {
         const std::size_t at = first + 2 * static_cast<std::size_t>(frame);
         if (at + 1 >= mixed.samples.size()) break;
         const float expected = test::ToneStreamSample(frame % (kPiece * kPieces));
-        worst = std::max({worst, std::fabs(mixed.samples[at] - expected), std::fabs(mixed.samples[at + 1] + expected)});
+        const float error =
+            std::max(std::fabs(mixed.samples[at] - expected), std::fabs(mixed.samples[at + 1] + expected));
+        if (error > worst) worstAt = frame;
+        worst = std::max(worst, error);
     }
-    EXPECT_LT(worst, 3.0f / 32767.0f);
+    EXPECT_LT(worst, 3.0f / 32767.0f) << "at frame " << worstAt;
     EXPECT_EQ(device.StreamGapFrames(), 0);
 
     // Not pumped: after the opening the mixer plays silence; it makes nothing itself.
@@ -181,8 +188,7 @@ TEST(AudioVoice, AStreamMadeByPumpPlaysSeamlesslyAndNeverMakesAPieceInTheMixing)
     EXPECT_EQ(CaptureWhilePumping(device, 2048, pumping, CaptureStart::Now).Measure().peak, 0.0f);
 
     // Pumped again, the music goes on from its second piece, where it stopped.
-    pumping.store(true);
-    mixed = CaptureWhilePumping(device, 2048, pumping);
+    mixed = CaptureWhilePumping(device, 2048, pumping, CaptureStart::FirstSound, [&] { pumping.store(true); });
     first = 0;
     while (first < mixed.samples.size() && mixed.samples[first] == 0.0f) first += 2;
     ASSERT_LT(first + 128, mixed.samples.size());  // the second piece starts on a sample that is not 0
