@@ -210,5 +210,38 @@ TEST(Program, AStoreFileThatCannotBeWrittenStopsTheStart) {
     fs::permissions(file, fs::perms::owner_all);
 }
 
+TEST(Program, DrawingOnlySomeFramesShowsTheSamePictureOnThem) {
+    // A long run may draw only every N-th frame; what it does draw must be what a run that draws
+    // every frame shows on that frame (the moving sky included).
+    TempDir data("program");
+    const std::string dir = data.path().string();
+    const auto shot = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> args{"--headless",
+                                      "--quiet",
+                                      "--seed",
+                                      "3",
+                                      "--ads",
+                                      "off",
+                                      "--scene",
+                                      "main_scene",
+                                      "--frames",
+                                      "31",
+                                      "--screenshot-every",
+                                      "30",
+                                      "--screenshot-dir",
+                                      dir + "/" + name,
+                                      "--data-dir",
+                                      dir + "/" + name + "-data"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProgramRun run = Program(args);
+        EXPECT_EQ(run.code, 0) << run.output;
+        std::ifstream in(data / name / "frame_30.png", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string everyFrame = shot("every", {});
+    ASSERT_FALSE(everyFrame.empty());
+    EXPECT_TRUE(shot("some", {"--draw-every", "600"}) == everyFrame);
+}
+
 }  // namespace
 }  // namespace zo::test

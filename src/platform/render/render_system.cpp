@@ -47,10 +47,12 @@ void RenderSystem::SyncScreen(World& world) {
 
 void RenderSystem::Run(World& world) {
     SyncScreen(world);
+    // The sky moves every frame, drawn or not, so a run that draws only some frames shows the
+    // same sky on them as a run that draws them all.
+    _stars.Step(world.time().unscaledDeltaTime);
     if (!_captureRequested && world.time().frameCount % _drawInterval != 0) return;
     const Rect field = _display.PlayFieldViewport();
     _display.BeginFrame({0, 0, 0, 255}, false);  // the star field covers the play field
-    _stars.Step(world.time().unscaledDeltaTime);
     // The sky goes on past the play field to the window's edges, a little darker there, so a wide
     // or fullscreen window shows space around the field rather than flat bars.
     const Rect window{0.0f, 0.0f, static_cast<float>(_display.OutputWidth()),
