@@ -128,6 +128,33 @@ __m128i ModulatedTwo(__m128i d16, __m128i s16, __m128i modulate16, bool additive
     const __m128i kept = Div255(_mm_mullo_epi16(d16, _mm_xor_si128(alpha, _mm_set1_epi16(255))));
     return _mm_add_epi16(_mm_or_si128(colour, _mm_and_si128(alphaLane, tinted)), kept);
 }
+
+// ModulatedStretched's arithmetic for four pixels.
+__m128i ModulatedFour(__m128i d, __m128i texels, __m128i modulate16, bool additive) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_packus_epi16(
+        ModulatedTwo(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(texels, zero), modulate16, additive),
+        ModulatedTwo(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(texels, zero), modulate16, additive));
+}
+
+// The tint as 16-bit lanes, twice.
+__m128i ModulateLanes(std::uint32_t modulate) {
+    return _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(modulate)), _mm_setzero_si128());
+}
+
+// The next four texels of a row sampled by nearest texel from the 16.16 position `posX` on,
+// `step` apart; `posX` moves past them.
+__m128i NextFourTexels(const std::uint32_t* srcRow, std::uint32_t& posX, std::uint32_t step) {
+    const std::uint32_t s0 = srcRow[posX >> 16], s1 = srcRow[(posX + step) >> 16], s2 = srcRow[(posX + 2 * step) >> 16],
+                        s3 = srcRow[(posX + 3 * step) >> 16];
+    posX += 4 * step;
+    return _mm_set_epi32(static_cast<int>(s3), static_cast<int>(s2), static_cast<int>(s1), static_cast<int>(s0));
+}
+
+// Whether all four texels are clear (they change nothing, added or blended).
+bool AllClear(__m128i texels) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(texels, 24), _mm_setzero_si128())) == 0xFFFF;
+}
 #endif
 
 }  // namespace
@@ -147,12 +174,8 @@ void AddStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src
         std::int32_t i = 0;
 #if defined(__SSE2__)
         for (; i + 4 <= to.w; i += 4) {
-            const std::uint32_t s0 = srcRow[posX >> 16], s1 = srcRow[(posX + stepX) >> 16],
-                                s2 = srcRow[(posX + 2 * stepX) >> 16], s3 = srcRow[(posX + 3 * stepX) >> 16];
-            posX += 4 * stepX;
-            if ((s0 | s1 | s2 | s3) >> 24 == 0) continue;  // adds nothing
-            const __m128i s =
-                _mm_set_epi32(static_cast<int>(s3), static_cast<int>(s2), static_cast<int>(s1), static_cast<int>(s0));
+            const __m128i s = NextFourTexels(srcRow, posX, stepX);
+            if (AllClear(s)) continue;
             auto* at = reinterpret_cast<__m128i*>(row + i);
             _mm_storeu_si128(at, AddFour(_mm_loadu_si128(at), s));
         }
@@ -165,6 +188,9 @@ void ModulatedStretched(const PixelTarget& dst, PixelRect to, const std::uint32_
                         PixelRect from, std::uint32_t modulate, bool additive) {
     if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
     const std::uint32_t modA = modulate >> 24;
+#if defined(__SSE2__)
+    const __m128i modulate16 = ModulateLanes(modulate);
+#endif
     const std::int32_t incY = (from.h << 16) / to.h, incX = (from.w << 16) / to.w;
     const auto stepX = static_cast<std::uint32_t>(incX);
     std::uint32_t posY = static_cast<std::uint32_t>(incY) / 2u;
@@ -175,22 +201,11 @@ void ModulatedStretched(const PixelTarget& dst, PixelRect to, const std::uint32_
         std::uint32_t posX = stepX / 2u;
         std::int32_t i = 0;
 #if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i modulate16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(modulate)), zero);
         for (; i + 4 <= to.w; i += 4) {
-            const std::uint32_t s0 = srcRow[posX >> 16], s1 = srcRow[(posX + stepX) >> 16],
-                                s2 = srcRow[(posX + 2 * stepX) >> 16], s3 = srcRow[(posX + 3 * stepX) >> 16];
-            posX += 4 * stepX;
-            if (((s0 | s1 | s2 | s3) >> 24) == 0 || modA == 0) continue;  // clear texels change nothing
-            const __m128i texels =
-                _mm_set_epi32(static_cast<int>(s3), static_cast<int>(s2), static_cast<int>(s1), static_cast<int>(s0));
+            const __m128i texels = NextFourTexels(srcRow, posX, stepX);
+            if (modA == 0 || AllClear(texels)) continue;  // clear texels change nothing
             auto* at = reinterpret_cast<__m128i*>(row + i);
-            const __m128i d = _mm_loadu_si128(at);
-            const __m128i lo =
-                ModulatedTwo(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(texels, zero), modulate16, additive);
-            const __m128i hi =
-                ModulatedTwo(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(texels, zero), modulate16, additive);
-            _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+            _mm_storeu_si128(at, ModulatedFour(_mm_loadu_si128(at), texels, modulate16, additive));
         }
 #endif
         for (; i < to.w; ++i, posX += stepX) row[i] = ModulatedPixel(row[i], srcRow[posX >> 16], modulate, additive);
@@ -204,6 +219,9 @@ void StretchedPart(const PixelTarget& dst, std::int32_t x, std::int32_t y, const
     const auto incY = static_cast<std::uint32_t>((from.h << 16) / height);
     const auto incX = static_cast<std::uint32_t>((from.w << 16) / width);
     const bool plain = modulate == 0xFFFFFFFFu;
+#if defined(__SSE2__)
+    const __m128i modulate16 = ModulateLanes(modulate);
+#endif
     for (std::int32_t j = 0; j < part.h; ++j) {
         const std::uint32_t posY = incY / 2u + static_cast<std::uint32_t>(part.y + j) * incY;
         const std::uint32_t* srcRow =
@@ -212,26 +230,13 @@ void StretchedPart(const PixelTarget& dst, std::int32_t x, std::int32_t y, const
         std::uint32_t posX = incX / 2u + static_cast<std::uint32_t>(part.x) * incX;
         std::int32_t i = 0;
 #if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i modulate16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(modulate)), zero);
         for (; i + 4 <= part.w; i += 4) {
-            const std::uint32_t s0 = srcRow[posX >> 16], s1 = srcRow[(posX + incX) >> 16],
-                                s2 = srcRow[(posX + 2 * incX) >> 16], s3 = srcRow[(posX + 3 * incX) >> 16];
-            posX += 4 * incX;
-            if (((s0 | s1 | s2 | s3) >> 24) == 0) continue;  // clear texels change nothing
-            const __m128i texels =
-                _mm_set_epi32(static_cast<int>(s3), static_cast<int>(s2), static_cast<int>(s1), static_cast<int>(s0));
+            const __m128i texels = NextFourTexels(srcRow, posX, incX);
+            if (AllClear(texels)) continue;  // clear texels change nothing
             auto* at = reinterpret_cast<__m128i*>(row + i);
             const __m128i d = _mm_loadu_si128(at);
-            if (plain) {
-                _mm_storeu_si128(at, additive ? AddFour(d, texels) : BlendFour(d, texels));
-                continue;
-            }
-            const __m128i lo =
-                ModulatedTwo(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(texels, zero), modulate16, additive);
-            const __m128i hi =
-                ModulatedTwo(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(texels, zero), modulate16, additive);
-            _mm_storeu_si128(at, _mm_packus_epi16(lo, hi));
+            _mm_storeu_si128(at, plain ? (additive ? AddFour(d, texels) : BlendFour(d, texels))
+                                       : ModulatedFour(d, texels, modulate16, additive));
         }
 #endif
         for (; i < part.w; ++i, posX += incX) {
