@@ -22,7 +22,7 @@
 #include "platform/widgets/slider.h"
 #include "platform/widgets/text.h"
 #include "services/game_manager.h"
-#include "support/shared_clips.h"
+#include "support/runtime_options.h"
 #include "support/temp_dir.h"
 #include "ui/game_ui_controller.h"
 
@@ -93,12 +93,7 @@ public:
 
 private:
     static GameRuntimeOptions Options_(const std::filesystem::path& dir, const AdsSetup& setup) {
-        GameRuntimeOptions options;
-        options.assetsDir = ZO_ASSETS_DIR;
-        options.seed = 3;
-        options.dataDir = dir;
-        options.clips = SharedClips();
-        options.platforms = OfflinePlatforms();
+        GameRuntimeOptions options = OfflineRuntimeOptions(dir, 3);
         options.platforms.ads = setup.network;
         std::string error;
         options.platforms.adFaults = AdFaults::Parse(setup.faults, &error).value();

@@ -3,8 +3,6 @@
 // manager and explosions are wired.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "app/game_runtime.h"
 #include "audio/audio_components.h"
 #include "audio/particles_controller.h"
@@ -24,7 +22,7 @@
 #include "platform/widgets/click_object.h"
 #include "platform/widgets/widget_components.h"
 #include "progress/best_score_record.h"
-#include "support/shared_clips.h"
+#include "support/runtime_options.h"
 #include "ui/number_format.h"
 #include "ui/safe_area.h"
 #include "ui/ui_components.h"
@@ -32,20 +30,9 @@
 namespace zo {
 namespace {
 
-// The program's runtime over a fresh data folder, without drawing.
-GameRuntimeOptions RuntimeOptions(const std::filesystem::path& dataDir) {
-    GameRuntimeOptions options;
-    options.assetsDir = ZO_ASSETS_DIR;
-    options.seed = 3;
-    options.dataDir = dataDir;
-    options.clips = test::SharedClips();
-    options.platforms = OfflinePlatforms();
-    return options;
-}
-
 struct EndlessSceneInterface : ::testing::Test {
     test::TempDir dir{"endless"};
-    GameRuntime runtime{RuntimeOptions(dir.path())};
+    GameRuntime runtime{test::OfflineRuntimeOptions(dir.path(), 3)};
     World& world = runtime.world();
     InputSystem& input = runtime.input();
 

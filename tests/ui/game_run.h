@@ -17,7 +17,7 @@
 #include "platform/widgets/click_object.h"
 #include "platform/widgets/text.h"
 #include "services/game_manager.h"
-#include "support/shared_clips.h"
+#include "support/runtime_options.h"
 #include "ui/scene_loader_controller.h"
 
 namespace zo::test {
@@ -30,7 +30,10 @@ struct GameRun {
     KeyValueStore& store;
 
     explicit GameRun(const std::filesystem::path& dataDir)
-        : runtime(Options_(dataDir)), world(runtime.world()), input(runtime.input()), store(runtime.store()) {
+        : runtime(OfflineRuntimeOptions(dataDir, 7)),
+          world(runtime.world()),
+          input(runtime.input()),
+          store(runtime.store()) {
         runtime.Start("splash_scene");
     }
 
@@ -73,17 +76,6 @@ struct GameRun {
         Frame();
         input.Push(InputEvent::Key(name, false));
         Frame();
-    }
-
-private:
-    static GameRuntimeOptions Options_(const std::filesystem::path& dataDir) {
-        GameRuntimeOptions options;
-        options.assetsDir = ZO_ASSETS_DIR;
-        options.seed = 7;
-        options.dataDir = dataDir;
-        options.clips = SharedClips();
-        options.platforms = OfflinePlatforms();  // plays signed out
-        return options;
     }
 };
 

@@ -4,7 +4,6 @@
 // only the picture, never the ship.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,25 +17,15 @@
 #include "progress/control_mode_type.h"
 #include "progress/ship_info.h"
 #include "services/game_manager.h"
-#include "support/shared_clips.h"
+#include "support/runtime_options.h"
 #include "support/temp_dir.h"
 
 namespace zo {
 namespace {
 
-GameRuntimeOptions FlightRuntimeOptions(const std::filesystem::path& dataDir) {
-    GameRuntimeOptions options;
-    options.assetsDir = ZO_ASSETS_DIR;
-    options.seed = 5;
-    options.dataDir = dataDir;
-    options.clips = test::SharedClips();
-    options.platforms = OfflinePlatforms();
-    return options;
-}
-
 struct PlayerFlight : ::testing::Test {
     test::TempDir dir{"flight"};
-    GameRuntime runtime{FlightRuntimeOptions(dir.path())};
+    GameRuntime runtime{test::OfflineRuntimeOptions(dir.path(), 5)};
     World& world = runtime.world();
 
     /// A fresh endless scene with the ship `id` in `mode`, on a screen whose safe area leaves

@@ -5,7 +5,7 @@
 #include "app/game_runtime.h"
 #include "platform/input/input_system.h"
 #include "platform/widgets/platform_layer.h"
-#include "support/shared_clips.h"
+#include "support/runtime_options.h"
 #include "support/temp_dir.h"
 
 namespace zo {
@@ -13,11 +13,8 @@ namespace {
 
 TEST(SplashHold, TheSplashCoversTheMainScreenUntilSeenAndAKeyEndsItEarly) {
     test::TempDir dir("splash");
-    GameRuntimeOptions options;
-    options.assetsDir = ZO_ASSETS_DIR;
-    options.dataDir = dir.path();
-    options.clips = test::SharedClips();
-    options.platforms = OfflinePlatforms();  // the sign-in answers at once
+    // Offline, the sign-in answers at once.
+    GameRuntimeOptions options = test::OfflineRuntimeOptions(dir.path(), GameRuntimeOptions{}.seed);
     options.drawing.emplace();
     GameRuntime runtime(options);
     World& world = runtime.world();
