@@ -7,6 +7,7 @@
 #include "platform/services/local/local_platform.h"
 #include "platform/services/local/services_report.h"
 #include "platform/storage/data_directory.h"
+#include "progress/utf8.h"
 #include "services/service_ids.h"
 
 namespace zo {
@@ -19,18 +20,10 @@ namespace {
 bool IsDisplayName(std::string_view name) {
     if (name.empty() || name.size() > 64 || name.find_first_not_of(' ') == std::string_view::npos) return false;
     for (std::size_t i = 0; i < name.size();) {
-        const auto lead = static_cast<unsigned char>(name[i]);
-        if (lead < 0x20 || lead == 0x7f) return false;
-        const std::size_t length = lead < 0x80                   ? 1
-                                   : lead >= 0xc2 && lead < 0xe0 ? 2
-                                   : lead >= 0xe0 && lead < 0xf0 ? 3
-                                   : lead >= 0xf0 && lead < 0xf5 ? 4
-                                                                 : 0;
-        if (length == 0 || i + length > name.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(name[i + k]) & 0xc0) != 0x80) return false;
-        if (lead == 0xc2 && static_cast<unsigned char>(name[i + 1]) < 0xa0) return false;  // C1 controls
-        i += length;
+        const Utf8Step step = NextUtf8(name, i);
+        const char32_t c = step.codePoint;
+        if (!step.valid || c < 0x20 || (c >= 0x7f && c < 0xa0)) return false;  // C0, DEL and C1 controls
+        i += step.length;
     }
     return true;
 }
