@@ -8,9 +8,9 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
+#include "platform/audio/clip_music_loop.h"
 #include "platform/audio/clip_recipes.h"
 #include "platform/audio/clip_stream.h"
 #include "platform/audio/synth_drums.h"
@@ -388,12 +388,8 @@ private:
 AudioClip MusicGame(float rate) { return MusicGame(rate, kGameStepsPerPiece); }
 
 AudioClip MusicGame(float rate, std::int32_t stepsPerPiece) {
-    if (stepsPerPiece <= 0 || kSteps % stepsPerPiece != 0)
-        throw std::invalid_argument("MusicGame: a piece is a whole fraction of a bar");
-    const SongGrid grid{kBpm, kBars, rate};
-    auto stream = std::make_shared<const ClipStream>(grid.LoopFrames(), kBars * kSteps / stepsPerPiece,
-                                                     [=] { return std::make_unique<GameMusic>(rate, stepsPerPiece); });
-    return AudioClip(std::move(stream), "music_game", static_cast<std::int32_t>(rate), 2);
+    return StreamedMusicLoop("MusicGame", "music_game", {kBpm, kBars, rate}, stepsPerPiece,
+                             [=] { return std::make_unique<GameMusic>(rate, stepsPerPiece); });
 }
 
 }  // namespace zo::clips

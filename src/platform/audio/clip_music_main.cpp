@@ -9,9 +9,9 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
+#include "platform/audio/clip_music_loop.h"
 #include "platform/audio/clip_recipes.h"
 #include "platform/audio/clip_stream.h"
 #include "platform/audio/synth_effects.h"
@@ -274,12 +274,8 @@ private:
 AudioClip MusicMain(float rate) { return MusicMain(rate, kMainStepsPerPiece); }
 
 AudioClip MusicMain(float rate, std::int32_t stepsPerPiece) {
-    if (stepsPerPiece <= 0 || kSteps % stepsPerPiece != 0)
-        throw std::invalid_argument("MusicMain: a piece is a whole fraction of a bar");
-    const SongGrid grid{kBpm, kBars, rate};
-    auto stream = std::make_shared<const ClipStream>(grid.LoopFrames(), kBars * kSteps / stepsPerPiece,
-                                                     [=] { return std::make_unique<MainMusic>(rate, stepsPerPiece); });
-    return AudioClip(std::move(stream), "music_main", static_cast<std::int32_t>(rate), 2);
+    return StreamedMusicLoop("MusicMain", "music_main", {kBpm, kBars, rate}, stepsPerPiece,
+                             [=] { return std::make_unique<MainMusic>(rate, stepsPerPiece); });
 }
 
 }  // namespace zo::clips
