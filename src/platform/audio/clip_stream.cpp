@@ -26,15 +26,11 @@ std::shared_ptr<const AudioClip> ClipStream::Opening() const {
 
 std::unique_ptr<PieceMaker> ClipStream::FromTop() const { return _start(); }
 
-std::unique_ptr<PieceMaker> ClipStream::AfterOpening(const std::atomic<bool>& stop) const {
-    std::unique_ptr<PieceMaker> maker = FromTop();
-    maker->Next(stop);
-    return maker;
-}
-
 std::unique_ptr<PieceMaker> ClipStream::AfterOpening() const {
     const std::atomic<bool> never{false};
-    return AfterOpening(never);
+    std::unique_ptr<PieceMaker> maker = FromTop();
+    maker->Next(never);
+    return maker;
 }
 
 AudioClip ClipStream::Whole(const std::string& name, std::int32_t passes) const {

@@ -44,7 +44,6 @@ public:
     std::unique_ptr<PieceMaker> FromTop() const;
     /// A maker that carries on after the first piece: it makes the first piece again (what rings
     /// out of it into the second) and drops it, which keeps no maker alive between plays.
-    std::unique_ptr<PieceMaker> AfterOpening(const std::atomic<bool>& stop) const;
     std::unique_ptr<PieceMaker> AfterOpening() const;
 
     /// `passes` passes joined into one clip called `name`, to listen to or measure whole.
