@@ -1,5 +1,6 @@
 #pragma once
-// The endless scene as the program runs it headless, without drawing: the program's runtime (every
+// The endless scene as the program runs it headless, without drawing or drawn offscreen as the
+// program draws it headless (software renderer, 540 × 960): the program's runtime (every
 // component type, the game's collision layers, the input facility, the offline game-services
 // client) with the autopilot flying and the records in a temporary data folder. On top, what the game benchmark needs:
 // a wave to start from, the player's guns at their maximum level, ships that take no damage, stress bullets on a layer
@@ -146,10 +147,11 @@ private:
 
 class EndlessBenchScene {
 public:
-    /// The endless scene with the ship `shipId`, whose first wave will be `firstWave`.
-    EndlessBenchScene(const std::string& shipId, std::int32_t firstWave)
+    /// The endless scene with the ship `shipId`, whose first wave will be `firstWave`; `drawn`:
+    /// every frame is drawn offscreen, as the program does headless.
+    EndlessBenchScene(const std::string& shipId, std::int32_t firstWave, bool drawn = false)
         : _dataDir(std::filesystem::temp_directory_path() / ("zo_game_bench_" + std::to_string(getpid()))),
-          _runtime(RuntimeOptions_(_dataDir)),
+          _runtime(RuntimeOptions_(_dataDir, drawn)),
           _world(_runtime.world()),
           _recorder(static_cast<ShipRecordingPhysics&>(_runtime.physics())),
           _autopilot(_world) {
@@ -249,8 +251,9 @@ public:
 private:
     static constexpr float kStressRadius = 0.065f;  // an enemy bullet's
 
-    static GameRuntimeOptions RuntimeOptions_(const std::filesystem::path& dataDir) {
+    static GameRuntimeOptions RuntimeOptions_(const std::filesystem::path& dataDir, bool drawn) {
         GameRuntimeOptions options;
+        if (drawn) options.drawing = DrawingOptions{};
         options.assetsDir = ZO_ASSETS_DIR;
         options.dataDir = dataDir;
         options.physics = [](World& world) { return std::make_unique<ShipRecordingPhysics>(world); };

@@ -1,9 +1,13 @@
-// The endless game's frame, headless and without drawing, with the autopilot flying the ship:
+// The endless game's frame, headless, with the autopilot flying the ship:
 //   Wave55/<ship>        - wave 55's formation of 28 enemies, fought by the ship with every gun at
 //                          its maximum level (the starter ship, and the top ship of the catalogue);
+//   Wave55Drawn/<ship>   - the same, every frame drawn offscreen as the program draws headless;
 //   StressBullets/N      - the same field with N stress bullets (2,000 and 10,000) flying and
 //                          bouncing among the ships, which take no damage there, so that the same
 //                          29 ships stay for the whole run;
+//   Bullets10kDrawn      - StressBullets/10000 drawn;
+//   Bullets100k/N        - StressBullets with N = 30,000, 60,000 and 100,000 (undrawn), to show how
+//                          the cost grows past 10,000;
 //   Box2DWorld/N         - baseline: those bullets and the ships' recorded places in a b2World,
 //                          every bullet a layer-filtered sensor body (what a straight port does);
 //   GridFloor/N          - baseline: the same in bare arrays and a uniform grid (the floor).
@@ -73,7 +77,7 @@ Outcome TimeFrames(benchmark::State& state, Step&& step, Between&& between) {
     return o;
 }
 
-/// One frame of wave 55, on its own so that callgrind can count just these.
+/// One measured frame, on its own so that callgrind can count just these.
 [[gnu::noinline]] void MeasuredFrame(EndlessBenchScene& scene) { scene.Frame(); }
 
 /// Plays until wave `wave`'s formation is complete and grown in (its ships immune meanwhile, so
@@ -102,11 +106,11 @@ bool FightToTheEnd(EndlessBenchScene& scene, std::int32_t wave) {
     return false;
 }
 
-void Wave55(benchmark::State& state, const char* ship) {
+void Wave55Run(benchmark::State& state, const char* ship, bool drawn) {
     // A whole wave 55 fought to its end first, so that its bullets, trails, explosions, coins and
     // power-ups have all been made (and pooled); then wave 55 again, measured from its full
     // formation.
-    EndlessBenchScene scene(ship, kWave);
+    EndlessBenchScene scene(ship, kWave, drawn);
     scene.KeepGunsAtMaximum();
     if (!FightToTheEnd(scene, kWave)) {
         state.SkipWithError("wave 55 was never won");
@@ -129,14 +133,16 @@ void Wave55(benchmark::State& state, const char* ship) {
         });
     o.physicsMs = scene.recorder().TakeMeanPhaseMs();
     state.counters["physics_ms"] = o.physicsMs;
-    g_outcomes[fmt::format("Wave55/{}", ship)] = o;
+    g_outcomes[fmt::format("{}/{}", drawn ? "Wave55Drawn" : "Wave55", ship)] = o;
     state.counters["enemies"] = static_cast<double>(enemies) / static_cast<double>(state.iterations());
     state.counters["bullets"] = static_cast<double>(bullets) / static_cast<double>(state.iterations());
 }
 
-void StressBullets(benchmark::State& state) {
-    const auto count = static_cast<std::int32_t>(state.range(0));
-    EndlessBenchScene scene("starter_ship", kWave);
+void Wave55(benchmark::State& state, const char* ship) { Wave55Run(state, ship, false); }
+void Wave55Drawn(benchmark::State& state, const char* ship) { Wave55Run(state, ship, true); }
+
+void StressRun(benchmark::State& state, std::int32_t count, const std::string& name, bool drawn) {
+    EndlessBenchScene scene("starter_ship", kWave, drawn);
     scene.KeepGunsAtMaximum();
     if (!ReachFullFormation(scene, kWave)) {
         state.SkipWithError("wave 55 never came");
@@ -162,7 +168,7 @@ void StressBullets(benchmark::State& state) {
     StressBullet::Hits = 0;
     scene.recorder().TakeMeanPhaseMs();
     Outcome o = TimeFrames(
-        state, [&] { scene.Frame(); }, [&] { scene.Tend(); });
+        state, [&] { MeasuredFrame(scene); }, [&] { scene.Tend(); });
     o.hits = StressBullet::Hits;
     o.physicsMs = scene.recorder().TakeMeanPhaseMs();
     state.counters["physics_ms"] = o.physicsMs;
@@ -177,8 +183,19 @@ void StressBullets(benchmark::State& state) {
     }
     state.counters["hits"] = static_cast<double>(o.hits);
     state.counters["ships"] = static_cast<double>(replay.ships.front().size());
-    g_outcomes[fmt::format("StressBullets/{}", count)] = o;
-    g_stressScenes[count] = std::move(replay);
+    g_outcomes[name] = o;
+    // The baselines replay the undrawn runs of the counts they are given.
+    if (!drawn) g_stressScenes[count] = std::move(replay);
+}
+
+void StressBullets(benchmark::State& state) {
+    const auto count = static_cast<std::int32_t>(state.range(0));
+    StressRun(state, count, fmt::format("StressBullets/{}", count), false);
+}
+void Bullets10kDrawn(benchmark::State& state) { StressRun(state, 10000, "Bullets10kDrawn", true); }
+void Bullets100k(benchmark::State& state) {
+    const auto count = static_cast<std::int32_t>(state.range(0));
+    StressRun(state, count, fmt::format("Bullets100k/{}", count), false);
 }
 
 template <class Run>
@@ -202,7 +219,10 @@ void GridFloor(benchmark::State& state) { Baseline<MovingShipsGridFloor>(state, 
 
 BENCHMARK_CAPTURE(Wave55, starter_ship, "starter_ship")->Iterations(kWaveFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Wave55, titan_bastion, "titan_bastion")->Iterations(kWaveFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Wave55Drawn, starter_ship, "starter_ship")->Iterations(kWaveFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(StressBullets)->Arg(2000)->Arg(10000)->Iterations(kStressFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bullets10kDrawn)->Iterations(kStressFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(Bullets100k)->Arg(30000)->Arg(60000)->Arg(100000)->Iterations(kStressFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(Box2DWorld)->Arg(2000)->Arg(10000)->Iterations(kStressFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(GridFloor)->Arg(2000)->Arg(10000)->Iterations(kStressFrames)->Unit(benchmark::kMillisecond);
 
@@ -239,6 +259,20 @@ bool Summarize() {
         for (const Outcome* other : {box2d, floor})
             if (other && other->hits != game->hits) agree = false;
         std::printf("\n");
+    }
+    // Past 10,000 bullets the cost must stay linear: the cost of a thousand more bullets between
+    // each count and the next.
+    const Outcome* previous = Find("StressBullets/10000");
+    std::int64_t previousCount = 10000;
+    for (const std::int64_t bullets : {30000, 60000, 100000}) {
+        const Outcome* o = Find(fmt::format("Bullets100k/{}", bullets));
+        if (!o) continue;
+        if (previous)
+            std::printf("%6lld bullets: %.4f ms per 1,000 bullets past %lld\n", static_cast<long long>(bullets),
+                        (o->meanMs - previous->meanMs) * 1000.0 / static_cast<double>(bullets - previousCount),
+                        static_cast<long long>(previousCount));
+        previous = o;
+        previousCount = bullets;
     }
     std::printf(agree ? "hit counts agree\n" : "HIT COUNTS DISAGREE\n");
     return agree;

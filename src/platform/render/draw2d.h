@@ -191,6 +191,8 @@ private:
     SDL_BlendMode SolidMode(BlendMode blend, bool opaque) const;
     void BuildUnitCircle(std::int32_t segments);
     void CreateDotAtlas();
+    // Destroys the ramps not asked for in a while.
+    void DropIdleRamps();
     // Remakes the texture of `ramp` with its `levels` smallest dot sizes; false if SDL cannot.
     bool FillRamp(DotRamp& ramp, std::int32_t levels);
     // A copy to write straight into the target, as the software renderer would draw the quad.
