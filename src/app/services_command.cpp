@@ -7,28 +7,10 @@
 #include "platform/services/local/local_platform.h"
 #include "platform/services/local/services_report.h"
 #include "platform/storage/data_directory.h"
-#include "progress/utf8.h"
+#include "progress/display_name.h"
 #include "services/service_ids.h"
 
 namespace zo {
-
-namespace {
-
-// A display name is shown on the leaderboard and in the toasts, and printed by `services show`:
-// 1 to 64 bytes of UTF-8 text without control characters (which could move a terminal's cursor
-// or garble the JSON), and not only spaces.
-bool IsDisplayName(std::string_view name) {
-    if (name.empty() || name.size() > 64 || name.find_first_not_of(' ') == std::string_view::npos) return false;
-    for (std::size_t i = 0; i < name.size();) {
-        const Utf8Step step = NextUtf8(name, i);
-        const char32_t c = step.codePoint;
-        if (!step.valid || c < 0x20 || (c >= 0x7f && c < 0xa0)) return false;  // C0, DEL and C1 controls
-        i += step.length;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool IsServicesCommand(const std::vector<std::string>& words) { return !words.empty() && words[0] == "services"; }
 

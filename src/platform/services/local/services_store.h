@@ -59,6 +59,16 @@ struct LeaderboardEntry {
     bool operator==(const LeaderboardEntry&) const = default;
 };
 
+/// A player's own row on a leaderboard within a time span, and the rows around it.
+struct LeaderboardNeighbourhood {
+    /// The player's best score in the span, ranked among everyone's (nothing: no report in it).
+    std::optional<LeaderboardEntry> Me;
+    /// The player's row with up to `radius` rows above it and `radius` below, best first (empty
+    /// without `Me`).
+    std::vector<LeaderboardEntry> Rows;
+    bool operator==(const LeaderboardNeighbourhood&) const = default;
+};
+
 /// One stored version of a saved game.
 struct SavedGameVersion {
     std::string Name;
@@ -130,6 +140,11 @@ public:
     /// (equal scores share a rank), at most `limit` entries.
     virtual std::vector<LeaderboardEntry> TopScores(std::string_view leaderboardId, std::int64_t sinceMs,
                                                     std::int32_t limit) = 0;
+    /// The player's ranked best at or after `sinceMs` and up to `radius` rows on either side of it,
+    /// ranked as TopScores ranks them. This default reads the whole span through TopScores; a store
+    /// over many players answers it with an index.
+    virtual LeaderboardNeighbourhood ScoresAround(std::string_view leaderboardId, std::string_view playerId,
+                                                  std::int64_t sinceMs, std::int32_t radius);
 
     // ---- Saved games ----
     /// The current version of the player's saved game `name`, or nothing when it was never

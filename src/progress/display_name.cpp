@@ -1,0 +1,18 @@
+#include "progress/display_name.h"
+
+#include "progress/utf8.h"
+
+namespace zo {
+
+bool IsDisplayName(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name.find_first_not_of(' ') == std::string_view::npos) return false;
+    for (std::size_t i = 0; i < name.size();) {
+        const Utf8Step step = NextUtf8(name, i);
+        const char32_t c = step.codePoint;
+        if (!step.valid || c < 0x20 || (c >= 0x7f && c < 0xa0)) return false;  // C0, DEL and C1 controls
+        i += step.length;
+    }
+    return true;
+}
+
+}  // namespace zo
