@@ -45,8 +45,9 @@ Vec2 ScreenShake::Offset() const {
     const float amount = _strength * fade * fade;
     // Two incommensurate wobbles per axis: irregular, but the same in every run (no random draws,
     // which would change the game's own sequence).
-    const float x = std::sin(_time * 71.0f) * 0.6f + std::sin(_time * 43.0f + 1.3f) * 0.4f;
-    const float y = std::cos(_time * 59.0f) * 0.6f + std::sin(_time * 37.0f + 0.4f) * 0.4f;
+    // The camera's place decides what has left its view, so these are the game's own sines.
+    const float x = DetSin(_time * 71.0f) * 0.6f + DetSin(_time * 43.0f + 1.3f) * 0.4f;
+    const float y = DetCos(_time * 59.0f) * 0.6f + DetSin(_time * 37.0f + 0.4f) * 0.4f;
     return {x * amount, y * amount};
 }
 

@@ -16,7 +16,7 @@ std::string_view EnumName(TargetType type) {
 
 void AimAt(GameObject& self, const GameObject& target) {
     const Vec3 d = self.position() - target.position();
-    self.SetRotation(std::atan2(d.x, -d.y) * 57.29578f);
+    self.SetRotation(DetAtan2(d.x, -d.y) * 57.29578f);
 }
 
 void SearchTarget(GameObject& self, float initialRotation, TargetType type, Ref<GameObject>& target,

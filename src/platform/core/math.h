@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/core/det_math.h"
+
 namespace zo {
 
 inline constexpr float kPi = 3.14159265358979323846f;
@@ -90,7 +92,8 @@ inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ?
 
 /// Rotates v by `degrees` counter-clockwise.
 inline Vec2 Rotate(Vec2 v, float degrees) {
-    const float r = degrees * kDegToRad, c = std::cos(r), s = std::sin(r);
+    float s = 0.0f, c = 0.0f;
+    DetSinCos(degrees * kDegToRad, s, c);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 

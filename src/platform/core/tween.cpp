@@ -1,7 +1,6 @@
 #include "platform/core/tween.h"
 
-#include <cmath>
-
+#include "platform/core/det_math.h"
 #include "platform/core/game_object.h"
 
 namespace zo {
@@ -14,20 +13,20 @@ float Evaluate(Ease ease, float t) {
         case Ease::EaseOutElastic: {
             if (u <= 0.0f || u >= 1.0f) return u;
             const float period = 0.3f;
-            return std::pow(2.0f, -10.0f * u) * std::sin((u - period / 4.0f) * (2.0f * kPi) / period) + 1.0f;
+            return DetExp2(-10.0f * u) * DetSin((u - period / 4.0f) * (2.0f * kPi) / period) + 1.0f;
         }
         case Ease::EaseInOutElastic: {
             if (u <= 0.0f || u >= 1.0f) return u;
             const float period = 0.3f * 1.5f;
             const float s = period / 4.0f;
             const float x = u * 2.0f - 1.0f;
-            if (x < 0.0f) return -0.5f * std::pow(2.0f, 10.0f * x) * std::sin((x - s) * (2.0f * kPi) / period);
-            return std::pow(2.0f, -10.0f * x) * std::sin((x - s) * (2.0f * kPi) / period) * 0.5f + 1.0f;
+            if (x < 0.0f) return -0.5f * DetExp2(10.0f * x) * DetSin((x - s) * (2.0f * kPi) / period);
+            return DetExp2(-10.0f * x) * DetSin((x - s) * (2.0f * kPi) / period) * 0.5f + 1.0f;
         }
         case Ease::Spring: {
             // Overshoots the end and swings back; exactly 1 at u = 1.
-            const float v = (std::sin(u * kPi * (0.2f + 2.5f * u * u * u)) * std::pow(1.0f - u, 2.2f) + u) *
-                            (1.0f + 1.2f * (1.0f - u));
+            const float v =
+                (DetSin(u * kPi * (0.2f + 2.5f * u * u * u)) * DetPow(1.0f - u, 2.2f) + u) * (1.0f + 1.2f * (1.0f - u));
             return v;
         }
     }

@@ -92,7 +92,8 @@ bool ContactWorld::State::Place(Slot& slot, Placement& at, b2AABB& box) {
     const ContactTransform& t = slot.transform;
     b2Rot q = at.xf.q;
     if (!slot.placed || t.rotation != slot.placedRotation) {
-        q.Set(t.rotation * kDegToRad);
+        // Not b2Rot::Set: the C library's sinf and cosf differ between machines.
+        DetSinCos(t.rotation * kDegToRad, q.s, q.c);
         slot.placedRotation = t.rotation;
         at.xf.q = q;
     }

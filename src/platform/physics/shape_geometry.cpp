@@ -45,7 +45,8 @@ LocalHull ConvexHull(std::span<const Vec2> points) {
 
 LocalHull BoxCorners(const BoxShape& box) {
     const float hx = 0.5f * box.size.x, hy = 0.5f * box.size.y;
-    const float radians = box.angle * kDegToRad, c = std::cos(radians), s = std::sin(radians);
+    float s = 0.0f, c = 0.0f;
+    DetSinCos(box.angle * kDegToRad, s, c);
     const b2Vec2 local[4] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
     LocalHull hull;
     hull.count = 4;
