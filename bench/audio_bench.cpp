@@ -3,7 +3,7 @@
 // on one thread (CPU cost), one whole pass of each music loop as it is made while it plays, and
 // the costliest of its pieces in the desktop's and the browser's piece lengths.
 // Goal: all clips in under 100 ms of wall time in a release build.
-// Reported: time per synthesis and heap allocations per synthesis (operator new).
+// Reported: time per synthesis and heap allocations per synthesis (malloc and its kin).
 // Links: zo_platform (zo_audio).
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 //   Box2DWorld    - every bullet a layer-filtered sensor body in a b2World (what a straight port does);
 //   GridFloor     - bare arrays and a uniform grid of the ships (the practical floor).
 // Each runs the same scene for the same number of steps; the hit counts (contacts begun) must agree.
-// Reported: time per step, heap allocations per step (operator new) and the hits; a summary with the
+// Reported: time per step, heap allocations per step (malloc and its kin) and the hits; a summary with the
 // ratios follows the table, and the program fails when the hit counts disagree.
 // Links: zo_platform (zo_physics), Box2D.
 #include <benchmark/benchmark.h>

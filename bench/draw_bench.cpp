@@ -1,7 +1,8 @@
 // Drawing one full frame on the software renderer at 540 × 960, as a headless run does: the star
 // field, 300 sprites (ships, bullets, coins), 1,000 particles and an in-game interface of text,
 // bars and buttons. Links zo_render. The goal is under 2 ms per frame on one core; BM_DrawFrameFloor
-// draws the same picture from textures prepared beforehand, the floor to compare it with.
+// draws the same picture from textures prepared beforehand; BM_FrameCopy is the true floor of any
+// frame, one memcpy of its picture.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -342,6 +344,21 @@ void BM_DrawFrameFloor(benchmark::State& state) {
                                      static_cast<double>(std::max<std::int64_t>(1, frames));
 }
 
+// The least any frame costs: one 540 × 960 ARGB picture copied once (the frame a renderer must at
+// least write), no drawing at all.
+void BM_FrameCopy(benchmark::State& state) {
+    constexpr std::size_t kPixels = std::size_t{540} * 960;
+    std::vector<std::uint32_t> from(kPixels, 0xFF102030u), to(kPixels);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kPixels * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        from[kPixels / 2] ^= 1u;  // not the same bytes every time
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kPixels * sizeof(std::uint32_t)));
+}
+
 void BM_DrawFrame(benchmark::State& state) { Run(state, false); }
 // The score text changes every frame: one new text texture per frame, old ones evicted.
 void BM_DrawFrameChangingScore(benchmark::State& state) { Run(state, true); }
@@ -349,6 +366,7 @@ void BM_DrawFrameChangingScore(benchmark::State& state) { Run(state, true); }
 BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameChangingScore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFrameFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,7 +13,7 @@
 //   GridFloor/N          - baseline: the same in bare arrays and a uniform grid (the floor).
 // Each frame is timed on the thread's CPU clock; reported are the mean and the 99th percentile
 // frame, the mean of the game's physics phase (bodies moved, colliders placed, contacts found and
-// delivered: the work a Box2D world would take over), heap allocations per frame (operator new)
+// delivered: the work a Box2D world would take over), heap allocations per frame (malloc and its kin)
 // after the warm-up, and for the stress runs the bullet-ship contacts begun, which must agree
 // between the game and both baselines. A summary with the ratios follows the table; the program
 // fails when the hit counts disagree.

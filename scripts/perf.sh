@@ -15,14 +15,23 @@
 # Figures:
 #   first frame        ms from launching the process to the end of its first frame (--frames 1,
 #                      the `startup` record of --stats); floor: launching `zeltaorvo --version`
+#   start, frame, exit ms from launching `--headless --frames 1` to its exit; floor: the same of
+#                      `zeltaorvo --version`
 #   start-up peak RSS  the largest resident set of one such run; floor: `zeltaorvo --version`
 #   game peak RSS      the largest resident set of a headless autopilot game of ten minutes;
 #                      floor: the resident set of `zeltaorvo --version`
 #   game frame         mean wall time of a frame of that game, drawn by the software renderer
 #                      (the --stats samples in the game)
-#   busy frame         draw_bench BM_DrawFrame; floor BM_DrawFrameFloor, the same sprites blitted
-#                      as prepared textures without batching
-#   10,000 bullets     game_bench StressBullets/10000; floor GridFloor/10000; allocations a frame
+#   frame copy         draw_bench BM_FrameCopy: one memcpy of a 540 x 960 frame, the floor of
+#                      every drawn frame below
+#   busy frame         draw_bench BM_DrawFrame; floor: the frame copy
+#   wave 55 drawn      game_bench Wave55Drawn/starter_ship (the game's whole frame, drawn
+#                      offscreen); floor: the frame copy; allocations a frame
+#   10,000 bullets     game_bench StressBullets/10000 (undrawn); floor GridFloor/10000; allocations
+#   10,000 drawn       game_bench Bullets10kDrawn; floor: the frame copy; allocations a frame
+#   100,000 bullets    game_bench Bullets100k/100000 (undrawn), with the cost of 1,000 bullets more
+#                      from 10,000 to 100,000 beside the cost of 1,000 up to 10,000 (linear: equal)
+# Windowed start-up and memory beside other games: scripts/window-compare.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 quick=0
@@ -62,6 +71,12 @@ for _ in $(seq "$runs"); do
   end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }'
 done | median >"$work/launch"
+for _ in $(seq "$runs"); do
+  start=$EPOCHREALTIME
+  one_core "$game" --headless --frames 1 --quiet --data-dir "$work/data" >/dev/null
+  end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f\n", (b - a) * 1000 }'
+done | median >"$work/whole_run"
 /usr/bin/time -f %M -o "$work/version_rss" taskset -c "$cpu" "$game" --version >/dev/null
 /usr/bin/time -f %M -o "$work/start_rss" taskset -c "$cpu" "$game" --headless --frames 1 --quiet \
   --data-dir "$work/data" >/dev/null
@@ -76,9 +91,9 @@ awk '/^sample/ && / at=tick / && / scene=endless_scene / {
      } END { printf "%.3f\n", n ? sum / n : 0 }' "$work/game.txt" >"$work/game_frame"
 
 # Benchmarks, as JSON: a figure by its name and counter.
-one_core "$build/bench/draw_bench" --benchmark_filter='^BM_DrawFrame(Floor)?$' --benchmark_repetitions=5 \
+one_core "$build/bench/draw_bench" --benchmark_filter='^BM_(DrawFrame|FrameCopy)$' --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_out="$work/draw.json" --benchmark_out_format=json >/dev/null 2>&1
-one_core "$build/bench/game_bench" --benchmark_filter='/10000/' --benchmark_out="$work/game.json" \
+one_core "$build/bench/game_bench" --benchmark_filter='/10000/|^Wave55Drawn/starter_ship/|^Bullets10kDrawn/|^Bullets100k/100000/' --benchmark_out="$work/game.json" \
   --benchmark_out_format=json >/dev/null 2>&1
 
 python3 - "$work" <<'EOF'
@@ -96,20 +111,30 @@ rows = []
 def row(figure, value, unit, goal, floor=None, note=""):
     ratio = f"{value / floor:.1f}x" if floor else "-"
     met = "yes" if value is not None and value <= goal else "NO"
-    floor_text = f"{floor:.2f} {unit}" if floor else "-"
-    rows.append((figure, f"{value:.2f} {unit}", f"<= {goal:g} {unit}", floor_text, ratio, met, note))
+    def number(v): return f"{v:.3f}" if abs(v) < 1 else f"{v:.2f}"
+    floor_text = f"{number(floor)} {unit}" if floor else "-"
+    rows.append((figure, f"{number(value)} {unit}", f"<= {goal:g} {unit}", floor_text, ratio, met, note))
 row("first frame (median)", read("first_frame"), "ms", 80, read("launch"))
+row("start, frame, exit", read("whole_run"), "ms", 50, read("launch"))
 row("start-up peak RSS", read("start_rss") / 1024, "MB", 48, read("version_rss") / 1024)
 row("game peak RSS", read("game_rss") / 1024, "MB", 48, read("version_rss") / 1024)
 row("game frame, drawn", read("game_frame"), "ms", 0.7)
+copy = bench("draw.json", "BM_FrameCopy")
+row("floor: frame copy", copy, "ms", 0.1, None, "one memcpy of a 540 x 960 frame")
 busy = bench("draw.json", "BM_DrawFrame")
-row("busy frame (draw_bench)", busy, "ms", 2, bench("draw.json", "BM_DrawFrameFloor"))
+row("busy frame (draw_bench)", busy, "ms", 2, copy)
 bullets = [b for b in json.load(open(os.path.join(work, "game.json")))["benchmarks"]]
 def stress(prefix, key):
     for b in bullets:
-        if b["name"].startswith(prefix): return b[key]
+        if b["name"].startswith(prefix + "/"): return b[key]
+def allocs(prefix): return f"{stress(prefix, 'allocs_per_frame'):.2f} allocs/frame"
+row("wave 55 drawn", stress("Wave55Drawn/starter_ship", "mean_ms"), "ms", 0.25, copy, allocs("Wave55Drawn/starter_ship"))
 row("10,000 bullets frame", stress("StressBullets/10000", "mean_ms"), "ms", 1.5, stress("GridFloor/10000", "mean_ms"),
-    f"{stress('StressBullets/10000', 'allocs_per_frame'):g} allocs/frame")
+    allocs("StressBullets/10000"))
+row("10,000 bullets drawn", stress("Bullets10kDrawn", "mean_ms"), "ms", 3, copy, allocs("Bullets10kDrawn"))
+b10, b100 = stress("StressBullets/10000", "mean_ms"), stress("Bullets100k/100000", "mean_ms")
+row("100,000 bullets frame", b100, "ms", 8, None,
+    f"{(b100 - b10) / 90:.3f} ms per 1k past 10k, {b10 / 10:.3f} up to 10k")
 widths = [max(len(str(r[i])) for r in rows + [("figure", "measured", "goal", "floor", "ratio", "met", "")]) for i in range(7)]
 head = ("figure", "measured", "goal", "floor", "/floor", "met", "")
 for r in [head] + rows:
