@@ -40,8 +40,7 @@ float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 float Noise(float x, float y, std::int32_t period, std::uint32_t seed) {
     const auto ix = static_cast<std::int32_t>(std::floor(x)), iy = static_cast<std::int32_t>(std::floor(y));
     const float fx = Smooth(x - static_cast<float>(ix)), fy = Smooth(y - static_cast<float>(iy));
-    auto wrap = [period](std::int32_t v) { return ((v % period) + period) % period; };
-    const std::int32_t y0 = wrap(iy), y1 = wrap(iy + 1);
+    const std::int32_t y0 = ((iy % period) + period) % period, y1 = y0 + 1 == period ? 0 : y0 + 1;
     const float a = Hash(ix, y0, seed), b = Hash(ix + 1, y0, seed), c = Hash(ix, y1, seed), d = Hash(ix + 1, y1, seed);
     return Lerp(Lerp(a, b, fx), Lerp(c, d, fx), fy);
 }
@@ -61,6 +60,14 @@ float Fbm(float u, float v, float aspect, std::int32_t baseCells, std::uint32_t 
 }
 
 float SmoothStep(float lo, float hi, float x) { return Smooth(Clamp01((x - lo) / (hi - lo))); }
+
+// std::lround of a channel in 0..255, exactly (halves away from zero), without the library call:
+// for x ≥ 0, x minus its whole part is exact.
+std::uint32_t RoundChannel(float x) {
+    auto whole = static_cast<std::uint32_t>(x);
+    if (x - static_cast<float>(whole) >= 0.5f) ++whole;
+    return whole;
+}
 
 }  // namespace
 
@@ -137,12 +144,15 @@ void StarField::MakeBackdrop(Draw2D& draw, std::int32_t width, std::int32_t heig
             cloudB[i] = SmoothStep(0.52f, 0.86f, b);
         }
     }
-    auto sample = [&](const std::vector<float>& grid, std::int32_t x, std::int32_t y) {
-        const float fx = static_cast<float>(x) / kStep, fy = static_cast<float>(y) / kStep;
-        const auto x0 = static_cast<std::int32_t>(fx), y0 = static_cast<std::int32_t>(fy);
-        const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
-        auto at = [&](std::int32_t gx, std::int32_t gy) { return grid[static_cast<std::size_t>(gy * gw + gx)]; };
-        return Lerp(Lerp(at(x0, y0), at(x0 + 1, y0), tx), Lerp(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx), ty);
+    // The grid interpolated at pixel (x, y) of the row whose grid rows start at `row` (y0) and
+    // `row + gw` (y0 + 1), `ty` of the way between them.
+    auto sample = [&](const float* row, std::int32_t x, float ty) {
+        const float fx = static_cast<float>(x) / kStep;
+        const auto x0 = static_cast<std::int32_t>(fx);
+        const float tx = fx - static_cast<float>(x0);
+        const float* top = row + x0;
+        const float* below = top + gw;
+        return Lerp(Lerp(top[0], top[1], tx), Lerp(below[0], below[1], tx), ty);
     };
 
     SkyRandom dust(_settings.seed * 31u + 7u);
@@ -153,13 +163,20 @@ void StarField::MakeBackdrop(Draw2D& draw, std::int32_t width, std::int32_t heig
         // The gradient runs top to bottom and back, so the tile's two ends meet without a seam.
         const float v = static_cast<float>(y) / static_cast<float>(h);
         const float g = 0.5f - 0.5f * std::cos(v * 2.0f * kPi);
+        const float fy = static_cast<float>(y) / kStep;
+        const auto y0 = static_cast<std::int32_t>(fy);
+        const float ty = fy - static_cast<float>(y0);
+        const float* rowA = cloudA.data() + static_cast<std::size_t>(y0 * gw);
+        const float* rowB = cloudB.data() + static_cast<std::size_t>(y0 * gw);
+        const float skyR = Lerp(top.r, bottom.r, g), skyG = Lerp(top.g, bottom.g, g), skyB = Lerp(top.b, bottom.b, g);
+        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         for (std::int32_t x = 0; x < w; ++x) {
-            const float a = sample(cloudA, x, y) * strength, b = sample(cloudB, x, y) * strength;
+            const float a = sample(rowA, x, ty) * strength, b = sample(rowB, x, ty) * strength;
             // Tiny per-pixel noise hides the 8-bit banding of the dark gradient.
             const float dither = (dust.Value() - 0.5f) / 255.0f;
-            float rgb[3] = {Lerp(top.r, bottom.r, g) + a * na.r * 0.5f + b * nb.r * 0.5f + dither,
-                            Lerp(top.g, bottom.g, g) + a * na.g * 0.5f + b * nb.g * 0.5f + dither,
-                            Lerp(top.b, bottom.b, g) + a * na.b * 0.5f + b * nb.b * 0.5f + dither};
+            float rgb[3] = {skyR + a * na.r * 0.5f + b * nb.r * 0.5f + dither,
+                            skyG + a * na.g * 0.5f + b * nb.g * 0.5f + dither,
+                            skyB + a * na.b * 0.5f + b * nb.b * 0.5f + dither};
             // Faint dust of distant stars, a little denser inside the clouds.
             if (dust.Value() < 0.0009f + 0.004f * (a + b)) {
                 const float d = dust.Range(0.08f, 0.3f);
@@ -167,8 +184,8 @@ void StarField::MakeBackdrop(Draw2D& draw, std::int32_t width, std::int32_t heig
             }
             std::uint32_t packed = 0xFF000000u;
             for (std::int32_t c = 0; c < 3; ++c)
-                packed |= static_cast<std::uint32_t>(std::lround(Clamp01(rgb[c]) * 255.0f)) << (16 - 8 * c);
-            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = packed;
+                packed |= RoundChannel(Clamp01(rgb[c]) * 255.0f) << (16 - 8 * c);
+            out[x] = packed;
         }
     }
     _backdrop = draw.CreateTexture(w, h, pixels.data());
