@@ -51,7 +51,12 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
     // Sound first: the world's audio sources stop before the device closes.
     if (o.sound != SoundOutput::None) {
         AudioDeviceOptions audio;
-        if (o.sound == SoundOutput::Mixed) audio.driver = "dummy";
+        if (o.sound == SoundOutput::Mixed) {
+            audio.driver = "dummy";
+            // Closing, SDL waits two buffers' time for the sound to drain; nothing is heard here,
+            // so a short buffer keeps the exit's wait to 11 ms instead of 43.
+            audio.bufferFrames = 256;
+        }
         _audio = std::make_unique<AudioDevice>(audio);
     }
     // The clips are made after the first frame (see Frame): the first screen needs none.
