@@ -18,7 +18,9 @@ scenario=$PWD/scripts/replay-check.txt
 play() {  # play PROGRAM FOLDER
     local bin=$1 dir=$2 walk=() game=()
     rm -rf "$dir"; mkdir -p "$dir"
-    if "$bin" --help | grep -q -- --final-state; then
+    # grep reads all of the help: with -q it would stop at the match, and the program writing the
+    # rest would end on SIGPIPE, which pipefail takes for a failure.
+    if "$bin" --help | grep -- --final-state >/dev/null; then
         walk=(--final-state walk-final.txt); game=(--final-state game-final.txt)
     fi
     (cd "$dir" && "$bin" --headless --quiet --seed 7 --scenario "$scenario" --data-dir walk-data \
