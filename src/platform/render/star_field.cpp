@@ -183,8 +183,7 @@ void StarField::MakeBackdrop(Draw2D& draw, std::int32_t width, std::int32_t heig
                 for (float& c : rgb) c += d;
             }
             std::uint32_t packed = 0xFF000000u;
-            for (std::int32_t c = 0; c < 3; ++c)
-                packed |= RoundChannel(Clamp01(rgb[c]) * 255.0f) << (16 - 8 * c);
+            for (std::int32_t c = 0; c < 3; ++c) packed |= RoundChannel(Clamp01(rgb[c]) * 255.0f) << (16 - 8 * c);
             out[x] = packed;
         }
     }
