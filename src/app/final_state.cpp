@@ -7,6 +7,7 @@
 
 #include "combat/ship.h"
 #include "gameplay/game_controller.h"
+#include "platform/core/file_text.h"
 #include "platform/core/world.h"
 
 namespace zo {
@@ -44,8 +45,13 @@ std::string DescribeFinalState(const World& world) {
 
 bool WriteFinalState(const World& world, const std::string& path, std::string* error) {
     const std::string text = DescribeFinalState(world);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "w"), &std::fclose);
-    if (!file || std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() || std::fflush(file.get()) != 0) {
+    std::string why;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFileForWriting(path, "w", why), &std::fclose);
+    if (!file) {
+        if (error) *error = "cannot write the final state " + path + ": " + why;
+        return false;
+    }
+    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() || std::fflush(file.get()) != 0) {
         if (error) *error = "cannot write the final state " + path;
         return false;
     }

@@ -170,6 +170,9 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
         s.stats = RunStats::Open(o.statsFile, o.statsEvery, &error);
         if (!s.stats) throw std::runtime_error(error);
     }
+    // Written when the run ends: a path that cannot take it is said now, not after the whole run.
+    if (!o.finalStateFile.empty() && !CheckFileForWriting(o.finalStateFile, error))
+        throw std::runtime_error("cannot write the final state " + o.finalStateFile + ": " + error);
     if (scenarioShots || o.screenshotEvery > 0 || o.sceneScreenshotAfter > 0) CheckScreenshotFolder(o.screenshotDir);
 
     GameRuntimeOptions runtime;
@@ -230,7 +233,8 @@ void GameApp::Start() {
     std::string first = s.options.scene;
     if (first.empty()) {
         for (const char* candidate : {"splash_scene", "main_scene", "endless_scene"})
-            if (std::filesystem::exists(world.settings().assetsDir + "/scenes/" + candidate + ".json")) {
+            if (std::error_code ec;
+                std::filesystem::exists(world.settings().assetsDir + "/scenes/" + candidate + ".json", ec)) {
                 first = candidate;
                 break;
             }

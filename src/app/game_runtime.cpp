@@ -44,7 +44,9 @@ std::string DefaultAssetsDir() {
 GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(options)) {
     GameRuntimeOptions& o = _options;
     if (o.assetsDir.empty()) o.assetsDir = DefaultAssetsDir();
-    if (!std::filesystem::is_directory(o.assetsDir)) throw std::runtime_error("no assets folder at " + o.assetsDir);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.assetsDir, ec))
+        throw std::runtime_error("no assets folder at " + o.assetsDir + (ec ? ": " + ec.message() : std::string()));
     RegisterAllComponents();
     std::string error;
 
@@ -118,8 +120,15 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
     auto ids = LoadServiceIds(o.assetsDir, &error);
     if (!ids) throw std::runtime_error(error);
     const std::filesystem::path assetsDir = o.assetsDir;
-    const PlatformContext platforms{*_world,   _world->platformQueue(), *_platformLayer, o.dataDir,
-                                    assetsDir, ids->GameServices};
+    const PlatformContext platforms{*_world,
+                                    _world->platformQueue(),
+                                    *_platformLayer,
+                                    o.dataDir,
+                                    assetsDir,
+                                    ids->GameServices,
+                                    [notice = _notice.get()](std::string_view title, std::string_view detail) {
+                                        notice->Show(std::string(title), std::string(detail));
+                                    }};
     _gameServices = MakeGameServicesClient(o.platforms, platforms);
     AdmobSettings::Configure(ids->Ads, o.platforms.adsTestMode);
     _ads = MakeAdNetworkClient(o.platforms, platforms);
@@ -161,7 +170,8 @@ GameRuntime::~GameRuntime() {
 
 void GameRuntime::Start(std::string_view scene) {
     const std::string name(scene);
-    if (!std::filesystem::exists(_options.assetsDir + "/scenes/" + name + ".json"))
+    std::error_code ec;
+    if (!std::filesystem::exists(_options.assetsDir + "/scenes/" + name + ".json", ec))
         throw std::runtime_error("no scene named " + name);
     // Started straight in a game, the player flies the starter ship, as a new player would; a game
     // started from the main screen has its ship chosen there.

@@ -29,12 +29,19 @@ int main(int argc, char** argv) {
         std::puts("zeltaorvo " ZO_VERSION);
         return 0;
     }
-    if (zo::IsServicesCommand(options->command))
-        return zo::RunServicesCommand(options->command, options->dataDir, options->servicesDir,
-                                      options->assetsDir.empty() ? zo::DefaultAssetsDir() : options->assetsDir,
-                                      std::cout, std::cerr);
-    if (zo::IsRecordsCommand(options->command))
-        return zo::RunRecordsCommand(options->command, options->dataDir, std::cout, std::cerr);
+    // A command says what went wrong in one line and exits 1, whatever the fault (a path the system
+    // cannot follow included), never with an uncaught exception.
+    try {
+        if (zo::IsServicesCommand(options->command))
+            return zo::RunServicesCommand(options->command, options->dataDir, options->servicesDir,
+                                          options->assetsDir.empty() ? zo::DefaultAssetsDir() : options->assetsDir,
+                                          std::cout, std::cerr);
+        if (zo::IsRecordsCommand(options->command))
+            return zo::RunRecordsCommand(options->command, options->dataDir, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zeltaorvo: %s\n", e.what());
+        return 1;
+    }
     try {
         return zo::RunFrames(std::make_unique<zo::GameApp>(std::move(*options)));
     } catch (const zo::ScenarioError& e) {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/ads/local_ad_network.h"
+#include "platform/core/log.h"
 #include "platform/services/local/local_platform.h"
 #include "platform/services/offline_game_services_client.h"
 
@@ -26,9 +27,19 @@ std::unique_ptr<GameServicesClient> MakeGameServicesClient(const PlatformOptions
                 settings.idsByKey.emplace(std::string(name), context.gameServiceIds.*member);
             settings.faults = options.servicesFaults;
             std::string error;
-            auto client = OpenLocalGameServices(context.queue, &context.layer, settings, &error);
-            if (!client) throw std::runtime_error(error);
-            return client;
+            ServicesStoreFault fault = ServicesStoreFault::None;
+            auto client = OpenLocalGameServices(context.queue, &context.layer, settings, &error, &fault);
+            if (client) return client;
+            // A store that cannot be written or is another program's leaves the game playable, signed
+            // out; a folder that cannot be reached (the path is wrong) or a broken catalogue stops it.
+            if (fault == ServicesStoreFault::None || fault == ServicesStoreFault::Folder)
+                throw std::runtime_error(error);
+            Log::Warning("Game services are off, the game plays signed out: {0}", error);
+            if (context.notice)
+                context.notice("Playing signed out", fault == ServicesStoreFault::UnknownSchema
+                                                         ? "The game-services store is not one this game knows"
+                                                         : "The game-services store cannot be written");
+            return std::make_unique<OfflineGameServicesClient>(context.queue);
         }
     }
     return std::make_unique<OfflineGameServicesClient>(context.queue);

@@ -4,7 +4,9 @@
 /// below; GameRuntime builds what PlatformOptions names.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/ads/ad_faults.h"
 #include "platform/services/local/services_faults.h"
@@ -64,6 +66,9 @@ struct PlatformContext {
     const std::filesystem::path& assetsDir;
     /// The game's identifiers on the game-services platform.
     const GPGSIds& gameServiceIds;
+    /// Shows the player a notice (a title over a line of why) over whatever screen shows: for a
+    /// platform that cannot start and leaves the game without it. May be empty.
+    std::function<void(std::string_view title, std::string_view detail)> notice = {};
 };
 
 /// The ad-network client `options` chooses, or nullptr for none.
@@ -82,7 +87,9 @@ inline PlatformOptions OfflinePlatforms() {
 std::filesystem::path ServicesDirOf(const PlatformOptions& options, const std::filesystem::path& dataDir);
 
 /// The game-services client `options` chooses. Throws std::runtime_error with one line when the
-/// chosen platform cannot start (a services folder that cannot be opened, a broken catalogue).
+/// chosen platform cannot start (a services folder that cannot be reached, a broken catalogue). A
+/// local store that cannot be written, or that another program made, gives the offline client
+/// instead, with a warning in the log and the context's notice on screen.
 std::unique_ptr<GameServicesClient> MakeGameServicesClient(const PlatformOptions& options,
                                                            const PlatformContext& context);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/memory_use.h"
+#include "platform/core/file_text.h"
 #include "platform/core/world.h"
 #include "platform/render/render_system.h"
 #include "platform/render/sprite_cache.h"
@@ -17,9 +18,10 @@ long long Kib(std::size_t bytes) { return static_cast<long long>(bytes / 1024); 
 }  // namespace
 
 std::unique_ptr<RunStats> RunStats::Open(const std::string& path, std::int64_t every, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::string why;
+    std::FILE* file = OpenFileForWriting(path, "w", why);
     if (!file) {
-        if (error) *error = "cannot write the statistics file " + path + ": " + std::strerror(errno);
+        if (error) *error = "cannot write the statistics file " + path + ": " + why;
         return nullptr;
     }
     return std::unique_ptr<RunStats>(new RunStats(file, std::max<std::int64_t>(1, every)));

@@ -38,7 +38,12 @@ int RunServicesCommand(const std::vector<std::string>& words, const std::filesys
         PlatformOptions options;
         folder = ServicesDirOf(options, data);
     }
-    auto store = SqliteServicesStore::Open(folder, &error, /*create=*/false);
+    // `show` only reads: it works on a read-only folder and beside a running game, and changes
+    // nothing in the store it shows. `rename` writes to a store that exists.
+    ServicesStoreOpenOptions open;
+    open.create = false;
+    open.readOnly = show;
+    auto store = SqliteServicesStore::Open(folder, &error, open);
     if (!store) {
         err << "zeltaorvo: " << error << '\n';
         return 1;

@@ -98,8 +98,14 @@ template <class Record>
 int Export(std::string_view what, const std::filesystem::path& dataDir, std::ostream& out, std::ostream& err) {
     const std::optional<std::filesystem::path> dir = DataDirectory(dataDir, err);
     if (!dir) return 1;
-    if (!std::filesystem::exists(KeyValueStore::DatabasePathIn(*dir))) {  // nothing stored yet
-        out << Record().ToJson() << '\n';
+    std::error_code ec;
+    const std::filesystem::path file = KeyValueStore::DatabasePathIn(*dir);
+    if (!std::filesystem::exists(file, ec)) {
+        if (ec && ec != std::errc::no_such_file_or_directory) {  // a path that cannot be followed
+            err << "zeltaorvo: cannot read the key-value store " << file.string() << ": " << ec.message() << '\n';
+            return 1;
+        }
+        out << Record().ToJson() << '\n';  // nothing stored yet
         return 0;
     }
     std::optional<KeyValueStore> store = OpenStore(*dir, err, {.readOnly = true});

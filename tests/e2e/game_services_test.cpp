@@ -5,7 +5,10 @@
 
 #include "e2e/assets_override.h"
 #include "e2e/headless_game.h"
+#include "platform/core/log.h"
 #include "platform/services/local/sqlite_services_store.h"
+#include "platform/storage/key_value_store.h"
+#include "platform/widgets/notice_overlay.h"
 #include "progress/game_progress.h"
 #include "services/game_manager.h"
 #include "support/temp_dir.h"
@@ -53,6 +56,32 @@ TEST(GameServicesEndToEnd, TheAutopilotSignsInAtThePromptAndALeftGameReachesTheP
     const auto board = platform->TopScores(leaderboard, 0, 5);
     ASSERT_EQ(board.size(), 1u);
     EXPECT_EQ(board[0].Score, score);
+}
+
+TEST(GameServicesEndToEnd, AStoreOfAnotherProgramLeavesTheGameSignedOutWithANoticeAndTheFileUntouched) {
+    TempDir dir("e2e_services");
+    std::filesystem::create_directories(dir / "services");
+    const auto file = dir / "services" / SqliteServicesStore::kFileName;
+    {  // a database whose tables are not the platform's: the key-value store's
+        auto other = KeyValueStore::Open(dir / "services", nullptr);
+        other->SetString("profiles", "x");
+    }
+    std::filesystem::rename(dir / "services" / KeyValueStore::kFileName, file);
+    const auto before = std::filesystem::file_size(file);
+    PlatformOptions platforms;
+    platforms.servicesDir = dir / "services";
+    LogCapture log;
+    HeadlessGame game({.assetsDir = ZO_ASSETS_DIR, .dataDir = dir / "data", .seed = 1, .platforms = platforms});
+    game.StartAtTheSplashScreen();
+    for (int i = 0; i < 240; ++i) game.Frame();
+    EXPECT_FALSE(GameManager::Instance().Authenticated());
+    EXPECT_EQ(game.runtime().notice().title(), "Playing signed out");
+    EXPECT_EQ(game.runtime().notice().detail(), "The game-services store is not one this game knows");
+    const auto said = std::count_if(log.lines.begin(), log.lines.end(), [](const LogCapture::Line& l) {
+        return l.level == LogLevel::Warning && l.message.starts_with("Game services are off");
+    });
+    EXPECT_EQ(said, 1) << testing::PrintToString(log.Messages());
+    EXPECT_EQ(std::filesystem::file_size(file), before);
 }
 
 }  // namespace

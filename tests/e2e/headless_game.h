@@ -41,6 +41,7 @@ public:
     }
 
     World& world() { return _runtime.world(); }
+    GameRuntime& runtime() { return _runtime; }
 
 private:
     GameRuntime _runtime;

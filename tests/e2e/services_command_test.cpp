@@ -3,6 +3,7 @@
 #include "app/services_command.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -92,6 +93,30 @@ TEST(ServicesCommand, AFolderWithoutAPlatformIsOneLineAndExitCodeOne) {
         EXPECT_FALSE(std::filesystem::exists(dir / "missing")) << "show makes nothing";
     }
     EXPECT_EQ(Services({"services", "delete"}, dir.path()).code, 2);
+}
+
+TEST(ServicesCommand, AStoreThisGameDoesNotKnowIsOneLineAndExitCodeOneAndIsLeftAsItIs) {
+    TempDir dir("services_command");
+    const std::filesystem::path folder = dir / "services";
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / SqliteServicesStore::kFileName).string();
+    for (const char* schema : {"CREATE TABLE profiles (id TEXT, name TEXT)", "CREATE TABLE photos (id INTEGER)"}) {
+        std::filesystem::remove(file);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const auto size = std::filesystem::file_size(file);
+        for (const auto& words : {std::vector<std::string>{"services", "show"}, {"services", "rename", "Ana"}}) {
+            const CommandRun run = Services(words, folder);
+            SCOPED_TRACE(std::string(schema) + ": " + words[1]);
+            EXPECT_EQ(run.code, 1);
+            EXPECT_TRUE(run.out.empty()) << run.out;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find("is not one this game knows"), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(std::filesystem::file_size(file), size);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // zeltaorvo run as a process: what a bad option, a data folder in use and a damaged or read-only
 // store give (one line, and the exit code).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +28,9 @@ struct ProgramRun {
     std::string output;  // the standard output and error streams together
 };
 
-/// Runs the program with `args` and a few frames' budget, in a headless run.
-ProgramRun Program(const std::vector<std::string>& args) {
+/// Runs the program with `args`. A run still going after `timeoutSeconds` is killed (code -1): a
+/// program blocked for ever fails its test instead of hanging it.
+ProgramRun Program(const std::vector<std::string>& args, unsigned timeoutSeconds = 300) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     std::fflush(nullptr);
@@ -37,6 +39,7 @@ ProgramRun Program(const std::vector<std::string>& args) {
         dup2(pipeFds[1], 1);
         dup2(pipeFds[1], 2);
         close(pipeFds[0]);
+        alarm(timeoutSeconds);
         // A cross build's program runs under its emulator (qemu-user).
         const std::string_view emulator = ZO_PROGRAM_EMULATOR;
         std::vector<char*> argv;
@@ -130,6 +133,64 @@ TEST(Program, FilesThatCannotBeUsedAreOneLineAndExitOne) {
     }
 }
 
+TEST(Program, NamedPipesAndFoldersAreRefusedForTheRunsFilesInOneLine) {
+    // A FIFO would block the program in open() until another program opened its other end.
+    TempDir data("program");
+    const std::string dir = data.path().string();
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* option : {"--log", "--record", "--stats", "--final-state", "--scenario"}) {
+        for (const std::string& path : {fifo, dir}) {
+            SCOPED_TRACE(std::string(option) + " " + path);
+            const ProgramRun run =
+                Program({"--headless", "--quiet", "--frames", "2", "--data-dir", dir + "/store", option, path}, 60);
+            EXPECT_EQ(run.code, 1) << run.output;
+            EXPECT_EQ(Lines(run.output), 1u) << run.output;
+            EXPECT_NE(run.output.find(path == fifo ? "is a named pipe" : "is a folder"), std::string::npos)
+                << run.output;
+        }
+    }
+    // A character device is a file to read and write.
+    EXPECT_EQ(Program({"--headless", "--quiet", "--frames", "2", "--data-dir", dir + "/store", "--log", "/dev/null",
+                       "--final-state", "/dev/null", "--stats", "/dev/null", "--record", "/dev/null"},
+                      60)
+                  .code,
+              0);
+}
+
+TEST(Program, PathsThatCannotBeResolvedAreOneLineAndExitOneInTheGameAndEveryCommand) {
+    TempDir data("program");
+    const std::string dir = data.path().string();
+    std::filesystem::create_symlink("loop", data / "loop");
+    std::ofstream(data / "record.json") << "{}";
+    std::string deep;
+    while (deep.size() < 4096) deep += "/d";
+    const std::string paths[] = {dir + "/loop/x", dir + "/" + std::string(4096, 'a'), dir + deep};
+    const std::vector<std::string> commands[] = {
+        {"progress", "export"},
+        {"settings", "export"},
+        {"progress", "import", dir + "/record.json"},
+        {"settings", "import", dir + "/record.json"},
+        {"services", "show"},
+        {"services", "rename", "Ana"},
+        {"--headless", "--quiet", "--frames", "2"},
+    };
+    for (const std::string& path : paths)
+        for (const char* option : {"--data-dir", "--services-dir"})
+            for (const std::vector<std::string>& command : commands) {
+                const bool services = std::string_view(option) == "--services-dir";
+                if (services && (command[0] == "progress" || command[0] == "settings")) continue;  // not used
+                std::vector<std::string> args{option, path};
+                if (services) args.insert(args.end(), {"--data-dir", dir + "/data"});
+                args.insert(args.end(), command.begin(), command.end());
+                const ProgramRun run = Program(args, 60);
+                SCOPED_TRACE(std::string(option) + " " + path.substr(0, 40) + "... " + command[0]);
+                EXPECT_EQ(run.code, 1) << run.output.substr(0, 300);
+                EXPECT_EQ(Lines(run.output), 1u) << run.output.substr(0, 300);
+                EXPECT_EQ(run.output.find("terminate"), std::string::npos) << run.output.substr(0, 300);
+            }
+}
+
 TEST(Program, AFileThatFailsAtTheEndLeavesTheOthersWrittenAndExitsOne) {
     TempDir data("program");
     const std::string dir = data.path().string();
@@ -207,6 +268,59 @@ TEST(Program, AStoreFileThatCannotBeWrittenStopsTheStart) {
         return run.code == 1 && oneLine ? 0 : 10 + run.code;
     });
     EXPECT_EQ(result, 0);
+    fs::permissions(file, fs::perms::owner_all);
+}
+
+TEST(Program, ADamagedServicesStoreIsKeptAsideAndTheGameStartsWithAFreshOne) {
+    TempDir data("program");
+    const std::string dir = data.path().string();
+    const auto file = data / "services" / "services.sqlite3";
+    ASSERT_EQ(Program({"--headless", "--quiet", "--frames", "30", "--data-dir", dir}).code, 0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);  // cut short
+    const ProgramRun truncated = Program({"--headless", "--frames", "30", "--data-dir", dir});
+    EXPECT_EQ(truncated.code, 0) << truncated.output;
+    EXPECT_NE(truncated.output.find("is not a readable database; it is kept as " + file.string() + ".damaged"),
+              std::string::npos)
+        << truncated.output;
+    EXPECT_EQ(Program({"--data-dir", dir, "services", "show"}).code, 0) << "a fresh store in its place";
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(5000, 'z');
+    const ProgramRun overwritten = Program({"--headless", "--frames", "2", "--data-dir", dir});
+    EXPECT_EQ(overwritten.code, 0) << overwritten.output;
+    EXPECT_NE(overwritten.output.find("kept as " + file.string() + ".damaged.2"), std::string::npos);
+    std::ifstream kept(file.string() + ".damaged.2", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), std::string(5000, 'z'));
+}
+
+TEST(Program, AServicesStoreThatCannotBeWrittenPlaysSignedOutAndShowStillReadsIt) {
+    TempDir data("program");
+    const std::string dir = data.path().string();
+    ASSERT_EQ(Program({"--headless", "--quiet", "--frames", "30", "--data-dir", dir}).code, 0);
+    ASSERT_EQ(Program({"--data-dir", dir, "services", "rename", "Ana"}).code, 0);
+    namespace fs = std::filesystem;
+    const auto services = data / "services";
+    const auto file = services / "services.sqlite3";
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    fs::permissions(data.path(), fs::perms::all);  // the other user keeps the game's own files
+    LetOthersRead(file);
+    fs::permissions(services, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const int result = RunAsAnotherUser([&] {
+        const ProgramRun game =
+            Program({"--headless", "--frames", "30", "--data-dir", dir + "/device", "--services-dir", services});
+        const bool signedOut =
+            game.output.find("warning: Game services are off, the game plays signed out") != std::string::npos;
+        const ProgramRun shown = Program({"--services-dir", services, "services", "show"});
+        const bool showed = shown.code == 0 && shown.output.find("\"display_name\": \"Ana\"") != std::string::npos;
+        return (game.code == 0 ? 0 : 1) + (signedOut ? 0 : 2) + (showed ? 0 : 4);
+    });
+    EXPECT_EQ(result, 0) << "1: the game did not start, 2: no line of being signed out, 4: show failed";
+    std::ifstream after(file, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(after), {}) == bytes) << "nothing written";
+    fs::permissions(services, fs::perms::owner_all);
     fs::permissions(file, fs::perms::owner_all);
 }
 

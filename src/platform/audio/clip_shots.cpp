@@ -15,7 +15,7 @@ AudioClip FinishEffect(const char* name, Samples samples, float sampleRate, floa
     for (float& s : samples) s = dcBlock.Process(s);
     Fade(samples, static_cast<std::int64_t>(0.0008f * sampleRate), static_cast<std::int64_t>(0.006f * sampleRate));
     ScaleToPeak(samples, peak);
-    return AudioClip(name, static_cast<std::int32_t>(sampleRate), 1, std::move(samples));
+    return AudioClip(name, static_cast<std::int32_t>(sampleRate), 1, samples);
 }
 
 AudioClip Laser(float sampleRate) { return LaserAt(sampleRate, 1.0f); }

@@ -24,7 +24,8 @@ void AssetStore::Add(const AssetTypeInfo& type, std::string name, std::shared_pt
 std::shared_ptr<const void> LoadReflectedAsset(World& world, std::string_view folder, std::string_view name,
                                                std::shared_ptr<Asset> (*make)(), std::string& error) {
     const std::string path = world.settings().assetsDir + "/" + std::string(folder) + "/" + std::string(name) + ".json";
-    if (!std::filesystem::is_regular_file(path)) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
         error = "no asset '" + std::string(name) + "' (" + path + ")";
         return nullptr;
     }

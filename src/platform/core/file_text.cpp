@@ -25,7 +25,69 @@ public:
 private:
     int _fd;
 };
+// Why a file of this type is no file to read or write, or nothing when it is one.
+const char* RefusedFileType(mode_t mode) {
+    if (S_ISREG(mode) || S_ISCHR(mode)) return nullptr;
+    if (S_ISDIR(mode)) return "is a folder, not a file";
+    if (S_ISFIFO(mode)) return "is a named pipe (FIFO), not a file";
+    if (S_ISSOCK(mode)) return "is a socket, not a file";
+    if (S_ISBLK(mode)) return "is a block device, not a file";
+    return "is not a regular file";
+}
+
+// Opens without waiting (a named pipe would wait for its other end in open()), refuses what is no
+// file, and turns the waiting back on for what follows. A descriptor, or -1 with `error` set.
+int OpenFile(const std::filesystem::path& path, int flags, std::string& error) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // A pipe without a reader refuses a writer that will not wait (ENXIO): say what it is.
+        struct stat info {};
+        const char* refused = ::stat(path.c_str(), &info) == 0 ? RefusedFileType(info.st_mode) : nullptr;
+        error = refused ? refused : std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (const char* refused = RefusedFileType(info.st_mode)) {
+        error = refused;
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
 }  // namespace
+
+std::FILE* OpenFileForWriting(const std::filesystem::path& path, const char* mode, std::string& error) {
+    // The type is checked before the file is emptied: a folder or a pipe is left as it is.
+    if (!CheckFileForWriting(path, error)) return nullptr;
+    const int fd = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, error);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) {
+        error = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
+bool CheckFileForWriting(const std::filesystem::path& path, std::string& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return true;  // made when written
+        error = std::strerror(errno);
+        return false;
+    }
+    if (const char* refused = RefusedFileType(info.st_mode)) {
+        error = refused;
+        return false;
+    }
+    return true;
+}
 
 std::string VisibleText(std::string_view text) {
     std::string out;
@@ -51,14 +113,11 @@ std::string FormatByteCount(std::size_t bytes) {
 
 bool ReadFileText(const std::filesystem::path& path, std::size_t maxBytes, std::string& text, std::string& error) {
     text.clear();
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string why;
+    const FileDescriptor file(OpenFile(path, O_RDONLY, why));
     if (file.get() < 0) {
-        error = path.string() + ": cannot be read (" + std::strerror(errno) + ")";
-        return false;
-    }
-    struct stat info {};
-    if (::fstat(file.get(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        error = path.string() + ": is a folder, not a file";
+        const bool refused = why.starts_with("is ");
+        error = path.string() + ": " + (refused ? why : "cannot be read (" + why + ")");
         return false;
     }
     // One byte past the bound tells a file at the bound from a longer one.

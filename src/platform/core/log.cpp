@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/file_text.h"
+
 namespace zo {
 
 std::string_view EnumName(LogLevel level) {
@@ -103,11 +105,8 @@ bool LogCapture::Contains(std::string_view message) const {
     return std::any_of(lines.begin(), lines.end(), [&](const Line& l) { return l.message == message; });
 }
 
-FileLogSink::FileLogSink(const std::string& path) : _path(path), _file(std::fopen(path.c_str(), "w")) {
-    if (!_file) {
-        _failure = errno;
-        return;
-    }
+FileLogSink::FileLogSink(const std::string& path) : _path(path), _file(OpenFileForWriting(path, "w", _openError)) {
+    if (!_file) return;
     _reported = true;  // a failure of the first line is the caller's to report, through Ok()
     Write(LogLevel::Info, "Log " + path);
     _reported = _failure != 0;
@@ -117,7 +116,7 @@ FileLogSink::~FileLogSink() {
 }
 bool FileLogSink::Ok(std::string* error) const {
     if (_file && _failure == 0) return true;
-    if (error != nullptr) *error = std::strerror(_failure != 0 ? _failure : EIO);
+    if (error != nullptr) *error = !_file ? _openError : std::strerror(_failure != 0 ? _failure : EIO);
     return false;
 }
 void FileLogSink::Write(LogLevel level, std::string_view message) {

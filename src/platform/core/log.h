@@ -132,6 +132,7 @@ public:
 
 private:
     std::string _path;
+    std::string _openError;  // why the file could not be opened
     std::FILE* _file;
     int _failure = 0;  // errno of the first failed write, 0 while every write worked
     bool _reported = false;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/file_text.h"
 #include "platform/core/world.h"
 
 namespace zo {
@@ -54,9 +55,10 @@ std::string ScenarioLine(std::int64_t frame, const InputEvent& e) {
 }
 
 std::unique_ptr<InputRecorder> InputRecorder::Open(const std::string& path, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::string why;
+    std::FILE* file = OpenFileForWriting(path, "wb", why);
     if (!file) {
-        if (error) *error = "cannot write the recording " + path + ": " + std::strerror(errno);
+        if (error) *error = "cannot write the recording " + path + ": " + why;
         return nullptr;
     }
     auto recorder = std::unique_ptr<InputRecorder>(new InputRecorder(file, path));

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/storage/database_files.h"
 #include "platform/storage/persistence.h"
 
 namespace zo {
@@ -122,48 +123,6 @@ struct KeyValueStore::Connection {
     }
 };
 
-namespace {
-
-// The database file's companions, which go wherever it goes.
-constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
-
-// Renames a damaged database (and its companions) to the first free "<file>.damaged",
-// "<file>.damaged.2", ... Returns the new path, or nothing with `error` set.
-std::optional<std::filesystem::path> KeepAsideDamagedStore(const std::filesystem::path& file, std::string& error) {
-    std::filesystem::path aside = file.string() + ".damaged";
-    for (int n = 2; std::filesystem::exists(aside) && n < 1000; ++n)
-        aside = file.string() + ".damaged." + std::to_string(n);
-    std::error_code ec;
-    std::filesystem::rename(file, aside, ec);
-    if (ec) {
-        error = "cannot move the damaged store " + file.string() + " aside: " + ec.message();
-        return std::nullopt;
-    }
-    for (const char* suffix : kCompanionSuffixes) {
-        std::filesystem::rename(file.string() + suffix, aside.string() + suffix, ec);  // absent: fine
-    }
-    return aside;
-}
-
-// The file as an SQLite URI that opens it immutable: read without the shared-memory file that a
-// reader would otherwise have to create beside it (impossible in a folder it may not write).
-std::string ImmutableUri(const std::filesystem::path& file) {
-    std::string uri = "file:";
-    for (const char c : file.string()) {
-        if (c == '%' || c == '?' || c == '#') {
-            constexpr char kHex[] = "0123456789ABCDEF";
-            uri += '%';
-            uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
-            uri += kHex[static_cast<unsigned char>(c) & 0xF];
-        } else {
-            uri += c;
-        }
-    }
-    return uri + "?immutable=1";
-}
-
-}  // namespace
-
 std::filesystem::path KeyValueStore::DatabasePathIn(const std::filesystem::path& dataDirectory) {
     return dataDirectory / kFileName;
 }
@@ -180,23 +139,24 @@ std::optional<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& da
     std::error_code ec;
     if (options.readOnly) {
         if (!std::filesystem::is_regular_file(path, ec))
-            return fail("cannot read the key-value store " + path.string() + ": there is no such file");
+            return fail("cannot read the key-value store " + path.string() + ": " +
+                        (ec && ec != std::errc::no_such_file_or_directory ? ec.message() : "there is no such file"));
     } else {
         std::filesystem::create_directories(dataDirectory, ec);
-        if (!std::filesystem::is_directory(dataDirectory)) {
+        if (std::error_code isFolder; !std::filesystem::is_directory(dataDirectory, isFolder)) {
             if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
             return fail("cannot create the data directory " + dataDirectory.string() + ": " + ec.message());
         }
     }
 
-    bool immutable = false;  // a reader in a folder it may not write (see ImmutableUri)
+    bool immutable = false;  // a reader in a folder it may not write (see ImmutableDatabaseUri)
     for (int attempt = 0;; ++attempt) {
         auto connection = std::make_unique<Connection>();
         connection->path = path;
         sqlite3* opened = nullptr;
         const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
                           SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
-        const std::string name = immutable ? ImmutableUri(path) : path.string();
+        const std::string name = immutable ? ImmutableDatabaseUri(path) : path.string();
         const int status = sqlite3_open_v2(name.c_str(), &opened, flags, nullptr);
         connection->database.reset(opened);
         if (opened == nullptr) {
@@ -251,7 +211,7 @@ std::optional<KeyValueStore> KeyValueStore::Open(const std::filesystem::path& da
             if (!options.replaceDamaged || !IsDamaged(failed) || attempt > 0) return fail(why);
             connection.reset();  // closed before its file moves
             std::string moveError;
-            const std::optional<std::filesystem::path> aside = KeepAsideDamagedStore(path, moveError);
+            const std::optional<std::filesystem::path> aside = KeepAsideDamagedDatabase(path, moveError);
             if (!aside) return fail(why + "; " + moveError);
             Log::Warning("The store {0} is not a readable database; it is kept as {1} and a fresh store is started",
                          path.string(), aside->string());

@@ -25,7 +25,7 @@ struct KeyValueStoreOptions {
     /// folder that may not be written is no obstacle.
     bool readOnly = false;
     /// A file in the store's place that is not a database (truncated, overwritten) is renamed
-    /// aside (see KeepAsideDamagedStore) and a fresh store is made, instead of failing.
+    /// aside (see KeepAsideDamagedDatabase) and a fresh store is made, instead of failing.
     bool replaceDamaged = false;
 };
 

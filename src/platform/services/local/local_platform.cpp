@@ -25,7 +25,8 @@ std::string SystemUserName() {
 
 std::unique_ptr<LocalGameServicesClient> OpenLocalGameServices(PlatformQueue& queue, PlatformLayer* layer,
                                                                const LocalPlatformSettings& settings,
-                                                               std::string* error) {
+                                                               std::string* error, ServicesStoreFault* storeFault) {
+    if (storeFault) *storeFault = ServicesStoreFault::None;
     auto catalogue = ServicesCatalogue::Load(settings.assetsDir / kServicesCatalogueFile, settings.idsByKey, error);
     if (!catalogue) return nullptr;
     std::unique_ptr<LocalServicesPresenter> ui;
@@ -41,7 +42,9 @@ std::unique_ptr<LocalGameServicesClient> OpenLocalGameServices(PlatformQueue& qu
         }
         ui = std::make_unique<LocalServicesUi>(*layer, std::move(sprites));
     }
-    auto store = SqliteServicesStore::Open(settings.servicesDir, error);
+    ServicesStoreOpenOptions open;
+    open.replaceDamaged = true;
+    auto store = SqliteServicesStore::Open(settings.servicesDir, error, open, storeFault);
     if (!store) return nullptr;
     LocalServicesOptions options;
     options.deviceId = DeviceIdOf(settings.dataDir);

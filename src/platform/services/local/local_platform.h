@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/services/local/local_game_services_client.h"
+#include "platform/services/local/sqlite_services_store.h"
 
 namespace zo {
 
@@ -28,11 +29,14 @@ struct LocalPlatformSettings {
 inline constexpr std::string_view kServicesCatalogueFile = "services/catalogue.json";
 
 /// Opens the platform. `layer` may be null (nothing is shown, and sign-ins that need the prompt
-/// fail with UiSignInRequired). Nothing, with `error` set to one line, when the services folder or
-/// the catalogue (or one of its icons) cannot be read.
+/// fail with UiSignInRequired). A store that is not a readable database is kept aside and a fresh
+/// one started (logged as a warning). Nothing, with `error` set to one line, when the catalogue (or
+/// one of its icons) cannot be read, or when the store cannot be opened; then `storeFault` (when
+/// given) says why the store did not open, and stays None for a catalogue fault.
 std::unique_ptr<LocalGameServicesClient> OpenLocalGameServices(PlatformQueue& queue, PlatformLayer* layer,
                                                                const LocalPlatformSettings& settings,
-                                                               std::string* error);
+                                                               std::string* error,
+                                                               ServicesStoreFault* storeFault = nullptr);
 
 /// The device's name on the platform: the data folder's absolute path, so that two data folders
 /// are two devices.

@@ -1,6 +1,7 @@
 #include "platform/services/local/sqlite_services_store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -8,6 +9,10 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/core/file_text.h"
+#include "platform/core/log.h"
+#include "platform/storage/database_files.h"
+#include "platform/storage/key_value_store.h"
 #include "platform/storage/persistence.h"
 
 namespace zo {
@@ -36,6 +41,78 @@ constexpr const char* kSchema[] = {
     " description TEXT NOT NULL, played_ms INTEGER NOT NULL, modified_ms INTEGER NOT NULL,"
     " PRIMARY KEY (player_id, name, role))",
 };
+
+/// The columns of each table, in order: a database whose tables differ is not this program's.
+constexpr std::pair<std::string_view, std::string_view> kTables[] = {
+    {"profiles", "player_id,display_name,created_ms"},
+    {"devices", "device_id,prompt_dismissed,signed_in"},
+    {"achievements", "player_id,achievement_id,unlocked,unlocked_ms,steps"},
+    {"scores", "leaderboard_id,player_id,score,reported_ms"},
+    {"saved_games", "player_id,name,role,version,base_version,data,cover,description,played_ms,modified_ms"},
+};
+
+/// What SchemaProblem says of a database without any of the tables.
+constexpr std::string_view kNoTables = "no tables";
+
+/// Runs one statement; a quick check that finds damage fails as SQLITE_CORRUPT. SQLITE_OK or the
+/// extended code of the failure.
+int RunCheck(sqlite3* db, const char* sql) {
+    bool passed = true;
+    const auto onRow = [](void* ok, int, char** values, char** /*names*/) {
+        if (values[0] == nullptr || std::string_view(values[0]) != "ok") *static_cast<bool*>(ok) = false;
+        return 0;
+    };
+    const bool check = std::string_view(sql) == "PRAGMA quick_check";
+    if (sqlite3_exec(db, sql, check ? +onRow : nullptr, &passed, nullptr) != SQLITE_OK)
+        return sqlite3_extended_errcode(db);
+    return passed ? SQLITE_OK : SQLITE_CORRUPT;
+}
+
+/// Why the database's tables are not the ones this program keeps, or nothing when they are. With
+/// `allowMissing`, a table that is not there is no problem (it is to be made); kNoTables when none is.
+std::optional<std::string> SchemaProblem(sqlite3* db, bool allowMissing) {
+    std::size_t missing = 0;
+    std::string problem;
+    for (const auto& [table, expected] : kTables) {
+        sqlite3_stmt* stmt = nullptr;
+        const std::string sql = "SELECT name FROM pragma_table_info(?1) ORDER BY cid";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            return std::string("its tables cannot be read (") + sqlite3_errmsg(db) + ")";
+        sqlite3_bind_text(stmt, 1, table.data(), static_cast<int>(table.size()), SQLITE_STATIC);
+        std::string columns;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            if (!columns.empty()) columns += ',';
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            columns += text ? text : "";
+        }
+        sqlite3_finalize(stmt);
+        if (columns.empty()) {
+            ++missing;
+            if (problem.empty() && !allowMissing) problem = "it has no table " + std::string(table);
+        } else if (columns != expected && problem.empty()) {
+            problem = "its table " + std::string(table) + " has the columns (" + VisibleText(columns.substr(0, 200)) +
+                      "), not (" + std::string(expected) + ")";
+        }
+    }
+    if (missing == std::size(kTables)) {
+        // A database with tables, none of them ours, is another program's: nothing is added to it.
+        sqlite3_stmt* stmt = nullptr;
+        bool others = false;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table' LIMIT 1", -1, &stmt, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            problem = "it holds the table " + VisibleText(std::string(text ? text : "").substr(0, 100)) +
+                      " and none of the platform's";
+            others = true;
+        }
+        sqlite3_finalize(stmt);
+        if (others) return problem;
+        return allowMissing ? std::nullopt : std::optional<std::string>(kNoTables);
+    }
+    if (!problem.empty()) return problem;
+    return std::nullopt;
+}
 
 struct DatabaseCloser {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -180,40 +257,121 @@ struct SqliteServicesStore::Connection {
 
 std::unique_ptr<SqliteServicesStore> SqliteServicesStore::Open(const std::filesystem::path& folder, std::string* error,
                                                                bool create, std::chrono::milliseconds busyTimeout) {
-    auto fail = [&](std::string message) -> std::unique_ptr<SqliteServicesStore> {
+    ServicesStoreOpenOptions options;
+    options.create = create;
+    options.busyTimeout = busyTimeout;
+    return Open(folder, error, options);
+}
+
+std::unique_ptr<SqliteServicesStore> SqliteServicesStore::Open(const std::filesystem::path& folder, std::string* error,
+                                                               const ServicesStoreOpenOptions& options,
+                                                               ServicesStoreFault* fault) {
+    auto fail = [&](ServicesStoreFault why, std::string message) -> std::unique_ptr<SqliteServicesStore> {
         if (error) *error = std::move(message);
+        if (fault) *fault = why;
         return nullptr;
     };
-    if (folder.empty()) return fail("no services folder given");
+    if (fault) *fault = ServicesStoreFault::None;
+    if (folder.empty()) return fail(ServicesStoreFault::Folder, "no services folder given");
+    const bool create = (options.create || options.replaceDamaged) && !options.readOnly;
+    const std::string where = "the services folder " + folder.string();
+    std::error_code made;
+    if (create) std::filesystem::create_directories(folder, made);
     std::error_code ec;
-    if (create) std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder)) {
-        const bool exists = std::filesystem::exists(folder, ec);
-        return fail("the services folder " + folder.string() + " " +
-                    (exists   ? std::string("is not a folder")
-                     : create ? "cannot be made: " + (ec ? ec.message() : std::string("not a directory"))
-                              : std::string("does not exist")));
+    const std::filesystem::file_status status = std::filesystem::status(folder, ec);
+    if (!std::filesystem::is_directory(status)) {
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+            return fail(ServicesStoreFault::Folder, where + " cannot be reached: " + ec.message());
+        if (std::filesystem::exists(status)) return fail(ServicesStoreFault::Folder, where + " is not a folder");
+        if (!create) return fail(ServicesStoreFault::Folder, where + " does not exist");
+        // A folder that may not be made (read-only, a full disk) leaves the store unwritable; one
+        // that cannot be made where a file stands in the path is no folder at all.
+        const bool unwritable = made && made != std::errc::not_a_directory && made != std::errc::file_exists;
+        return fail(unwritable ? ServicesStoreFault::Unwritable : ServicesStoreFault::Folder,
+                    where + " cannot be made: " + (made ? made.message() : std::string("not a directory")));
     }
-    auto c = std::make_unique<Connection>();
-    c->path = folder / kFileName;
-    if (!create && !std::filesystem::exists(c->path))
-        return fail("the services folder " + folder.string() + " holds no " + std::string(kFileName));
-    sqlite3* opened = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    const int status = sqlite3_open_v2(c->path.c_str(), &opened, flags, nullptr);
-    c->database.reset(opened);
-    if (!opened) return fail("cannot open " + c->path.string() + ": out of memory");
-    if (status != SQLITE_OK) return fail("cannot open " + c->path.string() + ": " + sqlite3_errmsg(opened));
-    sqlite3_extended_result_codes(opened, 1);
-    PersistEveryCommit(opened);
-    sqlite3_busy_timeout(opened, static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
-                                     busyTimeout.count(), 0, std::numeric_limits<int>::max())));
-    // The first statement is also where a file that is not a database shows.
-    for (const char* sql : {JournalModeStatement(), "PRAGMA synchronous=FULL"})
-        if (!c->Exec(sql)) return fail("cannot open " + c->path.string() + ": " + sqlite3_errmsg(opened));
-    for (const char* sql : kSchema)
-        if (!c->Exec(sql)) return fail("cannot open " + c->path.string() + ": " + sqlite3_errmsg(opened));
-    return std::unique_ptr<SqliteServicesStore>(new SqliteServicesStore(std::move(c)));
+    const std::filesystem::path file = folder / kFileName;
+    if (!create) {
+        const std::filesystem::file_status fileStatus = std::filesystem::status(file, ec);
+        if (!std::filesystem::exists(fileStatus))
+            return fail(ServicesStoreFault::Missing, where + " holds no " + std::string(kFileName));
+        if (!std::filesystem::is_regular_file(fileStatus))
+            return fail(ServicesStoreFault::Folder, file.string() + " is not a file");
+    }
+
+    bool immutable = false;  // a reader in a folder it may not write (see ImmutableDatabaseUri)
+    for (int attempt = 0;; ++attempt) {
+        auto c = std::make_unique<Connection>();
+        c->path = file;
+        const auto failHere = [&](ServicesStoreFault why, const std::string& what) {
+            const sqlite3* db = c->db();
+            const std::string cause = db ? DescribeStoreFault(sqlite3_extended_errcode(c->db()),
+                                                              sqlite3_system_errno(c->db()), sqlite3_errmsg(c->db()))
+                                         : std::string("out of memory");
+            return fail(why, what + " " + file.string() + ": " + cause);
+        };
+        sqlite3* opened = nullptr;
+        const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                          (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0);
+        const std::string name = immutable ? ImmutableDatabaseUri(file) : file.string();
+        const int opening = sqlite3_open_v2(name.c_str(), &opened, flags, nullptr);
+        c->database.reset(opened);
+        if (!opened) return fail(ServicesStoreFault::Unwritable, "cannot open " + file.string() + ": out of memory");
+        if (opening != SQLITE_OK) return failHere(ServicesStoreFault::Unwritable, "cannot open");
+        sqlite3_extended_result_codes(opened, 1);
+        if (!options.readOnly) PersistEveryCommit(opened);
+        sqlite3_busy_timeout(opened, static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+                                         options.busyTimeout.count(), 0, std::numeric_limits<int>::max())));
+        // SQLite quietly opens a file it may not write read-only; every unlock would then fail.
+        if (!options.readOnly && sqlite3_db_readonly(opened, "main") == 1)
+            return fail(ServicesStoreFault::Unwritable,
+                        "cannot write " + file.string() +
+                            ": the file may not be written (it is read-only or belongs to another user)");
+        // The quick check is the first statement: where a file that is not a database shows, and one
+        // cut short. Nothing is written before the tables are known to be this program's.
+        int failed = RunCheck(opened, "PRAGMA quick_check");
+        std::optional<std::string> unknown;
+        if (failed == SQLITE_OK) {
+            unknown = SchemaProblem(opened, /*allowMissing=*/!options.readOnly);
+            if (!unknown && !options.readOnly) {
+                for (const char* sql : {JournalModeStatement(), "PRAGMA synchronous=FULL"})
+                    if (failed == SQLITE_OK) failed = RunCheck(opened, sql);
+                for (const char* sql : kSchema)
+                    if (failed == SQLITE_OK) failed = RunCheck(opened, sql);
+            }
+        }
+        if (failed != SQLITE_OK) {
+            const int primary = failed & 0xff;
+            const bool damaged = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+            if (options.readOnly && !damaged && !immutable && access(folder.c_str(), W_OK) != 0) {
+                immutable = true;
+                continue;
+            }
+            const std::string why =
+                failed == SQLITE_CORRUPT && sqlite3_errcode(opened) == SQLITE_OK
+                    ? "cannot open " + file.string() + ": the database file is damaged"
+                    : "cannot open " + file.string() + ": " +
+                          DescribeStoreFault(failed, sqlite3_system_errno(opened), sqlite3_errmsg(opened));
+            if (!damaged) return fail(ServicesStoreFault::Unwritable, why);
+            if (!options.replaceDamaged || attempt > 0) return fail(ServicesStoreFault::Damaged, why);
+            c.reset();  // closed before its file moves
+            std::string moveError;
+            const std::optional<std::filesystem::path> aside = KeepAsideDamagedDatabase(file, moveError);
+            if (!aside) return fail(ServicesStoreFault::Damaged, why + "; " + moveError);
+            Log::Warning(
+                "The services store {0} is not a readable database; it is kept as {1} and a fresh one is "
+                "started",
+                file.string(), aside->string());
+            continue;
+        }
+        if (unknown) {
+            const bool empty = *unknown == kNoTables;
+            return fail(empty ? ServicesStoreFault::Missing : ServicesStoreFault::UnknownSchema,
+                        empty ? where + " holds no services store yet (" + file.string() + " has no tables)"
+                              : "the services store " + file.string() + " is not one this game knows: " + *unknown);
+        }
+        return std::unique_ptr<SqliteServicesStore>(new SqliteServicesStore(std::move(c)));
+    }
 }
 
 SqliteServicesStore::SqliteServicesStore(std::unique_ptr<Connection> connection) : _c(std::move(connection)) {}

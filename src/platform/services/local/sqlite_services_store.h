@@ -13,12 +13,49 @@
 
 namespace zo {
 
+/// How a services store is opened.
+struct ServicesStoreOpenOptions {
+    /// Make the folder and the database when they are missing.
+    bool create = true;
+    /// Only read: the database must exist; nothing is created or written in it or beside it (not
+    /// even its tables), and a folder that may not be written is no obstacle.
+    bool readOnly = false;
+    /// A file that is not a database, or one damaged past reading, is renamed aside (see
+    /// KeepAsideDamagedDatabase, logged as a warning naming both paths) and a fresh store is made.
+    bool replaceDamaged = false;
+    /// How long an operation waits for another process's transaction to end.
+    std::chrono::milliseconds busyTimeout = std::chrono::seconds(5);
+};
+
+/// Why a services store did not open.
+enum class ServicesStoreFault : std::uint8_t {
+    None,
+    /// The folder cannot be used: a path that cannot be followed (a symbolic link loop, a name too
+    /// long), something else in its place, or no folder where one is not to be made.
+    Folder,
+    /// The database file is missing (for a store that is not to be made).
+    Missing,
+    /// The file is not a database, or is damaged past reading.
+    Damaged,
+    /// The store cannot be written: the file or the folder is read-only or another user's, the disk
+    /// is full, another program holds it.
+    Unwritable,
+    /// The database's tables are not the ones this program keeps (another program's file, or a
+    /// later version's): it is left as it is.
+    UnknownSchema,
+};
+
 class SqliteServicesStore final : public ServicesStore {
 public:
     static constexpr std::string_view kFileName = "services.sqlite3";
 
-    /// Opens (creating when `create` is set) the folder and the database in it. Nothing on a
-    /// failure, with `error` set to one line naming the path and the cause.
+    /// Opens the folder and the database in it as `options` say, and checks that its tables are the
+    /// ones this program keeps. Nothing on a failure, with `error` set to one line naming the path
+    /// and the cause, and `fault` (when given) to its kind.
+    static std::unique_ptr<SqliteServicesStore> Open(const std::filesystem::path& folder, std::string* error,
+                                                     const ServicesStoreOpenOptions& options,
+                                                     ServicesStoreFault* fault = nullptr);
+    /// Open with `create` and `busyTimeout` and the other options at their defaults.
     static std::unique_ptr<SqliteServicesStore> Open(const std::filesystem::path& folder, std::string* error,
                                                      bool create = true,
                                                      std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
