@@ -9,16 +9,21 @@ namespace zo {
 namespace {
 /// Seconds a trail lingers where its bullet ended.
 constexpr float kTrailFadeSeconds = 1.0f;
+/// Seconds the sparks of a hit live; their burst fits inside.
+constexpr float kImpactSeconds = 0.5f;
 }  // namespace
 
 void Bullet::Reflect(FieldVisitor& v) {
     v.Field("Damage", Damage);
     v.Field("Speed", Speed);
+    v.Field("Impact", Impact);
 }
 
 void Bullet::Initialize(float damage, float speed, Color color, std::string tag) {
     Damage = damage;
     Speed = speed;
+    _color = color;
+    _leftView = false;
     GameObject& self = gameObject();
     _spriteRenterer = self.GetComponent<SpriteRenderer>();
     _particles = self.FindChild("particles");
@@ -42,10 +47,18 @@ void Bullet::Update() {
     self.SetPosition({p.x + step.x, p.y + step.y, p.z});
 }
 
-void Bullet::OnBecameInvisible() { Explode(); }
+void Bullet::OnBecameInvisible() {
+    _leftView = true;
+    Explode();
+}
 
 void Bullet::Explode() {
     GameObject& self = gameObject();
+    if (const GameObject* impact = Impact.get(); impact && !_leftView && !self.isDestroyPending()) {
+        GameObject& sparks = world().Instantiate(*impact, self.position(), self.rotation());
+        if (auto* particles = sparks.GetComponentInChildren<ParticleSystem>()) particles->SetStartColor(_color);
+        world().Destroy(sparks, kImpactSeconds);
+    }
     if (GameObject* trail = _particles.get(); trail && self.activeInHierarchy()) {
         trail->SetParent(nullptr, true);
         if (ParticleSystem* particles = _particleSystem.get()) particles->Stop();

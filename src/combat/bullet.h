@@ -22,6 +22,9 @@ public:
     float Damage = 10.0f;
     /// World units per second along its up axis.
     float Speed = 1.0f;
+    /// Sparks left where it hits something (a particle burst in its colour), or none. A bullet
+    /// that leaves the view leaves none.
+    Ref<GameObject> Impact;
 
     void Reflect(FieldVisitor& v) override;
 
@@ -32,8 +35,8 @@ public:
     void Update() override;
     /// Leaving the view is an explosion.
     void OnBecameInvisible() override;
-    /// Leaves the trail behind to fade for a second, and destroys the bullet at the end of the
-    /// frame.
+    /// Leaves the trail behind to fade for a second, sparks where it hit, and destroys the bullet
+    /// at the end of the frame.
     void Explode();
     /// Already consumed this frame (its destruction is pending): it hits nothing more.
     bool IsSpent() const;
@@ -44,6 +47,8 @@ private:
     Ref<ParticleSystem> _particleSystem;
     float _upRotation = std::numeric_limits<float>::quiet_NaN();  // the rotation _up was worked out for
     Vec2 _up{};
+    Color _color = Color::White();
+    bool _leftView = false;
 };
 
 }  // namespace zo

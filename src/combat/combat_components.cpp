@@ -8,11 +8,15 @@
 #include "combat/destroy_on_invisible.h"
 #include "combat/enemy.h"
 #include "combat/fall_down.h"
+#include "combat/fire_ramp.h"
+#include "combat/formation_flight.h"
 #include "combat/gun.h"
 #include "combat/missile.h"
 #include "combat/player.h"
 #include "combat/shield.h"
 #include "combat/ship.h"
+#include "combat/spawn_shelter.h"
+#include "combat/wave_gate.h"
 #include "platform/core/component_registry.h"
 
 namespace zo {
@@ -32,6 +36,10 @@ void RegisterCombatComponents() {
     RegisterComponent<GravityMissile>();
     RegisterComponent<FallDown>();
     RegisterComponent<DestroyOnInvisible>();
+    RegisterComponent<FormationFlight>();
+    RegisterComponent<FireRamp>();
+    RegisterComponent<WaveGate>();
+    RegisterComponent<SpawnShelter>();
 }
 
 }  // namespace zo

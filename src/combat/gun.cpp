@@ -6,12 +6,13 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "platform/render/particle_system.h"
 
 namespace zo {
 
 namespace {
-/// Every bullet does this much damage, whatever the gun.
-constexpr float kBulletDamage = 10.0f;
+/// Seconds a muzzle flash lives; its burst fits inside.
+constexpr float kFlashSeconds = 0.2f;
 }  // namespace
 
 void Gun::Reflect(FieldVisitor& v) {
@@ -25,6 +26,7 @@ void Gun::Reflect(FieldVisitor& v) {
     v.Field("Bullet", Bullet);
     v.Field("BulletScale", BulletScale);
     v.Field("BulletColor", BulletColor);
+    v.Field("MuzzleFlash", MuzzleFlash);
     v.AssetField("ShotClip", &ShotClip, AudioClipAssetType());
     v.Field("ShotVolume", ShotVolume);
 }
@@ -76,6 +78,11 @@ void Gun::SpawnBullet_() {
     }
     const Vec3 s = tmpl->localScale();
     copy.SetLocalScale({s.x * BulletScale.x, s.y * BulletScale.y, 0.0f});
+    if (const GameObject* flash = MuzzleFlash.get()) {
+        GameObject& burst = world().Instantiate(*flash, self.position(), self.rotation(), &self);
+        if (auto* particles = burst.GetComponentInChildren<ParticleSystem>()) particles->SetStartColor(BulletColor);
+        world().Destroy(burst, kFlashSeconds);
+    }
 }
 
 }  // namespace zo

@@ -15,6 +15,9 @@ namespace zo {
 class Gun : public Component {
     ZO_COMPONENT(Gun, Component)
 public:
+    /// Every bullet does this much damage, whatever the gun.
+    static constexpr float kBulletDamage = 10.0f;
+
     /// Seconds between shots before levels are applied.
     float BaseFireRate = 1.0f;
     /// Bullet speed before levels are applied, world units per second.
@@ -33,6 +36,9 @@ public:
     Vec2 BulletScale{1.0f, 1.0f};
     /// Colour of the bullet and of its trail.
     Color BulletColor = Color::White();
+    /// A flash at the muzzle on every bullet fired (a short particle burst that follows the gun),
+    /// or none.
+    Ref<GameObject> MuzzleFlash;
     /// Sound of a shot, or none.
     std::shared_ptr<const AudioClip> ShotClip;
     /// How loud the shot plays, on top of the effects volume (a preview ship's guns are softer).

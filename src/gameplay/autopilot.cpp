@@ -7,6 +7,7 @@
 #include "combat/enemy.h"
 #include "combat/fall_down.h"
 #include "combat/flight_area.h"
+#include "combat/formation_flight.h"
 #include "combat/missile.h"
 #include "combat/player.h"
 #include "combat/shield.h"
@@ -171,7 +172,10 @@ bool Autopilot::Look_(Player& player) {
     _world.ForEachOfType(Enemy::StaticType(), [&](Component* c) {
         GameObject& o = c->gameObject();
         const Vec2 p = Flat(o.position());
-        v.threats.push_back({p, {}, HitRadius(o, 0.4f) + kHullSway});
+        // A hull out of its formation (a dive, a strafing run) is flown at along its course.
+        const auto* flight = o.GetComponent<FormationFlight>();
+        const Vec2 course = flight ? flight->velocity() : Vec2{};
+        v.threats.push_back({p, course, HitRadius(o, 0.4f) + kHullSway});
         if (const float gap = std::abs(p.x - v.ship.x); gap < preyGap) {
             preyGap = gap;
             prey = &o;

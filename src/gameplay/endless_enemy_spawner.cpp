@@ -5,6 +5,7 @@
 
 #include "combat/auto_fire.h"
 #include "combat/enemy.h"
+#include "combat/formation_flight.h"
 #include "platform/core/animation.h"
 #include "platform/core/world.h"
 
@@ -42,6 +43,7 @@ constexpr float kGrowInSeconds = 0.9f;
 void EnableWeaponsAndMotion(GameObject& ship, bool enabled) {
     if (AutoFire* autoFire = ship.GetComponent<AutoFire>()) autoFire->SetEnabled(enabled);
     if (Animation* animation = ship.GetComponent<Animation>()) animation->SetEnabled(enabled);
+    if (FormationFlight* flight = ship.GetComponent<FormationFlight>()) flight->SetEnabled(enabled);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "gameplay/add_power_up.h"
 #include "gameplay/coin.h"
+#include "gameplay/drift_to_player.h"
 #include "gameplay/endless_enemy_spawner.h"
 #include "gameplay/endless_screen.h"
 #include "gameplay/game_controller.h"
@@ -15,6 +16,7 @@ void RegisterGameplayComponents() {
     RegisterComponent<EndlessEnemySpawner>();
     RegisterComponent<Coin>();
     RegisterComponent<AddPowerUp>();
+    RegisterComponent<DriftToPlayer>();
 }
 
 }  // namespace zo

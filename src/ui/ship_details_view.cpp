@@ -1,7 +1,12 @@
 #include "ui/ship_details_view.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
 #include <string>
 
+#include "combat/firepower.h"
+#include "combat/player.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/text.h"
 #include "services/game_manager.h"
@@ -63,11 +68,20 @@ void ShipDetailsView::ConfirmPurchase() {
     if (Button* buy = selector->BuyShipButton.get(); buy && buy->isActiveAndEnabled()) buy->Press();
 }
 
+std::string ShipDetailsView::StatsLine(const ShipInfo& ship) {
+    // Firepower from the ship's own guns, so the card cannot say less than the ship delivers.
+    const GameObject* tmpl = ship.Template.get();
+    const Player* player = tmpl ? tmpl->GetComponent<Player>() : nullptr;
+    const long firepower = tmpl ? std::lround(Firepower(*tmpl)) : 0L;
+    const std::int32_t health = player ? static_cast<std::int32_t>(std::lround(player->MaxHealth)) : ship.Health;
+    std::string line = "FIREPOWER " + std::to_string(firepower) + "    HEALTH " + std::to_string(health);
+    if (player) line += "    SPEED " + fmt::format("{:g}", player->Speed);
+    return line;
+}
+
 void ShipDetailsView::Show_(const ShipInfo& ship, bool owned, std::int64_t coins) {
     if (Text* name = NameText.get()) name->text = ship.Name;
-    if (Text* stats = StatsText.get())
-        stats->text = "DAMAGE " + std::to_string(ship.Damage) + "    HEALTH " + std::to_string(ship.Health) +
-                      "    SHIELD " + std::to_string(ship.Shield);
+    if (Text* stats = StatsText.get()) stats->text = StatsLine(ship);
     if (GameObject* label = OwnedLabel.get()) label->SetActive(owned);
     if (Button* play = PlayButton.get()) play->interactable = owned;
     if (GameObject* icon = PlayIcon.get()) icon->SetActive(owned);

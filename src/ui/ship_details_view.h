@@ -4,6 +4,7 @@
 /// then says why), how many coins are missing to buy the ship, and the question a keyboard or
 /// gamepad purchase asks first: a key press never spends coins without a confirmation.
 #include <memory>
+#include <string>
 
 #include "platform/core/game_object.h"
 
@@ -19,7 +20,7 @@ class ShipDetailsView : public Component {
 public:
     /// The entry's name.
     Ref<Text> NameText;
-    /// The entry's damage, health and shield.
+    /// The entry's firepower (damage per second of its guns), health and speed.
     Ref<Text> StatsText;
     /// Shown while the entry is owned.
     Ref<GameObject> OwnedLabel;
@@ -46,6 +47,10 @@ public:
     void PressPrimary();
     /// The dialog's yes: closes it and presses the buy button, if the ship can still be bought.
     void ConfirmPurchase();
+
+    /// The figures the card shows for `ship`: "FIREPOWER 37    HEALTH 100    SPEED 6", from the
+    /// ship's template (its guns at their authored level).
+    static std::string StatsLine(const ShipInfo& ship);
 
     static void Operations(OperationTable<ShipDetailsView>& t) {
         t.Add<&ShipDetailsView::PressPrimary>("PressPrimary");

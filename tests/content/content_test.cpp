@@ -11,14 +11,18 @@
 
 #include "combat/auto_aim_brust_gun.h"
 #include "combat/auto_fire.h"
+#include "combat/auto_target.h"
 #include "combat/brust_gun.h"
 #include "combat/bullet.h"
 #include "combat/destroy_on_invisible.h"
 #include "combat/enemy.h"
 #include "combat/fall_down.h"
+#include "combat/firepower.h"
+#include "combat/formation_flight.h"
 #include "combat/gun.h"
 #include "combat/player.h"
 #include "combat/shield.h"
+#include "combat/wave_gate.h"
 #include "content_world.h"
 #include "gameplay/add_power_up.h"
 #include "gameplay/coin.h"
@@ -168,6 +172,26 @@ TEST(Content, TheCatalogueOpensWithAFreeStarterShipAndPricesTheRest) {
     EXPECT_EQ(std::adjacent_find(prices.begin(), prices.end()), prices.end()) << "every ship has a price of its own";
 }
 
+TEST(Content, EachDearerShipIsAnUpgrade) {
+    ContentWorld content(ZO_ASSETS_DIR);
+    std::vector<std::shared_ptr<const ShipInfo>> entries;
+    for (const std::string& name : FileNames("ships"))
+        entries.push_back(content.world().assets().Get<ShipInfo>(content.world(), name));
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a->Value < b->Value; });
+    const float starter = Firepower(*entries.front()->Template.get());
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const ShipInfo& cheaper = *entries[i - 1];
+        const ShipInfo& dearer = *entries[i];
+        SCOPED_TRACE(dearer.Id);
+        const float before = Firepower(*cheaper.Template.get()), after = Firepower(*dearer.Template.get());
+        EXPECT_GT(after, before) << "more coins buy more firepower than " << cheaper.Id << "'s";
+        EXPECT_GE(dearer.Template.get()->GetComponent<Player>()->MaxHealth,
+                  cheaper.Template.get()->GetComponent<Player>()->MaxHealth);
+        // The entry's damage rating is its firepower on the starter's scale of 10.
+        EXPECT_EQ(dearer.Damage, static_cast<std::int32_t>(std::lround(10.0f * after / starter)));
+    }
+}
+
 TEST(Content, EveryCatalogueShipIsReadyToFly) {
     ContentWorld content(ZO_ASSETS_DIR);
     World& world = content.world();
@@ -238,15 +262,32 @@ TEST(Content, EnemiesOfTheEndlessSceneAreFairAndInView) {
 
         const std::vector<const Gun*> guns = GunsOf(*enemy);
         ASSERT_FALSE(guns.empty());
+        // A kind carries the guns of all its stages, each stage behind a gate; every wave from 1 to
+        // 60 arms a copy with at least one of them.
+        auto gunsIn = [&](std::int32_t wave) {
+            std::vector<const Gun*> kept;
+            for (const Gun* gun : guns)
+                if (const auto* gate = gun->gameObject().GetComponent<WaveGate>(); !gate || gate->Keeps(wave))
+                    kept.push_back(gun);
+            return kept;
+        };
+        for (std::int32_t wave = 1; wave <= 60; ++wave) EXPECT_FALSE(gunsIn(wave).empty()) << "wave " << wave;
         if (i < 2) {
-            // The only kinds of the first ten waves: one plain gun each.
-            EXPECT_EQ(guns.size(), 1u);
-            EXPECT_FALSE(dynamic_cast<const BrustGun*>(guns.front()));
+            // The only kinds of the first ten waves open with one plain gun each: straight volleys.
+            const std::vector<const Gun*> first = gunsIn(1);
+            ASSERT_EQ(first.size(), 1u);
+            EXPECT_FALSE(dynamic_cast<const BrustGun*>(first.front()));
+            EXPECT_FALSE(first.front()->gameObject().GetComponent<AutoTarget>());
         }
-        EXPECT_TRUE(enemy->GetComponent<Animation>()) << "every kind moves in its formation, so even wave 1 is alive";
-        float sway = 0.0f;
-        if (const auto* animation = enemy->GetComponent<Animation>())
-            for (const Vec2& p : animation->Positions) sway = std::max(sway, std::fabs(p.x));
+        // Every kind moves in its formation; the kinds of wave 1 also dive at the player from the
+        // first wave, so a ship parked off their columns still meets them.
+        const auto* flight = enemy->GetComponent<FormationFlight>();
+        ASSERT_TRUE(flight) << "every kind moves in its formation, so even wave 1 is alive";
+        EXPECT_FALSE(enemy->GetComponent<Animation>()) << "one motion at a time";
+        if (i < 2) {
+            EXPECT_EQ(flight->DiveFromWave, 1);
+        }
+        const float sway = flight->SwayWidth;
         for (const Gun* gun : guns) {
             SCOPED_TRACE(gun->gameObject().name());
             EXPECT_EQ(gun->gameObject().parent(), enemy);

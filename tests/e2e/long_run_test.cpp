@@ -1,10 +1,11 @@
 // A long autopilot game with a starter ship that takes no damage, so that the game never ends:
 // after a warm-up (the later enemy kinds loaded, the pools grown to the field's size) the heap in
-// use and the floor of the live object count stay flat. ./test plays two minutes of game time;
+// use and the floor of the live object count stay flat. ./test plays four minutes of game time;
 // ZO_LONG_RUN_MINUTES sets another length (the README's long run plays ten).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -24,11 +25,15 @@ struct Sample {
     std::size_t heap = 0;
     std::size_t resident = 0;
     std::size_t liveObjects = 0;
+    std::int32_t wave = 0;
 };
+
+/// The first wave that may hold every enemy kind.
+constexpr std::int32_t kEveryKindWave = 12;
 
 double RunMinutes() {
     const char* text = std::getenv("ZO_LONG_RUN_MINUTES");
-    if (!text || !*text) return 2.0;
+    if (!text || !*text) return 4.0;
     char* end = nullptr;
     const double minutes = std::strtod(text, &end);
     return *end == '\0' && minutes >= 1.0 ? minutes : -1.0;
@@ -51,11 +56,15 @@ TEST(LongRun, ImmuneShipPlaysOnWithFlatMemory) {
         const GameController* controller = GameController::Instance.get();
         ASSERT_TRUE(controller && !controller->IsGameOver && game.world().AnyOfType<Player>())
             << "the immune ship's game ended at frame " << frame;
-        samples.push_back(
-            {static_cast<double>(frame) / 60.0, HeapBytesInUse(), ResidentBytes(), game.world().liveObjectCount()});
+        samples.push_back({static_cast<double>(frame) / 60.0, HeapBytesInUse(), ResidentBytes(),
+                           game.world().liveObjectCount(), controller->Waves});
     }
-    // Warm-up: a quarter of the run, at least 30 seconds. The rest is split in two halves.
-    const std::size_t warm = std::max<std::size_t>(30, samples.size() / 4);
+    // Warm-up: a quarter of the run, at least 30 seconds, and until a wave that may hold every
+    // enemy kind has begun (their templates copied once, their pools made). The rest is split in
+    // two halves.
+    std::size_t everyKind = 0;
+    while (everyKind < samples.size() && samples[everyKind].wave < kEveryKindWave) ++everyKind;
+    const std::size_t warm = std::max({std::size_t{30}, samples.size() / 4, everyKind});
     ASSERT_LT(warm + 2, samples.size());
     const std::size_t middle = warm + (samples.size() - warm) / 2;
     const Sample& start = samples[warm];
@@ -75,10 +84,11 @@ TEST(LongRun, ImmuneShipPlaysOnWithFlatMemory) {
         heapPeak / 1024.0, start.resident / 1024.0, last.resident / 1024.0, std::min(earlyFloor, lateFloor), ceiling,
         earlyFloor, lateFloor);
     // Pools still grow a little when a later wave is larger than any before it (by a quarter of
-    // their copies, made as spares): a fiftieth of the heap, and at least 96 KiB, about 18 bytes a
-    // frame over the 89 s after the warm-up. A leak of a few dozen bytes a frame goes beyond this
-    // within the two minutes.
-    const std::size_t allowance = std::max<std::size_t>(start.heap / 50, 96 * 1024);
+    // their copies, made as spares), and the enemies' fire grows denser with every wave up to the
+    // thirties, so each wave's bullets may outnumber the last's: a fiftieth of the heap, and at
+    // least 160 KiB, about 23 bytes a frame over the two minutes after the warm-up. A leak of a few
+    // dozen bytes a frame goes beyond this.
+    const std::size_t allowance = std::max<std::size_t>(start.heap / 50, 160 * 1024);
     EXPECT_LE(heapPeak - start.heap, allowance) << "the heap grows after the warm-up";
     // Between waves the field empties down to the scene, the ship and what is still falling or
     // fading; objects that are never destroyed raise that floor.

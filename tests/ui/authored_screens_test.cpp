@@ -60,7 +60,7 @@ TEST_F(AuthoredScreens, EveryPartOfTheMainScreenIsWired) {
     EXPECT_TRUE(selector->ShipPreview && selector->BuyShipButton && selector->ShipValueText);
     std::vector<std::string> ids;
     for (const auto& ship : selector->Ships) ids.push_back(ship->Id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"starter_ship", "twin_viper", "ember_hawk", "nova_seeker", "aurora_lancer",
+    EXPECT_EQ(ids, (std::vector<std::string>{"starter_ship", "twin_viper", "nova_seeker", "ember_hawk", "aurora_lancer",
                                              "titan_bastion"}));
     ASSERT_NE(selector->PreviewShip(), nullptr);
     EXPECT_TRUE(selector->PreviewShip()->gameObject().IsDescendantOf(*selector->ShipPreview));
