@@ -58,7 +58,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DC
 # ---- The arm64 build: game and tests, optimised as a release is.
 echo "== arm64 build"
 cmake -S . -B build/cross-arm64 -G Ninja --toolchain cmake/toolchains/aarch64-linux-gnu.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DZO_BUILD_TESTS=ON -DZO_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DZO_BUILD_TESTS=ON -DZO_BUILD_BENCH=OFF -DZO_BUILD_SERVER=OFF "${launcher[@]}" >/dev/null
 cmake --build build/cross-arm64 -j "$jobs"
 file build/cross-arm64/src/app/zeltaorvo | sed 's/, BuildID.*//'
 

@@ -1,0 +1,124 @@
+#pragma once
+/// What every route shares: the shape of answers and errors, the reading and bounding of request
+/// bodies, the client's address, and authorisation (a bearer token checked inside the route's own
+/// transaction, then the account's rate limit).
+#include <httplib.h>
+
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/core_authenticate.h"
+#include "server/db.h"
+#include "server/metrics.h"
+#include "server/rate_limiter.h"
+#include "server/server_settings.h"
+
+namespace zo::server {
+
+using nlohmann::json;
+
+/// A refusal: answered as {"error": code, "message": message} with `status`.
+struct ApiError {
+    int status;
+    std::string code;
+    std::string message;
+    /// Seconds for Retry-After (429).
+    std::int32_t retryAfter = 0;
+};
+
+/// The largest request body: a saved game of 1 MiB and a cover of 1 MiB in base64 fit.
+inline constexpr std::size_t kMaxBody = 4 * 1024 * 1024;
+
+void Reply(httplib::Response& res, int status, const json& body);
+void ReplyError(httplib::Response& res, const ApiError& error);
+
+/// The body as a JSON object; 400 bad_json otherwise.
+json ParseObject(const httplib::Request& req);
+/// A field's value within bounds; `fallback` when it is absent (400 bad_field when it is absent
+/// without one, or out of bounds).
+std::int64_t IntField(const json& body, const char* name, std::int64_t low, std::int64_t high,
+                      std::optional<std::int64_t> fallback = std::nullopt);
+bool BoolField(const json& body, const char* name);
+std::string StringField(const json& body, const char* name, std::optional<std::string> fallback = std::nullopt);
+/// A query parameter as a whole number within bounds (400 bad_field otherwise).
+std::int64_t IntQuery(const httplib::Request& req, const char* name, std::int64_t low, std::int64_t high,
+                      std::int64_t fallback);
+
+/// 1 to `maxLength` characters of [A-Za-z0-9_.-].
+bool IsIdText(std::string_view text, std::size_t maxLength);
+
+std::string Base64Encode(std::span<const std::uint8_t> bytes);
+/// Strict standard base64 (padding required, no white space); nothing when it is not.
+std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text);
+
+/// What the routes share.
+class Api {
+public:
+    Api(const ServerSettings& settings, DbPool& db, Metrics& metrics);
+
+    const ServerSettings& settings;
+    DbPool& db;
+    Metrics& metrics;
+    /// The clock of every operation (milliseconds since the Unix epoch, UTC).
+    std::function<std::int64_t()> now;
+
+    /// The client's address: the peer's, or, when the peer is a trusted proxy, the last address of
+    /// X-Forwarded-For that is not one.
+    std::string ClientAddress(const httplib::Request& req) const;
+    /// Spends one of the address's requests; throws 429 when there are none left.
+    void LimitAddress(const std::string& address);
+    void LimitNewDevice(const std::string& address);
+
+    /// Runs `work(tx, session)` in one transaction after checking the request's bearer token in it
+    /// (401 unauthorized otherwise) and the account's rate limit.
+    template <class F>
+    auto Authorized(const httplib::Request& req, Isolation isolation, F&& work) {
+        const std::string token = BearerToken_(req);
+        if (!IsTokenForm(token)) throw ApiError{401, "unauthorized", "a valid session token is needed"};
+        return db.Transact(isolation, [&](DbTransaction& tx) {
+            const std::optional<Session> session = Authenticate(tx, token, now(), SessionLifetimeMs_());
+            if (!session) throw ApiError{401, "unauthorized", "the session token is unknown, expired or revoked"};
+            LimitAccount_(*session);
+            return work(tx, *session);
+        });
+    }
+
+private:
+    static std::string BearerToken_(const httplib::Request& req);
+    std::int64_t SessionLifetimeMs_() const;
+    void LimitAccount_(const Session& session);
+
+    RateLimiter _byAddress;
+    RateLimiter _byAccount;
+    RateLimiter _newDevices;
+};
+
+/// The session's account; 404 no_account when the device has none yet.
+std::int64_t RequireAccount(const Session& session);
+
+/// Registers a route: `name` is what metrics and logs call it. Errors thrown by the handler become
+/// their answers (ApiError as itself, DbUnavailable as 503, anything else 500).
+class Routes {
+public:
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    explicit Routes(httplib::Server& server) : _server(server) {}
+    void Get(const char* pattern, const char* name, Handler handler);
+    void Post(const char* pattern, const char* name, Handler handler);
+    void Put(const char* pattern, const char* name, Handler handler);
+
+private:
+    Handler Wrap_(const char* name, Handler handler);
+    httplib::Server& _server;
+};
+
+/// The route name of the request the calling thread serves ("other" for none).
+const std::string& CurrentRoute();
+void SetCurrentRoute(const char* name);
+
+}  // namespace zo::server

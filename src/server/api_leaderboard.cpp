@@ -1,0 +1,77 @@
+// Score reports and the leaderboards' public reads.
+#include "server/api_routes.h"
+#include "server/core_leaderboard.h"
+#include "server/core_leaderboard_ranks.h"
+#include "server/time_util.h"
+
+namespace zo::server {
+
+namespace {
+
+std::string BoardId(const httplib::Request& req) {
+    const std::string id = req.matches[1];
+    if (!IsIdText(id, 64)) throw ApiError{400, "bad_id", "an id is 1 to 64 characters of A-Z a-z 0-9 _ . -"};
+    return id;
+}
+
+std::int64_t SinceOf(const Api& api, const httplib::Request& req) {
+    const std::string text = req.has_param("span") ? req.get_param_value("span") : "all";
+    const std::optional<Span> span = ParseSpan(text);
+    if (!span) throw ApiError{400, "bad_field", "span must be all, week or day"};
+    return SpanStartMs(*span, api.now());
+}
+
+json RowJson(const LeaderboardEntry& e) {
+    return {{"rank", e.Rank},
+            {"playerId", e.PlayerId},
+            {"displayName", e.DisplayName},
+            {"score", e.Score},
+            {"reportedMs", e.ReportedMs}};
+}
+
+json RowsJson(const std::vector<LeaderboardEntry>& rows) {
+    json out = json::array();
+    for (const LeaderboardEntry& e : rows) out.push_back(RowJson(e));
+    return out;
+}
+
+}  // namespace
+
+void AddLeaderboardRoutes(Api& api, Routes& routes) {
+    routes.Post(R"(/v1/leaderboards/([^/]+)/scores)", "leaderboards.report",
+                [&api](const httplib::Request& req, httplib::Response& res) {
+                    const std::string id = BoardId(req);
+                    const std::int64_t score = IntField(ParseObject(req), "score", 0, kMaxScore);
+                    const bool kept =
+                        api.Authorized(req, Isolation::ReadCommitted, [&](DbTransaction& tx, const Session& s) {
+                            return ReportScore(tx, id, RequireAccount(s), score, api.now());
+                        });
+                    Reply(res, 200, {{"kept", kept}});
+                });
+
+    // Public: anyone may read the names and scores of a leaderboard.
+    routes.Get(R"(/v1/leaderboards/([^/]+))", "leaderboards.top",
+               [&api](const httplib::Request& req, httplib::Response& res) {
+                   const std::string id = BoardId(req);
+                   const std::int64_t since = SinceOf(api, req);
+                   const auto limit = static_cast<std::int32_t>(IntQuery(req, "limit", 1, 100, 50));
+                   const auto rows = api.db.Transact(
+                       Isolation::ReadCommitted, [&](DbTransaction& tx) { return TopScores(tx, id, since, limit); });
+                   Reply(res, 200, {{"rows", RowsJson(rows)}});
+               });
+
+    routes.Get(
+        R"(/v1/leaderboards/([^/]+)/around-me)", "leaderboards.around_me",
+        [&api](const httplib::Request& req, httplib::Response& res) {
+            const std::string id = BoardId(req);
+            const std::int64_t since = SinceOf(api, req);
+            const auto radius = static_cast<std::int32_t>(IntQuery(req, "radius", 0, 25, 5));
+            const LeaderboardNeighbourhood around =
+                api.Authorized(req, Isolation::ReadCommitted, [&](DbTransaction& tx, const Session& s) {
+                    return ScoresAround(tx, id, RequireAccount(s), since, radius);
+                });
+            Reply(res, 200, {{"me", around.Me ? RowJson(*around.Me) : json(nullptr)}, {"rows", RowsJson(around.Rows)}});
+        });
+}
+
+}  // namespace zo::server

@@ -1,0 +1,53 @@
+#include "server/core_leaderboard_ranks.h"
+
+#include <algorithm>
+
+namespace zo::server {
+
+namespace {
+
+// Each account's best in the span, ranked; `pos` is the place in the order the rows are shown in.
+#define ZO_RANKED_SPAN                                                                                \
+    "WITH best AS (SELECT DISTINCT ON (account_id) account_id, score, reported_ms FROM scores "       \
+    "WHERE leaderboard_id = $1 AND reported_ms >= $2 ORDER BY account_id, score DESC, reported_ms), " \
+    "ranked AS (SELECT b.account_id, a.player_id, a.display_name, b.score, b.reported_ms, "           \
+    "RANK() OVER (ORDER BY b.score DESC) AS rank, "                                                   \
+    "ROW_NUMBER() OVER (ORDER BY b.score DESC, b.reported_ms, a.player_id COLLATE \"C\") AS pos "     \
+    "FROM best b JOIN accounts a ON a.id = b.account_id) "
+
+LeaderboardEntry Entry(const DbResult& r, int row) {
+    return {static_cast<std::int32_t>(r.Int(row, 0)), r.Text(row, 1), r.Text(row, 2), r.Int(row, 3), r.Int(row, 4)};
+}
+
+}  // namespace
+
+std::vector<LeaderboardEntry> TopScores(DbTransaction& tx, std::string_view leaderboardId, std::int64_t sinceMs,
+                                        std::int32_t limit) {
+    const DbResult r = tx.Exec(ZO_RANKED_SPAN
+                               "SELECT rank, player_id, display_name, score, reported_ms FROM ranked "
+                               "WHERE pos <= $3 ORDER BY pos",
+                               {leaderboardId, sinceMs, std::max<std::int32_t>(limit, 0)});
+    std::vector<LeaderboardEntry> out;
+    for (int i = 0; i < r.Rows(); ++i) out.push_back(Entry(r, i));
+    return out;
+}
+
+LeaderboardNeighbourhood ScoresAround(DbTransaction& tx, std::string_view leaderboardId, std::int64_t accountId,
+                                      std::int64_t sinceMs, std::int32_t radius) {
+    const DbResult r = tx.Exec(ZO_RANKED_SPAN
+                               ", me AS (SELECT pos FROM ranked WHERE account_id = $3) "
+                               "SELECT r.rank, r.player_id, r.display_name, r.score, r.reported_ms, "
+                               "r.account_id = $3 FROM ranked r, me "
+                               "WHERE r.pos BETWEEN me.pos - $4 AND me.pos + $4 ORDER BY r.pos",
+                               {leaderboardId, sinceMs, accountId, std::max<std::int32_t>(radius, 0)});
+    LeaderboardNeighbourhood out;
+    for (int i = 0; i < r.Rows(); ++i) {
+        out.Rows.push_back(Entry(r, i));
+        if (r.Bool(i, 5)) out.Me = out.Rows.back();
+    }
+    return out;
+}
+
+#undef ZO_RANKED_SPAN
+
+}  // namespace zo::server
