@@ -1,0 +1,147 @@
+#include "server_fixture.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "server/migrations.h"
+
+namespace zo::test {
+
+PostgresInstance* MigratedPostgres() {
+    static PostgresInstance* pg = [] {
+        PostgresInstance* shared = SharedPostgres();
+        if (!shared) return shared;
+        try {
+            server::ApplyMigrations(shared->Url(), std::chrono::seconds(5));
+        } catch (const server::DbError& e) {
+            ADD_FAILURE() << "cannot migrate the test database: " << e.what();
+        }
+        return shared;
+    }();
+    return pg;
+}
+
+server::DbPool& SharedPool() {
+    static server::DbPool pool([] {
+        server::DbPool::Options o;
+        PostgresInstance* pg = MigratedPostgres();
+        o.url = pg ? pg->Url() : "postgresql://127.0.0.1:1/none";
+        o.size = 4;
+        return o;
+    }());
+    return pool;
+}
+
+ServerProcess::ServerProcess(std::vector<std::string> args, const std::string& databaseUrl) {
+    PostgresInstance* pg = MigratedPostgres();
+    if (!pg) return;
+    const auto urlFile = _dir / "database-url";
+    { std::ofstream(urlFile) << (databaseUrl.empty() ? pg->Url() : databaseUrl) << '\n'; }
+    const auto portFile = _dir / "port";
+    std::vector<std::string> argv = {ZO_SERVER_BINARY, "--database-url-file", urlFile.string(),    "--port", "0",
+                                     "--port-file",    portFile.string(),     "--db-wait-seconds", "5"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string log = (_dir / "server.log").string();
+    std::fflush(nullptr);
+    _pid = fork();
+    if (_pid == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 2);
+            dup2(fd, 1);
+            close(fd);
+        }
+        std::vector<char*> raw;
+        for (std::string& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        execv(raw[0], raw.data());
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(portFile);
+        if (in >> _port && _port > 0) return;
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) == _pid) {
+            _pid = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    _port = 0;
+    ADD_FAILURE() << "the server did not start:\n" << Log();
+}
+
+ServerProcess::~ServerProcess() {
+    if (_pid > 0 && Terminate() < 0) {
+        kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+    }
+}
+
+int ServerProcess::Terminate() {
+    if (_pid <= 0) return -1;
+    kill(_pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) == _pid) {
+            _pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+std::string ServerProcess::Log() const {
+    std::ifstream in(_dir / "server.log");
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::unique_ptr<httplib::Client> ServerProcess::Client() const {
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", _port);
+    client->set_connection_timeout(5);
+    client->set_read_timeout(10);
+    client->set_keep_alive(true);
+    return client;
+}
+
+Device::Device(const ServerProcess& server) : client(server.Client()) {
+    const auto made = client->Post("/v1/devices", "", "application/json");
+    EXPECT_TRUE(made && made->status == 201) << (made ? made->body : httplib::to_string(made.error()));
+    if (made && made->status == 201) token = nlohmann::json::parse(made->body).value("token", "");
+}
+
+httplib::Result Device::Get(const std::string& path) const {
+    return client->Get(path, {{"Authorization", "Bearer " + token}});
+}
+httplib::Result Device::Post(const std::string& path, const nlohmann::json& body) const {
+    return client->Post(path, {{"Authorization", "Bearer " + token}}, body.dump(), "application/json");
+}
+httplib::Result Device::Put(const std::string& path, const nlohmann::json& body) const {
+    return client->Put(path, {{"Authorization", "Bearer " + token}}, body.dump(), "application/json");
+}
+
+nlohmann::json Device::SignIn(const std::string& name) const {
+    const auto r = Post("/v1/profile", {{"defaultName", name}});
+    EXPECT_TRUE(r && r->status == 200) << (r ? r->body : "no answer");
+    return Body(r);
+}
+
+nlohmann::json Body(const httplib::Result& result) {
+    if (!result) return nullptr;
+    return nlohmann::json::parse(result->body, nullptr, false);
+}
+
+}  // namespace zo::test
