@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
 
 namespace zo {
 namespace {
@@ -15,6 +18,19 @@ std::string SdlError() {
 
 void SetError(std::string* error, const std::string& message) {
     if (error) *error = message;
+}
+
+// Whether the machine likely has a GPU for SDL's accelerated renderer: a DRM render node.
+// Without one, that renderer is OpenGL run on the CPU by Mesa (tens of megabytes of rasteriser,
+// and slower than SDL's own software renderer at the game's plain copies); the picture is
+// the same either way. ZO_RENDERER=gpu or =software decides instead.
+bool WantsAcceleratedRenderer() {
+    if (const char* choice = std::getenv("ZO_RENDERER"); choice && *choice)
+        return std::string_view(choice) != "software";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().starts_with("renderD")) return true;
+    return false;
 }
 
 }  // namespace
@@ -60,9 +76,14 @@ std::unique_ptr<Display> Display::Create(const DisplaySettings& settings, std::s
         }
         SDL_SetWindowMinimumSize(display->_window, 180, 320);
         const Uint32 vsync = settings.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u;
-        if (!settings.softwareRenderer)
+        if (!settings.softwareRenderer && WantsAcceleratedRenderer())
             display->_renderer = SDL_CreateRenderer(display->_window, -1, SDL_RENDERER_ACCELERATED | vsync);
-        if (!display->_renderer) display->_renderer = SDL_CreateRenderer(display->_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!display->_renderer) {
+            // The software renderer draws into the window's own surface, which goes to the screen
+            // without OpenGL (X11's shared memory) when SDL is not asked to go through a texture.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            display->_renderer = SDL_CreateRenderer(display->_window, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!display->_renderer) {
             SetError(error, "cannot start a renderer for the window: " + SdlError());
             return nullptr;
