@@ -48,11 +48,26 @@ void ShipDetailsView::PressPrimary() {
         if (Button* play = PlayButton.get(); play && play->isActiveAndEnabled()) play->Press();
         return;
     }
-    Button* buy = selector->BuyShipButton.get();
-    if (!buy || !buy->isActiveAndEnabled() || !buy->interactable) return;
+    AskToBuy();
+}
+
+namespace {
+/// The selector, when its shown ship is not owned and its buy button is live (the coins reach it).
+ShipSelector* PurchasableSelection() {
+    ShipSelector* selector = ShipSelector::Instance.get();
+    if (!selector || !selector->Selected || IsShipOwned(*selector->Selected)) return nullptr;
+    const Button* buy = selector->BuyShipButton.get();
+    if (!buy || !buy->isActiveAndEnabled() || !buy->interactable) return nullptr;
+    return selector;
+}
+}  // namespace
+
+void ShipDetailsView::AskToBuy() {
+    ShipSelector* selector = PurchasableSelection();
+    if (!selector) return;
     DialogController* dialog = BuyDialog.get();
     if (!dialog) {
-        buy->Press();
+        selector->BuySelectedShip();
         return;
     }
     const ShipInfo& ship = *selector->Selected;
@@ -63,9 +78,7 @@ void ShipDetailsView::PressPrimary() {
 
 void ShipDetailsView::ConfirmPurchase() {
     if (DialogController* dialog = BuyDialog.get()) dialog->Hide();
-    const ShipSelector* selector = ShipSelector::Instance.get();
-    if (!selector || !selector->Selected || IsShipOwned(*selector->Selected)) return;
-    if (Button* buy = selector->BuyShipButton.get(); buy && buy->isActiveAndEnabled()) buy->Press();
+    if (ShipSelector* selector = PurchasableSelection()) selector->BuySelectedShip();
 }
 
 std::string ShipDetailsView::StatsLine(const ShipInfo& ship) {

@@ -42,10 +42,13 @@ public:
     void Update() override;
 
     /// The main action for the shown ship, for keyboards and gamepads: presses the play button for
-    /// an owned ship; for one that is not owned and within reach, asks through BuyDialog whether to
-    /// buy it (without a dialog: presses the buy button).
+    /// an owned ship; for one that is not owned, AskToBuy.
     void PressPrimary();
-    /// The dialog's yes: closes it and presses the buy button, if the ship can still be bought.
+    /// The buy button's action (a click or a tap, a key, a pad): for a ship that is not owned and
+    /// within reach, asks through BuyDialog whether to buy it (without a dialog: buys it). Coins
+    /// are never spent without a confirmation.
+    void AskToBuy();
+    /// The dialog's yes: closes it and buys the shown ship, if it can still be bought.
     void ConfirmPurchase();
 
     /// The figures the card shows for `ship`: "FIREPOWER 37    HEALTH 100    SPEED 6", from the
@@ -54,6 +57,7 @@ public:
 
     static void Operations(OperationTable<ShipDetailsView>& t) {
         t.Add<&ShipDetailsView::PressPrimary>("PressPrimary");
+        t.Add<&ShipDetailsView::AskToBuy>("AskToBuy");
         t.Add<&ShipDetailsView::ConfirmPurchase>("ConfirmPurchase");
     }
 

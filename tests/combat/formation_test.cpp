@@ -156,9 +156,8 @@ TEST_F(Formation, GatesKeepEachStageOfAKindsGunsInItsWavesAndTheRampMakesFireDen
         float rate;
         std::int32_t burst;
     };
-    for (const Case& c : {Case{1, true, false, 3.0f, 2}, Case{4, true, false, 2.82f, 2},
-                          Case{5, false, true, 2.76f, 2}, Case{11, false, true, 2.4f, 3},
-                          Case{60, false, true, 1.5f, 4}}) {
+    for (const Case& c : {Case{1, true, false, 3.0f, 2}, Case{4, true, false, 2.82f, 2}, Case{5, false, true, 2.76f, 2},
+                          Case{11, false, true, 2.4f, 3}, Case{60, false, true, 1.5f, 4}}) {
         SCOPED_TRACE(c.wave);
         GameController& game = GameAt(c.wave);
         GameObject& copy = world.Instantiate(ship, Vec3{0.0f, 0.0f, 0.0f}, 0.0f);

@@ -119,6 +119,9 @@ TEST_F(OfflineLoop, FromSplashToAGameAndBackThenBuyingAndFlyingTheSecondShip) {
         EXPECT_EQ(run.TextOf("ship_value_text"), FormatN0(kTwinViperValue));
         EXPECT_FALSE(run.world.Find("play_button")->GetComponent<Button>()->interactable) << "not owned yet";
         run.Click("buy_button");
+        EXPECT_TRUE(run.world.Find("buy_button")) << "a click asks first";
+        EXPECT_EQ(run.TextOf("coins_text"), FormatN0(coins + kTwinViperValue));
+        run.Click("confirm_buy_button");
         EXPECT_FALSE(run.world.Find("buy_button")) << "a bought ship has no buy button";
         run.Frame();
         EXPECT_EQ(run.TextOf("coins_text"), FormatN0(coins));
