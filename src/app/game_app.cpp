@@ -181,6 +181,13 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     runtime.dataDir = o.dataDir;
     if (o.servicesOffline) runtime.platforms.gameServices = GameServicesPlatform::Offline;
     runtime.platforms.servicesDir = o.servicesDir;
+    if (!o.servicesUrl.empty()) {
+        runtime.platforms.gameServices = GameServicesPlatform::Remote;
+        runtime.platforms.servicesUrl = o.servicesUrl;
+        runtime.platforms.servicesCa = o.servicesCa;
+        runtime.platforms.servicesConnectTimeout = std::chrono::milliseconds(o.servicesConnectTimeoutMs);
+        runtime.platforms.servicesRequestTimeout = std::chrono::milliseconds(o.servicesTimeoutMs);
+    }
     // Checked when the options were read.
     if (auto faults = ServicesFaults::Parse(o.servicesFaults, nullptr)) runtime.platforms.servicesFaults = *faults;
     runtime.platforms.ads = o.adNetwork == Options::AdNetwork::Off ? AdNetworkPlatform::None : AdNetworkPlatform::Local;

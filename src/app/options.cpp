@@ -8,6 +8,7 @@
 
 #include "platform/core/portability.h"
 #include "platform/services/local/services_faults.h"
+#include "platform/services/services_url.h"
 #include "services/scenes.h"
 
 namespace zo {
@@ -87,6 +88,8 @@ std::string HelpText() {
        zeltaorvo [--data-dir DIR] progress export | progress import FILE
        zeltaorvo [--data-dir DIR] settings export | settings import FILE
        zeltaorvo [--data-dir DIR] [--services-dir DIR] services show | services rename NAME
+       zeltaorvo [--data-dir DIR] --services-url URL services show | services link-code |
+                 services join CODE
 
 A 2D space shooter: pick a ship, fly against endless enemy waves, collect coins and power-ups.
 
@@ -134,6 +137,14 @@ Options:
            R"(                         (fail is an internal error; read=corrupt answers with bytes
                          that are no record, read=empty as if nothing was saved; latencies
                          in frames, 3 by default)
+  --services-url URL     sign in to a services server (zeltaorvo-server) at URL instead of the
+                         local platform: https://HOST[:PORT][/PATH], or http:// for a server on
+                         this machine only; the device's session is kept in the data folder
+  --services-ca FILE     trust the server's certificate when this CA (a PEM file) signs it,
+                         instead of the system's certificate store
+  --services-connect-timeout S
+                         seconds to wait for the server's connection (default 3)
+  --services-timeout S   seconds to wait for each answer of the server (default 10)
   --ads NAME             the ad network: local (default: house ads, a banner on the menus and in
                          game, a rewarded video that revives after a game over) or off (no ads,
                          no revive)
@@ -146,7 +157,10 @@ Options:
 
 Commands: "progress export" prints the stored progress record, "progress import FILE" restores
 one (checked first), and the same for "settings". "services show" prints the local platform's
-state as JSON; "services rename NAME" changes the account's display name.
+state as JSON; "services rename NAME" changes the account's display name. With --services-url,
+"services show" prints this device's account on the server as JSON, "services link-code" prints
+a new one-time code that joins another device to it, and "services join CODE" joins this
+device to the account of CODE.
 
 Keys: arrows or WASD move, space fires (in joystick mode), P or Escape pauses, F11 toggles
 fullscreen; the options' KEYBOARD KEYS change the keys of moving, firing and pausing. The mouse
@@ -243,6 +257,18 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             std::string why;
             if (!ServicesFaults::Parse(v, &why)) return bad("--services-faults: " + why);
             o.servicesFaults = std::string(v);
+        } else if (arg == "--services-url") {
+            std::string why;
+            if (!value(v) || !ServicesUrl::Parse(v, &why))
+                return bad("--services-url needs a server's address: " +
+                           (why.empty() ? std::string("https://HOST[:PORT][/PATH]") : why));
+            o.servicesUrl = std::string(v);
+        } else if (arg == "--services-connect-timeout" || arg == "--services-timeout") {
+            double seconds = 0;
+            if (!value(v) || !ParseNumber(v, seconds) || seconds < 0.1 || seconds > 600)
+                return bad(std::string(arg) + " needs a number of seconds from 0.1 to 600");
+            (arg == "--services-timeout" ? o.servicesTimeoutMs : o.servicesConnectTimeoutMs) =
+                static_cast<std::int64_t>(seconds * 1000.0 + 0.5);
         } else if (arg == "--ads") {
             if (!value(v) || (v != "local" && v != "off")) return bad("--ads needs local or off");
             o.adNetwork = v == "off" ? Options::AdNetwork::Off : Options::AdNetwork::Local;
@@ -254,7 +280,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             o.adsFaults = *faults;
         } else if (arg == "--data-dir" || arg == "--assets" || arg == "--log" || arg == "--scene" ||
                    arg == "--scenario" || arg == "--record" || arg == "--screenshot-dir" || arg == "--until-scene" ||
-                   arg == "--font" || arg == "--stats" || arg == "--final-state" || arg == "--services-dir") {
+                   arg == "--font" || arg == "--stats" || arg == "--final-state" || arg == "--services-dir" ||
+                   arg == "--services-ca") {
             if (!value(v) || v.empty()) return bad(std::string(arg) + " needs a value");
             std::string* slot = arg == "--data-dir"         ? &o.dataDir
                                 : arg == "--assets"         ? &o.assetsDir
@@ -267,6 +294,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                                 : arg == "--stats"          ? &o.statsFile
                                 : arg == "--final-state"    ? &o.finalStateFile
                                 : arg == "--services-dir"   ? &o.servicesDir
+                                : arg == "--services-ca"    ? &o.servicesCa
                                                             : &o.fontPath;
             if ((slot == &o.scene || slot == &o.untilScene) && !IsPlayableScene(v))
                 return bad(std::string(arg) + " needs splash_scene, main_scene or endless_scene");
@@ -278,12 +306,21 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         }
     }
     if (std::optional<std::string> shared = SharedRunFile(o)) return bad(*shared);
+    if (!o.servicesUrl.empty()) {
+        // The server is the platform: the local platform's own options would be silently ignored.
+        if (o.servicesOffline) return bad("--services offline and --services-url choose two platforms");
+        if (!o.servicesDir.empty()) return bad("--services-dir names the local platform's folder, not a server's");
+        if (!o.servicesFaults.empty()) return bad("--services-faults works on the local platform only");
+    } else if (!o.servicesCa.empty()) {
+        return bad("--services-ca needs --services-url");
+    }
     if (!o.command.empty()) {
         const auto& c = o.command;
         const bool records = c[0] == "progress" || c[0] == "settings";
         const bool services = c[0] == "services";
         const bool ok = (records && ((c.size() == 2 && c[1] == "export") || (c.size() == 3 && c[1] == "import"))) ||
-                        (services && ((c.size() == 2 && c[1] == "show") || (c.size() == 3 && c[1] == "rename")));
+                        (services && ((c.size() == 2 && (c[1] == "show" || c[1] == "link-code")) ||
+                                      (c.size() == 3 && (c[1] == "rename" || c[1] == "join"))));
         if (!ok) return bad("unknown command '" + c[0] + (c.size() > 1 ? " " + c[1] : "") + "' (see --help)");
     }
     return o;

@@ -41,6 +41,11 @@ struct Options {
     bool servicesOffline = false;
     std::string servicesDir;     // empty: <data dir>/services
     std::string servicesFaults;  // checked by ParseOptions (ServicesFaults::Parse)
+    /// A services server instead of the local platform (checked by ParseOptions: ServicesUrl).
+    std::string servicesUrl;
+    std::string servicesCa;  // a PEM file of the CA of the server's certificate; empty: the system's
+    std::int64_t servicesConnectTimeoutMs = 3000;
+    std::int64_t servicesTimeoutMs = 10000;
     /// Which ad network serves the banner and the rewarded video: the local one, or none.
     enum class AdNetwork { Local, Off } adNetwork = AdNetwork::Local;
     /// The ad network's public test units instead of the game's own (--ads-test-mode).

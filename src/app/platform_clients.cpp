@@ -6,6 +6,9 @@
 #include "platform/core/log.h"
 #include "platform/services/local/local_platform.h"
 #include "platform/services/offline_game_services_client.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/services/remote/remote_platform.h"
+#endif
 
 namespace zo {
 
@@ -40,6 +43,27 @@ std::unique_ptr<GameServicesClient> MakeGameServicesClient(const PlatformOptions
                                                          ? "The game-services store is not one this game knows"
                                                          : "The game-services store cannot be written");
             return std::make_unique<OfflineGameServicesClient>(context.queue);
+        }
+        case GameServicesPlatform::Remote: {
+#ifdef __EMSCRIPTEN__
+            throw std::runtime_error("a services server cannot be reached from the browser build yet");
+#else
+            RemotePlatformSettings settings;
+            std::string error;
+            const std::optional<ServicesUrl> url = ServicesUrl::Parse(options.servicesUrl, &error);
+            if (!url) throw std::runtime_error("--services-url: " + error);
+            settings.http.url = *url;
+            settings.http.caFile = options.servicesCa;
+            settings.http.connectTimeout = options.servicesConnectTimeout;
+            settings.http.requestTimeout = options.servicesRequestTimeout;
+            settings.dataDir = context.dataDir;
+            settings.assetsDir = context.assetsDir;
+            for (const auto& [name, member] : GPGSIds::Members())
+                settings.idsByKey.emplace(std::string(name), context.gameServiceIds.*member);
+            auto client = OpenRemoteGameServices(context.queue, &context.layer, settings, &error);
+            if (!client) throw std::runtime_error(error);
+            return client;
+#endif
         }
     }
     return std::make_unique<OfflineGameServicesClient>(context.queue);

@@ -2,10 +2,12 @@
 /// The outside platforms the game talks to, chosen by option: the one place that knows which
 /// clients exist. A new platform (the ad network) adds its choice to PlatformOptions and its maker
 /// below; GameRuntime builds what PlatformOptions names.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/ads/ad_faults.h"
@@ -27,6 +29,8 @@ enum class GameServicesPlatform : std::uint8_t {
     /// The local platform (platform/services/local/): an account, achievements, the leaderboard
     /// and saved games in a SQLite file of the services folder.
     Local,
+    /// A services server (zeltaorvo-server) at `servicesUrl`, shared by many players.
+    Remote,
 };
 
 /// Which ad network serves the banners and the rewarded videos.
@@ -45,6 +49,12 @@ struct PlatformOptions {
     std::filesystem::path servicesDir;
     /// Failures and latencies the local platform answers with (--services-faults).
     ServicesFaults servicesFaults;
+    /// The server's address (GameServicesPlatform::Remote), checked by ServicesUrl::Parse.
+    std::string servicesUrl;
+    /// A PEM file of the CA of the server's certificate; empty: the system's certificate store.
+    std::string servicesCa;
+    std::chrono::milliseconds servicesConnectTimeout{3000};
+    std::chrono::milliseconds servicesRequestTimeout{10000};
     AdNetworkPlatform ads = AdNetworkPlatform::Local;
     /// Faults the local ad network injects (--ads-faults).
     AdFaults adFaults;

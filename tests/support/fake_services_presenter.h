@@ -19,10 +19,33 @@ public:
     std::vector<AchievementRow> achievementsShown;
     std::optional<LeaderboardPage> leaderboardShown;
 
-    void ShowSignInPrompt(const PlayerProfile&, std::function<void(bool)> onAnswer) override {
+    /// Whether the last prompt offered "I have a code".
+    bool offeredCode = false;
+    std::vector<std::string> codeFailures;
+    bool codeEntryShowing = false;
+    std::optional<LinkCode> linkCodeShown;
+    std::string linkCodeFailure;
+
+    void ShowSignInPrompt(const PlayerProfile&, bool offerCode, std::function<void(PromptAnswer)> onAnswer) override {
         ++prompts;
+        offeredCode = offerCode;
         _onAnswer = std::move(onAnswer);
         if (autoAnswer) Answer(*autoAnswer);
+    }
+    void ShowCodeEntry(std::function<void(std::string)> onCode, std::function<void()> onBack) override {
+        codeEntryShowing = true;
+        _onCode = std::move(onCode);
+        _onBack = std::move(onBack);
+    }
+    void FinishCodeEntry(std::string_view failure) override {
+        if (failure.empty())
+            codeEntryShowing = false;
+        else
+            codeFailures.emplace_back(failure);
+    }
+    void ShowLinkCode(const LinkCode& code, std::string_view failure) override {
+        linkCodeShown = code;
+        linkCodeFailure = std::string(failure);
     }
     void ShowUnlocked(const AchievementDefinition& achievement) override { toasts.push_back(achievement.Name); }
     void ShowAchievements(std::vector<AchievementRow> rows) override { achievementsShown = std::move(rows); }
@@ -30,14 +53,27 @@ public:
 
     bool PromptShowing() const { return static_cast<bool>(_onAnswer); }
     /// The player's answer to the prompt showing now.
-    void Answer(bool signIn) {
+    void Answer(bool signIn) { Answer(signIn ? PromptAnswer::SignIn : PromptAnswer::NotNow); }
+    void Answer(PromptAnswer answer) {
         auto onAnswer = std::move(_onAnswer);
         _onAnswer = nullptr;
-        if (onAnswer) onAnswer(signIn);
+        if (onAnswer) onAnswer(answer);
+    }
+    /// The player submits `code` on the code entry showing now.
+    void EnterCode(std::string code) {
+        if (_onCode) _onCode(std::move(code));
+    }
+    void LeaveCodeEntry() {
+        codeEntryShowing = false;
+        auto onBack = std::move(_onBack);
+        _onBack = nullptr;
+        if (onBack) onBack();
     }
 
 private:
-    std::function<void(bool)> _onAnswer;
+    std::function<void(PromptAnswer)> _onAnswer;
+    std::function<void(std::string)> _onCode;
+    std::function<void()> _onBack;
 };
 
 }  // namespace zo::test

@@ -58,6 +58,18 @@ public:
     }
     bool IsSignedIn() const override { return _signedIn; }
     void ShowLeaderboardUI() override { requests.push_back("ShowLeaderboardUI"); }
+    /// Whether it offers link codes and the sign-out of every device.
+    bool linkCodes = false;
+    bool SupportsLinkCodes() const override { return linkCodes; }
+    void ShowLinkCodeUI() override { requests.push_back("ShowLinkCodeUI"); }
+    bool SupportsSignOutEverywhere() const override { return linkCodes; }
+    void SignOutEverywhere(ReportHandler onResult) override {
+        requests.push_back("SignOutEverywhere");
+        _signedIn = false;
+        _results.Post([onResult = std::move(onResult)] {
+            if (onResult) onResult(true);
+        });
+    }
     void ShowAchievementsUI() override { requests.push_back("ShowAchievementsUI"); }
     void ReportScore(std::int64_t score, std::string_view id, ReportHandler onResult) override {
         requests.push_back(fmt::format("ReportScore {} {}", score, id));

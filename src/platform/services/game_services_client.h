@@ -48,6 +48,18 @@ public:
     virtual void ShowLeaderboardUI() = 0;
     virtual void ShowAchievementsUI() = 0;
 
+    // ---- One account on several devices ----
+    /// Whether another device can join this account with a one-time link code: the sign-in prompt
+    /// then offers "I have a code", and ShowLinkCodeUI shows a code.
+    virtual bool SupportsLinkCodes() const = 0;
+    /// Shows a fresh link code (or why there is none) over the game. Signed in only.
+    virtual void ShowLinkCodeUI() = 0;
+    /// Whether SignOutEverywhere can be asked for.
+    virtual bool SupportsSignOutEverywhere() const = 0;
+    /// Ends the session of every device of the account, this one's included: the player is signed
+    /// out here, and other devices must join again. The handler gets whether the platform did it.
+    virtual void SignOutEverywhere(ReportHandler onResult) = 0;
+
     // ---- Scores and achievements ----
     virtual void ReportScore(std::int64_t score, std::string_view leaderboardId, ReportHandler onResult) = 0;
     /// Reports an achievement's progress in percent; 100 unlocks it.

@@ -37,6 +37,13 @@ void OfflineGameServicesClient::ShowLeaderboardUI() { Debug_("GameServices: no l
 
 void OfflineGameServicesClient::ShowAchievementsUI() { Debug_("GameServices: no achievements view offline"); }
 
+void OfflineGameServicesClient::SignOutEverywhere(ReportHandler onResult) {
+    Debug_("GameServices: sign-out on every device (not signed in)");
+    _results.Post([onResult = std::move(onResult)] {
+        if (onResult) onResult(false);
+    });
+}
+
 void OfflineGameServicesClient::ReportScore(std::int64_t score, std::string_view leaderboardId,
                                             ReportHandler onResult) {
     Debug_("GameServices: score {0} for {1} not reported, not signed in", score, leaderboardId);

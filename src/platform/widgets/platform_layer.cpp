@@ -131,6 +131,7 @@ void PlatformLayer::KeyDown(std::string_view key) {
         _focused.clear();
         MoveFocus_(*front, 1);
     }
+    if (front->OnKey(key)) return;
     if (key == "Escape") {
         front->OnBack();
     } else if (key == "Return" || key == "Space") {

@@ -84,6 +84,10 @@ public:
     virtual const std::vector<OverlayButton>& Buttons() const { return _buttons; }
     /// A button was clicked (pointer, Return on the focused one, or a scripted click).
     virtual void OnButton(std::string_view /*name*/) {}
+    /// A key went down while it is in front, before the layer's own use of it (focus, Return,
+    /// Escape, scrolling). True when it took the key (an overlay that types: letters, digits,
+    /// Backspace).
+    virtual bool OnKey(std::string_view /*key*/) { return false; }
     /// Escape, or the pad's B or Start.
     virtual void OnBack() {}
     /// Up or Down (keys, pad), for overlays that scroll: -1 up, +1 down.

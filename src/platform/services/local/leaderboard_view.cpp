@@ -51,10 +51,28 @@ void LeaderboardView::Layout(const OverlayGeometry& g) {
 
 void LeaderboardView::Draw(const OverlayFrame& frame) {
     const float s = frame.scale;
-    const std::vector<LeaderboardEntry>& entries = _span == 0   ? _page.AllTime
-                                                   : _span == 1 ? _page.ThisWeek
-                                                                : _page.Today;
-    const Rect list = DrawFrame_(frame, "Leaderboard", _page.LeaderboardName);
+    const std::vector<LeaderboardEntry>& top = _span == 0 ? _page.AllTime : _span == 1 ? _page.ThisWeek : _page.Today;
+    const std::vector<LeaderboardEntry>& around = _span == 0   ? _page.AllTimeAround
+                                                  : _span == 1 ? _page.ThisWeekAround
+                                                               : _page.TodayAround;
+    // The top rows, then (after a gap) the player's own with its neighbours when it is not among
+    // them. A null entry is the gap.
+    std::vector<const LeaderboardEntry*> entries;
+    const LeaderboardEntry* mine = nullptr;
+    for (const LeaderboardEntry& e : top) {
+        entries.push_back(&e);
+        if (e.PlayerId == _page.PlayerId) mine = &e;
+    }
+    if (!mine && !around.empty()) {
+        entries.push_back(nullptr);
+        for (const LeaderboardEntry& e : around) {
+            entries.push_back(&e);
+            if (e.PlayerId == _page.PlayerId) mine = &e;
+        }
+    }
+    const std::string subtitle =
+        mine ? _page.LeaderboardName + "  \u00b7  Your rank: " + std::to_string(mine->Rank) : _page.LeaderboardName;
+    const Rect list = DrawFrame_(frame, "Leaderboard", subtitle);
     // The tabs sit between the title and the list, outside the list's clip.
     frame.draw.SetClip(frame.field);
     for (int i = 0; i < 3; ++i)
@@ -73,9 +91,16 @@ void LeaderboardView::Draw(const OverlayFrame& frame) {
         DrawOverlayText(frame, "No scores in this time span yet.", {list.x + list.width * 0.5f, list.y + 40 * s}, none);
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const LeaderboardEntry& e = entries[i];
         const float y = list.y + static_cast<float>(i) * rowHeight - _scroll * s;
         if (y + rowHeight < list.y || y > list.y + list.height) continue;
+        if (!entries[i]) {
+            // The gap between the top rows and the player's own: three dots.
+            const Vec2 c = frame.ToTarget(Vec2{list.x + list.width * 0.5f, y + rowHeight * 0.5f});
+            for (int d = -1; d <= 1; ++d)
+                frame.draw.FillCircle({c.x + static_cast<float>(d) * 16 * s, c.y}, 4 * s, Rgba8{140, 170, 230, 200});
+            continue;
+        }
+        const LeaderboardEntry& e = *entries[i];
         const bool own = e.PlayerId == _page.PlayerId;
         const Rect band = frame.ToTarget(Rect{list.x + 3 * s, y + 3 * s, list.width - 13 * s, rowHeight - 6 * s});
         if (own)

@@ -124,17 +124,21 @@ void LocalGameServicesClient::SignIn(SignInInteractivity mode, SignInHandler onR
                 FinishSignIn_(SignInStatus::UiSignInRequired);
                 return;
             }
-            _presenter->ShowSignInPrompt(*profile, [this, profile = *profile](bool signIn) {
-                DeviceState state = _store.Device(_options.deviceId);
-                state.SignedIn = signIn;
-                state.PromptDismissed = !signIn;
-                if (!_store.SetDevice(_options.deviceId, state))
-                    Log::Warning("GameServices: the device's sign-in state cannot be kept: {0}", _store.LastError());
-                if (signIn) _player = profile;
-                // The answer reaches the game at the next delivery, not inside the click.
-                _results.Post(
-                    [this, signIn] { FinishSignIn_(signIn ? SignInStatus::Success : SignInStatus::Canceled); });
-            });
+            // One account per services folder: there is no other account to join with a code.
+            _presenter->ShowSignInPrompt(
+                *profile, /*offerCode=*/false, [this, profile = *profile](PromptAnswer answer) {
+                    const bool signIn = answer == PromptAnswer::SignIn;
+                    DeviceState state = _store.Device(_options.deviceId);
+                    state.SignedIn = signIn;
+                    state.PromptDismissed = !signIn;
+                    if (!_store.SetDevice(_options.deviceId, state))
+                        Log::Warning("GameServices: the device's sign-in state cannot be kept: {0}",
+                                     _store.LastError());
+                    if (signIn) _player = profile;
+                    // The answer reaches the game at the next delivery, not inside the click.
+                    _results.Post(
+                        [this, signIn] { FinishSignIn_(signIn ? SignInStatus::Success : SignInStatus::Canceled); });
+                });
         },
         _options.faults.LatencyOf(ServicesOperation::SignIn));
 }
@@ -156,6 +160,13 @@ void LocalGameServicesClient::SignOut() {
         Log::Warning("GameServices: the device's sign-in state cannot be kept: {0}", _store.LastError());
     _player.reset();
     _openStrategies.clear();
+}
+
+void LocalGameServicesClient::SignOutEverywhere(ReportHandler onResult) {
+    Debug_("GameServices: sign-out on every device is not offered by the local platform");
+    _results.Post([onResult = std::move(onResult)] {
+        if (onResult) onResult(false);
+    });
 }
 
 // ---- The views ----

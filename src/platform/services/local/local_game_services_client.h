@@ -58,6 +58,11 @@ public:
     bool IsSignedIn() const override { return _player.has_value(); }
     void ShowLeaderboardUI() override;
     void ShowAchievementsUI() override;
+    /// One account per services folder: no other account to join, nor other sessions to end.
+    bool SupportsLinkCodes() const override { return false; }
+    void ShowLinkCodeUI() override {}
+    bool SupportsSignOutEverywhere() const override { return false; }
+    void SignOutEverywhere(ReportHandler onResult) override;
     void ReportScore(std::int64_t score, std::string_view leaderboardId, ReportHandler onResult) override;
     void ReportProgress(std::string_view achievementId, double percent, ReportHandler onResult) override;
     void IncrementAchievement(std::string_view achievementId, std::int32_t steps, ReportHandler onResult) override;

@@ -23,6 +23,20 @@ std::string SystemUserName() {
     return "Player";
 }
 
+std::unique_ptr<LocalServicesPresenter> OpenServicesUi(PlatformLayer& layer, const ServicesCatalogue& catalogue,
+                                                       const std::filesystem::path& assetsDir, std::string* error) {
+    auto sprites = std::make_unique<SpriteLibrary>((assetsDir / "sprites").string());
+    // Every icon is checked now: a missing one is a broken catalogue, not a blank badge later.
+    for (const AchievementDefinition& a : catalogue.Achievements) {
+        std::string why;
+        if (!sprites->Find(a.Icon, &why)) {
+            if (error) *error = std::string(kServicesCatalogueFile) + ": the icon of " + a.Key + ": " + why;
+            return nullptr;
+        }
+    }
+    return std::make_unique<LocalServicesUi>(layer, std::move(sprites));
+}
+
 std::unique_ptr<LocalGameServicesClient> OpenLocalGameServices(PlatformQueue& queue, PlatformLayer* layer,
                                                                const LocalPlatformSettings& settings,
                                                                std::string* error, ServicesStoreFault* storeFault) {
@@ -31,16 +45,8 @@ std::unique_ptr<LocalGameServicesClient> OpenLocalGameServices(PlatformQueue& qu
     if (!catalogue) return nullptr;
     std::unique_ptr<LocalServicesPresenter> ui;
     if (layer) {
-        auto sprites = std::make_unique<SpriteLibrary>((settings.assetsDir / "sprites").string());
-        // Every icon is checked now: a missing one is a broken catalogue, not a blank badge later.
-        for (const AchievementDefinition& a : catalogue->Achievements) {
-            std::string why;
-            if (!sprites->Find(a.Icon, &why)) {
-                if (error) *error = std::string(kServicesCatalogueFile) + ": the icon of " + a.Key + ": " + why;
-                return nullptr;
-            }
-        }
-        ui = std::make_unique<LocalServicesUi>(*layer, std::move(sprites));
+        ui = OpenServicesUi(*layer, *catalogue, settings.assetsDir, error);
+        if (!ui) return nullptr;
     }
     ServicesStoreOpenOptions open;
     open.replaceDamaged = true;

@@ -38,6 +38,11 @@ std::unique_ptr<LocalGameServicesClient> OpenLocalGameServices(PlatformQueue& qu
                                                                std::string* error,
                                                                ServicesStoreFault* storeFault = nullptr);
 
+/// The face of a game-services platform on `layer`: the prompt, the toast and the views, with the
+/// catalogue's icons from the assets' sprites. Nothing, with `error` set, when an icon is missing.
+std::unique_ptr<LocalServicesPresenter> OpenServicesUi(PlatformLayer& layer, const ServicesCatalogue& catalogue,
+                                                       const std::filesystem::path& assetsDir, std::string* error);
+
 /// The device's name on the platform: the data folder's absolute path, so that two data folders
 /// are two devices.
 std::string DeviceIdOf(const std::filesystem::path& dataDir);

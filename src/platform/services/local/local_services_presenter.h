@@ -2,6 +2,7 @@
 /// What the local game-services platform shows the player: its sign-in prompt, the toast of an
 /// unlocked achievement and its two views. LocalServicesUi draws them on the platform layer; tests
 /// may answer in their place.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,15 +23,44 @@ struct LeaderboardPage {
     std::string LeaderboardName;
     /// The row of this player is marked.
     std::string PlayerId;
+    /// The top rows of each span.
     std::vector<LeaderboardEntry> AllTime, ThisWeek, Today;
+    /// The player's own row with the rows around it, for each span where it is not among the top
+    /// rows (empty otherwise): shown under them, after a gap.
+    std::vector<LeaderboardEntry> AllTimeAround, ThisWeekAround, TodayAround;
+};
+
+/// The player's answer to the sign-in prompt.
+enum class PromptAnswer : std::uint8_t {
+    SignIn,
+    /// "Not now", or the prompt closed.
+    NotNow,
+    /// "I have a code": join the account of another device with its link code.
+    HaveCode,
+};
+
+/// A one-time code that joins another device to this account.
+struct LinkCode {
+    std::string Code;
+    /// When it stops working (ms since the Unix epoch).
+    std::int64_t ExpiresMs = 0;
 };
 
 class LocalServicesPresenter {
 public:
     virtual ~LocalServicesPresenter() = default;
-    /// Shows the sign-in prompt with `profile`; `onAnswer` is called once, with true when the player
-    /// signs in and false when they choose "Not now" (or close it).
-    virtual void ShowSignInPrompt(const PlayerProfile& profile, std::function<void(bool signIn)> onAnswer) = 0;
+    /// Shows the sign-in prompt with `profile` ("I have a code" too with `offerCode`); `onAnswer`
+    /// is called once with the player's choice.
+    virtual void ShowSignInPrompt(const PlayerProfile& profile, bool offerCode,
+                                  std::function<void(PromptAnswer)> onAnswer) = 0;
+    /// Shows the link-code entry. `onCode` gets each code the player submits; the entry then waits
+    /// for FinishCodeEntry. `onBack` is called once if the player leaves it instead.
+    virtual void ShowCodeEntry(std::function<void(std::string code)> onCode, std::function<void()> onBack) = 0;
+    /// The answer to the code submitted: an empty `failure` closes the entry; otherwise it shows
+    /// the failure and lets the player try again.
+    virtual void FinishCodeEntry(std::string_view failure) = 0;
+    /// Shows a link code for another device to enter, or why there is none (`failure` not empty).
+    virtual void ShowLinkCode(const LinkCode& code, std::string_view failure) = 0;
     /// Shows the toast of a newly unlocked achievement for a few seconds.
     virtual void ShowUnlocked(const AchievementDefinition& achievement) = 0;
     virtual void ShowAchievements(std::vector<AchievementRow> rows) = 0;

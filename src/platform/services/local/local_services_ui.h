@@ -17,7 +17,11 @@ public:
     LocalServicesUi(const LocalServicesUi&) = delete;
     LocalServicesUi& operator=(const LocalServicesUi&) = delete;
 
-    void ShowSignInPrompt(const PlayerProfile& profile, std::function<void(bool signIn)> onAnswer) override;
+    void ShowSignInPrompt(const PlayerProfile& profile, bool offerCode,
+                          std::function<void(PromptAnswer)> onAnswer) override;
+    void ShowCodeEntry(std::function<void(std::string code)> onCode, std::function<void()> onBack) override;
+    void FinishCodeEntry(std::string_view failure) override;
+    void ShowLinkCode(const LinkCode& code, std::string_view failure) override;
     void ShowUnlocked(const AchievementDefinition& achievement) override;
     void ShowAchievements(std::vector<AchievementRow> rows) override;
     void ShowLeaderboard(LeaderboardPage page) override;
@@ -26,6 +30,8 @@ public:
     const AchievementToast& toast() const { return _toast; }
     const AchievementsView& achievements() const { return _achievements; }
     const LeaderboardView& leaderboard() const { return _leaderboard; }
+    const CodeEntry& codeEntry() const { return _codeEntry; }
+    const LinkCodeCard& linkCode() const { return _linkCode; }
 
 private:
     PlatformLayer& _layer;
@@ -34,7 +40,9 @@ private:
     AchievementToast _toast{_art};
     AchievementsView _achievements{_art};
     LeaderboardView _leaderboard;
+    LinkCodeCard _linkCode;
     SignInPrompt _prompt;
+    CodeEntry _codeEntry;
 };
 
 }  // namespace zo

@@ -18,6 +18,14 @@ class SpriteShape;
 namespace services_buttons {
 inline constexpr std::string_view kSignIn = "prompt_sign_in_button";
 inline constexpr std::string_view kNotNow = "prompt_not_now_button";
+inline constexpr std::string_view kHaveCode = "prompt_have_code_button";
+/// The link-code entry: "code_key_A" ... for each character, and these.
+inline constexpr std::string_view kCodeKeyPrefix = "code_key_";
+inline constexpr std::string_view kCodeDelete = "code_delete_button";
+inline constexpr std::string_view kCodeJoin = "code_join_button";
+inline constexpr std::string_view kCodeBack = "code_back_button";
+/// The link code's card.
+inline constexpr std::string_view kLinkCodeDone = "link_code_done_button";
 inline constexpr std::string_view kClose = "close_button";
 inline constexpr std::string_view kAllTime = "all_time_tab";
 inline constexpr std::string_view kThisWeek = "this_week_tab";
@@ -32,22 +40,83 @@ struct OverlayArt {
     const SpriteShape* Icon(std::string_view name) const;
 };
 
-/// "Sign in as <name>?": the account's initial and name, "Sign in" and "Not now".
+/// "Sign in as <name>?": the account's initial and name, "Sign in" and "Not now", and "I have a
+/// code" where the platform lets a device join an account with a link code.
 class SignInPrompt final : public PlatformOverlay {
 public:
-    void Show(const PlayerProfile& profile, std::function<void(bool signIn)> onAnswer);
+    void Show(const PlayerProfile& profile, bool offerCode, std::function<void(PromptAnswer)> onAnswer);
     bool Showing() const override { return static_cast<bool>(_onAnswer); }
     void Step(float realSeconds) override { _age += realSeconds; }
     void Layout(const OverlayGeometry& geometry) override;
     void Draw(const OverlayFrame& frame) override;
     void OnButton(std::string_view name) override;
-    void OnBack() override { Answer_(false); }
+    void OnBack() override { Answer_(PromptAnswer::NotNow); }
 
 private:
-    void Answer_(bool signIn);
+    void Answer_(PromptAnswer answer);
     Rect _card{};
     PlayerProfile _profile;
-    std::function<void(bool)> _onAnswer;
+    bool _offerCode = false;
+    std::function<void(PromptAnswer)> _onAnswer;
+    float _age = 0.0f;
+};
+
+/// Typing a code of a fixed length from a fixed alphabet, with the keys (letters, digits,
+/// Backspace; lower case counts as upper) or the on-screen keyboard of the alphabet. "Join" submits
+/// a whole code; the entry then waits for the answer (Finish) and shows a failure under the code.
+class CodeEntry final : public PlatformOverlay {
+public:
+    /// The characters of a link code (no 0/O, 1/I/L) and its length.
+    static constexpr std::string_view kAlphabet = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+    static constexpr std::size_t kLength = 8;
+
+    void Show(std::function<void(std::string code)> onCode, std::function<void()> onBack);
+    /// The answer to the submitted code: empty closes the entry.
+    void Finish(std::string_view failure);
+    bool Showing() const override { return _showing; }
+    void Step(float realSeconds) override { _age += realSeconds; }
+    void Layout(const OverlayGeometry& geometry) override;
+    void Draw(const OverlayFrame& frame) override;
+    void OnButton(std::string_view name) override;
+    bool OnKey(std::string_view key) override;
+    void OnBack() override;
+
+    const std::string& Text() const { return _text; }
+    bool Waiting() const { return _waiting; }
+
+private:
+    void Type_(char c);
+    void Submit_();
+    Rect _card{};
+    bool _showing = false;
+    bool _waiting = false;
+    std::string _text;
+    std::string _failure;
+    std::function<void(std::string)> _onCode;
+    std::function<void()> _onBack;
+    float _age = 0.0f;
+};
+
+/// A link code for another device, large, with how long it still works and how to use it.
+class LinkCodeCard final : public PlatformOverlay {
+public:
+    /// `secondsLeft`: how long the code still works from now.
+    void Show(const LinkCode& code, std::int64_t secondsLeft, std::string failure);
+    bool Showing() const override { return _showing; }
+    void Step(float realSeconds) override;
+    void Layout(const OverlayGeometry& geometry) override;
+    void Draw(const OverlayFrame& frame) override;
+    void OnButton(std::string_view name) override;
+    void OnBack() override { _showing = false; }
+
+    const std::string& Code() const { return _code.Code; }
+
+private:
+    Rect _card{};
+    bool _showing = false;
+    LinkCode _code;
+    std::string _failure;
+    double _secondsLeft = 0.0;
     float _age = 0.0f;
 };
 

@@ -28,30 +28,32 @@ float EaseOut(float age, float seconds) {
 
 }  // namespace
 
-void SignInPrompt::Show(const PlayerProfile& profile, std::function<void(bool signIn)> onAnswer) {
+void SignInPrompt::Show(const PlayerProfile& profile, bool offerCode, std::function<void(PromptAnswer)> onAnswer) {
     _profile = profile;
+    _offerCode = offerCode;
     _onAnswer = std::move(onAnswer);
     _age = 0.0f;
 }
 
 void SignInPrompt::OnButton(std::string_view name) {
-    if (name == services_buttons::kSignIn) Answer_(true);
-    if (name == services_buttons::kNotNow) Answer_(false);
+    if (name == services_buttons::kSignIn) Answer_(PromptAnswer::SignIn);
+    if (name == services_buttons::kNotNow) Answer_(PromptAnswer::NotNow);
+    if (name == services_buttons::kHaveCode && _offerCode) Answer_(PromptAnswer::HaveCode);
 }
 
-void SignInPrompt::Answer_(bool signIn) {
+void SignInPrompt::Answer_(PromptAnswer answer) {
     // Cleared before the call: the answer may open the prompt again.
     auto onAnswer = std::move(_onAnswer);
     _onAnswer = nullptr;
     _buttons.clear();
-    if (onAnswer) onAnswer(signIn);
+    if (onAnswer) onAnswer(answer);
 }
 
 void SignInPrompt::Layout(const OverlayGeometry& g) {
     const float s = g.scale;
     // A card at the bottom of the safe area, as a phone's account sheet, rising into place.
     const Rect safe = g.safeArea;
-    const float width = std::min(safe.width - 32 * s, 480 * s), height = 372 * s;
+    const float width = std::min(safe.width - 32 * s, 480 * s), height = (_offerCode ? 440 : 372) * s;
     const float rise = (1.0f - EaseOut(_age, 0.3f)) * 80 * s;
     _card = {safe.x + (safe.width - width) * 0.5f, safe.y + safe.height - height - 24 * s + rise, width, height};
     const float buttonWidth = (_card.width - 72 * s) * 0.5f, buttonHeight = 64 * s;
@@ -60,6 +62,11 @@ void SignInPrompt::Layout(const OverlayGeometry& g) {
                 {std::string(services_buttons::kNotNow),
                  {_card.x + _card.width - 24 * s - buttonWidth, by, buttonWidth, buttonHeight},
                  true}};
+    // "I have a code" sits under the two, a lighter choice for a player who plays elsewhere already.
+    if (_offerCode)
+        _buttons.push_back({std::string(services_buttons::kHaveCode),
+                            {_card.x + 24 * s, by - buttonHeight - 4 * s, _card.width - 48 * s, 56 * s},
+                            true});
 }
 
 void SignInPrompt::Draw(const OverlayFrame& frame) {
@@ -104,6 +111,24 @@ void SignInPrompt::Draw(const OverlayFrame& frame) {
 
     DrawOverlayButton(frame, _buttons[0], "Sign in", OverlayButtonStyle::Primary);
     DrawOverlayButton(frame, _buttons[1], "Not now", OverlayButtonStyle::Secondary);
+    if (_offerCode && _buttons.size() > 2) {
+        // A link rather than a third button: underlined text.
+        const OverlayButton& code = _buttons[2];
+        const bool lit = frame.hovered == code.name || frame.focused == code.name || frame.pressed == code.name;
+        TextStyle link;
+        link.size = std::round(19 * s);
+        link.weight = FontWeight::Bold;
+        link.align = TextAlign::Center;
+        link.verticalAlign = TextVerticalAlign::Middle;
+        link.color = lit ? Color{1.0f, 1.0f, 1.0f, 1.0f} : Color{0.55f, 0.82f, 1.0f, 1.0f};
+        const Vec2 at{code.rect.x + code.rect.width * 0.5f, code.rect.y + code.rect.height * 0.5f};
+        DrawOverlayText(frame, "I have a code", at, link);
+        if (frame.text) {
+            const float w = frame.text->Measure("I have a code", link).x;
+            frame.draw.FillRect(frame.ToTarget(Rect{at.x - w * 0.5f, at.y + 13 * s, w, 2 * s}),
+                                lit ? Rgba8{255, 255, 255, 230} : Rgba8{140, 210, 255, 200});
+        }
+    }
 }
 
 }  // namespace zo

@@ -1,0 +1,24 @@
+#include "platform/services/remote/remote_platform.h"
+
+#include "platform/services/local/local_platform.h"
+
+namespace zo {
+
+std::unique_ptr<RemoteGameServicesClient> OpenRemoteGameServices(PlatformQueue& queue, PlatformLayer* layer,
+                                                                 const RemotePlatformSettings& settings,
+                                                                 std::string* error) {
+    auto catalogue = ServicesCatalogue::Load(settings.assetsDir / kServicesCatalogueFile, settings.idsByKey, error);
+    if (!catalogue) return nullptr;
+    std::unique_ptr<LocalServicesPresenter> ui;
+    if (layer) {
+        ui = OpenServicesUi(*layer, *catalogue, settings.assetsDir, error);
+        if (!ui) return nullptr;
+    }
+    RemoteServicesOptions options;
+    options.defaultDisplayName = SystemUserName();
+    options.sessionFile = settings.dataDir / SessionTokenFile::kFileName;
+    return std::make_unique<RemoteGameServicesClient>(queue, std::make_unique<HttpServicesTransport>(settings.http),
+                                                      std::move(*catalogue), std::move(ui), std::move(options));
+}
+
+}  // namespace zo
