@@ -10,6 +10,9 @@
 #include "app/memory_use.h"
 #include "app/options.h"
 #include "app/services_command.h"
+#ifndef __EMSCRIPTEN__
+#include "app/remote_services_command.h"
+#endif
 #include "platform/core/scene_data.h"
 #include "services/records_command.h"
 
@@ -32,6 +35,18 @@ int main(int argc, char** argv) {
     // A command says what went wrong in one line and exits 1, whatever the fault (a path the system
     // cannot follow included), never with an uncaught exception.
     try {
+#ifndef __EMSCRIPTEN__
+        if (zo::IsServicesCommand(options->command) && !options->servicesUrl.empty()) {
+            zo::RemoteCommandSettings remote;
+            remote.url = *zo::ServicesUrl::Parse(options->servicesUrl, nullptr);  // checked by ParseOptions
+            remote.caFile = options->servicesCa;
+            remote.connectTimeoutMs = options->servicesConnectTimeoutMs;
+            remote.requestTimeoutMs = options->servicesTimeoutMs;
+            return zo::RunRemoteServicesCommand(
+                options->command, options->dataDir, remote,
+                options->assetsDir.empty() ? zo::DefaultAssetsDir() : options->assetsDir, std::cout, std::cerr);
+        }
+#endif
         if (zo::IsServicesCommand(options->command))
             return zo::RunServicesCommand(options->command, options->dataDir, options->servicesDir,
                                           options->assetsDir.empty() ? zo::DefaultAssetsDir() : options->assetsDir,

@@ -147,6 +147,18 @@ public:
     /// result then loads the main scene.
     void SignInResult(SignInStatus status);
     void SignOut();
+    /// Whether the platform lets another device join this account with a link code, and end the
+    /// sessions of every device (a services server does; the local platform has one account per
+    /// folder).
+    bool OffersLinkCodes() const { return _client.SupportsLinkCodes(); }
+    bool OffersSignOutEverywhere() const { return _client.SupportsSignOutEverywhere(); }
+    /// Shows a link code for another device; while signed out it only logs.
+    void ShowLinkCodeUI();
+    /// Ends the session of every device of the account (the options' "Sign out on every device").
+    /// Once the platform has done it, this device plays signed out until the player signs in again.
+    void SignOutEverywhere();
+    /// Its handler.
+    void SignedOutEverywhere(bool success);
     /// The platform's views; while signed out they only log.
     void ShowLeaderboardUI();
     void ShowAchievementsUI();

@@ -58,6 +58,33 @@ void GameManager::SignOut() {
     _client.SignOut();
 }
 
+void GameManager::ShowLinkCodeUI() {
+    if (_authenticated)
+        _client.ShowLinkCodeUI();
+    else
+        Log::Info("Not uthenticated");
+}
+
+void GameManager::SignOutEverywhere() {
+    Log::Info("SignOutEverywhere");
+    if (!_authenticated) {
+        Log::Info("Not uthenticated");
+        return;
+    }
+    _client.SignOutEverywhere(Handler_(&GameManager::SignedOutEverywhere));
+}
+
+void GameManager::SignedOutEverywhere(bool success) {
+    if (!success) {
+        Log::Warning("Failed to sign out on every device.");
+        return;
+    }
+    Log::Info("Signed out on every device.");
+    // The platform ended this device's session too: the game plays signed out from now on, so that
+    // nothing is sent in vain and the options offer the sign-in again.
+    _authenticated = false;
+}
+
 void GameManager::ShowLeaderboardUI() {
     if (_authenticated)
         _client.ShowLeaderboardUI();

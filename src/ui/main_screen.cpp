@@ -45,9 +45,9 @@ void MainScreen::InitButtons_() {
 }
 
 void MainScreen::ShowSignInButtons() {
-    if (!GameManager::Instance().Authenticated()) return;
-    if (GameObject* button = _leaderboardButton.get()) button->SetActive(true);
-    if (GameObject* button = _achievementsButton.get()) button->SetActive(true);
+    const bool signedIn = GameManager::Instance().Authenticated();
+    if (GameObject* button = _leaderboardButton.get()) button->SetActive(signedIn);
+    if (GameObject* button = _achievementsButton.get()) button->SetActive(signedIn);
 }
 
 void MainScreen::LoadPlayerStats_() {

@@ -34,8 +34,9 @@ public:
     void ShowAbout();
     /// Closes the about dialog (no completion step).
     void HideAbout();
-    /// Shows the sign-in-only buttons if the player is signed in now: a sign-in the player made on
-    /// this screen (the options dialog's) shows them at once.
+    /// Shows the sign-in-only buttons while the player is signed in, and hides them otherwise: a
+    /// sign-in (or a sign-out on every device) the player made on this screen, in the options
+    /// dialog, shows (or hides) them at once.
     void ShowSignInButtons();
 
     static void Operations(OperationTable<MainScreen>& t) {

@@ -35,8 +35,12 @@ std::string IsoTime(std::int64_t ms) {
 }
 
 std::string ServicesStateJson(SqliteServicesStore& store, const ServicesCatalogue& catalogue) {
+    return ServicesStateJson(store, store.ExistingProfile(), catalogue, /*ownRowsOnly=*/false);
+}
+
+std::string ServicesStateJson(ServicesStore& store, const std::optional<PlayerProfile>& profile,
+                              const ServicesCatalogue& catalogue, bool ownRowsOnly) {
     Json doc;
-    const std::optional<PlayerProfile> profile = store.ExistingProfile();
     doc["profile"] = profile ? Json{{"player_id", profile->PlayerId},
                                     {"display_name", profile->DisplayName},
                                     {"created_time", IsoTime(profile->CreatedMs)}}
@@ -61,7 +65,9 @@ std::string ServicesStateJson(SqliteServicesStore& store, const ServicesCatalogu
 
     Json scores = Json::array();
     for (const LeaderboardDefinition& board : catalogue.Leaderboards)
-        for (const LeaderboardEntry& e : store.TopScores(board.Id, 0, kLeaderboardRows))
+        for (const LeaderboardEntry& e : !ownRowsOnly ? store.TopScores(board.Id, 0, kLeaderboardRows)
+                                         : profile    ? store.ScoresAround(board.Id, player, 0, 0).Rows
+                                                      : std::vector<LeaderboardEntry>())
             scores.push_back(Json{{"leaderboard", board.Id},
                                   {"rank", e.Rank},
                                   {"profile", e.DisplayName},

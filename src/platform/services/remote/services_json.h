@@ -15,12 +15,6 @@
 
 namespace zo {
 
-/// The player's own row on a leaderboard, with the rows around it.
-struct LeaderboardNeighbourhood {
-    std::optional<LeaderboardEntry> Me;
-    std::vector<LeaderboardEntry> Rows;
-};
-
 namespace services_json {
 
 std::string Base64(const std::vector<std::uint8_t>& bytes);
