@@ -142,8 +142,7 @@ Options:
                          this machine only; the device's session is kept in the data folder
   --services-ca FILE     trust the server's certificate when this CA (a PEM file) signs it,
                          instead of the system's certificate store
-  --services-connect-timeout S
-                         seconds to wait for the server's connection (default 3)
+  --services-connect-timeout S  seconds to wait for the server's connection (default 3)
   --services-timeout S   seconds to wait for each answer of the server (default 10)
   --ads NAME             the ad network: local (default: house ads, a banner on the menus and in
                          game, a rewarded video that revives after a game over) or off (no ads,
