@@ -53,6 +53,10 @@ DbConnection::DbConnection(const std::string& url, std::chrono::milliseconds tim
         _conn = nullptr;
         throw DbUnavailable("cannot connect to the database: " + why);
     }
+    // PostgreSQL's notices ("already exists, skipping") would reach standard error as plain text,
+    // between the log's JSON lines; none of them needs telling.
+    PQsetNoticeProcessor(
+        _conn, [](void*, const char*) {}, nullptr);
     // Statements that run away are stopped by the server; times are UTC.
     Run("SET statement_timeout = '5s'; SET lock_timeout = '3s'; SET TIME ZONE 'UTC'");
 }

@@ -117,20 +117,34 @@ std::unique_ptr<httplib::Client> ServerProcess::Client() const {
     return client;
 }
 
-Device::Device(const ServerProcess& server) : client(server.Client()) {
-    const auto made = client->Post("/v1/devices", "", "application/json");
+bool ServerProcess::LogShows(const std::string& text) const {
+    for (int i = 0; i < 100; ++i) {
+        if (Log().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+Device::Device(const ServerProcess& server, std::string forwardedFor)
+    : client(server.Client()), address(std::move(forwardedFor)) {
+    const auto made = client->Post("/v1/devices", Headers(), "", "application/json");
     EXPECT_TRUE(made && made->status == 201) << (made ? made->body : httplib::to_string(made.error()));
     if (made && made->status == 201) token = nlohmann::json::parse(made->body).value("token", "");
 }
 
-httplib::Result Device::Get(const std::string& path) const {
-    return client->Get(path, {{"Authorization", "Bearer " + token}});
+httplib::Headers Device::Headers() const {
+    httplib::Headers h;
+    if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
+    if (!address.empty()) h.emplace("X-Forwarded-For", address);
+    return h;
 }
+
+httplib::Result Device::Get(const std::string& path) const { return client->Get(path, Headers()); }
 httplib::Result Device::Post(const std::string& path, const nlohmann::json& body) const {
-    return client->Post(path, {{"Authorization", "Bearer " + token}}, body.dump(), "application/json");
+    return client->Post(path, Headers(), body.dump(), "application/json");
 }
 httplib::Result Device::Put(const std::string& path, const nlohmann::json& body) const {
-    return client->Put(path, {{"Authorization", "Bearer " + token}}, body.dump(), "application/json");
+    return client->Put(path, Headers(), body.dump(), "application/json");
 }
 
 nlohmann::json Device::SignIn(const std::string& name) const {

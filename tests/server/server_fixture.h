@@ -38,6 +38,8 @@ public:
     int Terminate();
     /// Everything the server logged.
     std::string Log() const;
+    /// Whether the log holds `text` within a second (a request's line is written after its answer).
+    bool LogShows(const std::string& text) const;
 
 private:
     TempDir _dir{"zo-server"};
@@ -47,14 +49,18 @@ private:
 
 /// A device's session on a server: requests with its token.
 struct Device {
-    explicit Device(const ServerProcess& server);
+    /// `address`: sent as X-Forwarded-For, for a server that trusts loopback as its proxy.
+    explicit Device(const ServerProcess& server, std::string address = "");
     httplib::Result Get(const std::string& path) const;
     httplib::Result Post(const std::string& path, const nlohmann::json& body = nlohmann::json::object()) const;
     httplib::Result Put(const std::string& path, const nlohmann::json& body) const;
     /// The device's account, made on first use.
     nlohmann::json SignIn(const std::string& name = "Ana") const;
 
+    httplib::Headers Headers() const;
+
     std::unique_ptr<httplib::Client> client;
+    std::string address;
     std::string token;
 };
 
