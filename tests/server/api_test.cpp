@@ -4,6 +4,7 @@
 // database that goes away and comes back.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -68,8 +69,10 @@ TEST(ServerApi, ATokenReachesOnlyItsOwnAccount) {
     // Tokens that are not ones the server gave, or none, reach nothing and store nothing.
     auto forged = server.Client();
     const std::string fake(64, 'a');
-    for (const std::string& header : {"Bearer " + fake, "Bearer " + ana.token.substr(0, 63) + "0",
-                                      "Bearer " + ana.token + "0", "Basic " + ana.token, std::string()}) {
+    std::string flipped = ana.token;
+    flipped.back() = flipped.back() == '0' ? '1' : '0';
+    for (const std::string& header :
+         {"Bearer " + fake, "Bearer " + flipped, "Bearer " + ana.token + "0", "Basic " + ana.token, std::string()}) {
         httplib::Headers headers;
         if (!header.empty()) headers.emplace("Authorization", header);
         const auto got = forged->Get("/v1/saved-games/SAVE", headers);
@@ -204,6 +207,7 @@ TEST(ServerApi, AnAccountsFloodIsRefusedAndStoresNothing) {
     d.SignIn();
     int ok = 0, limited = 0, best = -1;
     std::string retryAfter;
+    const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 40; ++i) {
         const auto r = d.Post("/v1/leaderboards/flood/scores", {{"score", i}});
         if (Status(r) == 200) {
@@ -216,7 +220,8 @@ TEST(ServerApi, AnAccountsFloodIsRefusedAndStoresNothing) {
         }
     }
     EXPECT_GE(ok, 9);
-    EXPECT_LE(ok, 14) << "a burst of a sixth of the minute's rate, and one a second";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LE(ok, 11 + static_cast<int>(seconds)) << "a burst of a sixth of the minute's rate, then one a second";
     EXPECT_EQ(ok + limited, 40);
     EXPECT_FALSE(retryAfter.empty());
     const json rows = Body(server.Client()->Get("/v1/leaderboards/flood"))["rows"];
@@ -386,23 +391,36 @@ TEST(ServerApi, SigtermLetsTheRequestsUnderWayFinishThenExitsZero) {
     ServerProcess server({"--threads", "4", "--keep-alive-seconds", "1"});
     Device d(server);
     d.SignIn();
-    // Big commits on several connections; the signal arrives while they are under way.
-    const std::string big(900 * 1024, 'z');
-    std::vector<std::future<int>> commits;
-    for (int i = 0; i < 3; ++i)
-        commits.push_back(std::async(std::launch::async, [&, i] {
-            Device own(server);
-            own.SignIn();
-            return Status(own.Post("/v1/saved-games/S" + std::to_string(i) + "/commits", Commit(0, big)));
-        }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(server.Terminate(), 0) << server.Log();
-    for (auto& f : commits) {
-        const int status = f.get();
-        EXPECT_TRUE(status == 200 || status == -1) << "answered whole, or refused before it began: " << status;
-    }
-    EXPECT_NE(server.Log().find("\"event\":\"stopped\""), std::string::npos);
-    EXPECT_EQ(Status(d.Get("/v1/profile")), -1) << "no longer listening";
+    // A commit whose body is half sent when the signal arrives: the server reads the rest, stores
+    // it and answers before it exits.
+    const std::string body = Commit(0, std::string(600 * 1024, 'z')).dump();
+    std::promise<void> begun;
+    std::atomic<bool> rest{false};
+    auto commit = std::async(std::launch::async, [&] {
+        return Status(d.client->Post(
+            "/v1/saved-games/SAVE/commits", d.Headers(), body.size(),
+            [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    sink.write(body.data(), body.size() / 2);
+                    begun.set_value();
+                    return true;
+                }
+                while (!rest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                sink.write(body.data() + offset, std::min(length, body.size() - offset));
+                return true;
+            },
+            "application/json"));
+    });
+    begun.get_future().wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto exited = std::async(std::launch::async, [&] { return server.Terminate(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Status(server.Client()->Get("/healthz")), -1) << "no new connections once stopping";
+    rest = true;
+    EXPECT_EQ(commit.get(), 200) << "the request under way is answered";
+    EXPECT_EQ(exited.get(), 0) << server.Log();
+    EXPECT_TRUE(server.LogShows("\"event\":\"stopped\""));
+    EXPECT_TRUE(server.LogShows("\"route\":\"saved_games.commit\",\"status\":200"));
 }
 
 TEST(ServerApi, ADatabaseThatGoesAwayIsA503InTimeAndServiceComesBack) {
