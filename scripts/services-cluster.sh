@@ -113,9 +113,16 @@ start_node() {
   # The server reads its secrets from files; setsid keeps it out of the caller's terminal signals.
   as_parts_user setsid sh -c 'echo $$ >"$0"; exec "$@"' "$dir/node$i/server.pid" "$bin" --listen 127.0.0.1 --port "${!port_var}" \
     --database-url-file "$dir/secrets/database-url" \
+    --redis-url-file "$dir/secrets/redis-url" \
     --trusted-proxy 127.0.0.1 ${ZO_CLUSTER_SERVER_ARGS:-} \
     >>"$dir/node$i/server.log" 2>&1 </dev/null &
-  wait_for_port "${!port_var}" 30 || { echo "services-cluster: node $i did not start (see $dir/node$i/server.log)" >&2; tail -5 "$dir/node$i/server.log" >&2; return 1; }
+  local tries
+  for ((tries = 0; tries < 300; tries++)); do
+    (exec 3<>"/dev/tcp/127.0.0.1/${!port_var}") 2>/dev/null && return 0
+    [ $tries -gt 5 ] && ! pid_alive "$dir/node$i/server.pid" && break
+    sleep 0.1
+  done
+  false || { echo "services-cluster: node $i did not start (see $dir/node$i/server.log)" >&2; tail -5 "$dir/node$i/server.log" >&2; return 1; }
 }
 
 up() {

@@ -6,7 +6,8 @@ packages=(build-essential cmake ninja-build pkg-config
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libfmt-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang clang-format clang-tidy
   sqlite3 python3
-  libcpp-httplib-dev libssl-dev libpq-dev postgresql)
+  libcpp-httplib-dev libssl-dev libpq-dev postgresql
+  libhiredis-dev redis-server nginx-light openssl wrk)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -31,11 +31,11 @@ void AddAchievementRoutes(Api& api, Routes& routes) {
     routes.Post(R"(/v1/achievements/([^/]+)/unlock)", "achievements.unlock",
                 [&api](const httplib::Request& req, httplib::Response& res) {
                     const std::string id = AchievementId(req);
-                    const bool unlocked =
-                        api.Authorized(req, Isolation::ReadCommitted, [&](DbTransaction& tx, const Session& s) {
-                            return UnlockAchievement(tx, RequireAccount(s), id, api.now());
-                        });
-                    Reply(res, 200, {{"unlocked", unlocked}});
+                    Reply(res, 200,
+                          api.AuthorizedOnce(req, "achievements.unlock",
+                                             [&](DbTransaction& tx, const Session&, std::int64_t account) {
+                                                 return json{{"unlocked", UnlockAchievement(tx, account, id, api.now())}};
+                                             }));
                 });
 
     routes.Post(R"(/v1/achievements/([^/]+)/steps)", "achievements.steps",
@@ -45,11 +45,12 @@ void AddAchievementRoutes(Api& api, Routes& routes) {
                     const auto steps = static_cast<std::int32_t>(IntField(body, "steps", 0, kMaxStepsPerCall));
                     const auto total = static_cast<std::int32_t>(
                         IntField(body, "totalSteps", 0, std::numeric_limits<std::int32_t>::max(), 0));
-                    const bool unlocked =
-                        api.Authorized(req, Isolation::ReadCommitted, [&](DbTransaction& tx, const Session& s) {
-                            return AddAchievementSteps(tx, RequireAccount(s), id, steps, total, api.now());
-                        });
-                    Reply(res, 200, {{"unlocked", unlocked}});
+                    Reply(res, 200,
+                          api.AuthorizedOnce(
+                              req, "achievements.steps", [&](DbTransaction& tx, const Session&, std::int64_t account) {
+                                  return json{
+                                      {"unlocked", AddAchievementSteps(tx, account, id, steps, total, api.now())}};
+                              }));
                 });
 }
 

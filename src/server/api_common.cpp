@@ -226,6 +226,14 @@ void Api::LimitAccount_(const Session& session) {
     }
 }
 
+std::optional<std::string> Api::IdempotencyKey_(const httplib::Request& req) {
+    if (!req.has_header("Idempotency-Key")) return std::nullopt;
+    std::string key = req.get_header_value("Idempotency-Key");
+    if (!IsIdempotencyKey(key))
+        throw ApiError{400, "bad_field", "an Idempotency-Key is 1 to 128 characters of A-Z a-z 0-9 _ . : -"};
+    return key;
+}
+
 std::string Api::BearerToken_(const httplib::Request& req) {
     const std::string header = req.get_header_value("Authorization");
     constexpr std::string_view kScheme = "Bearer ";

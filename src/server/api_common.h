@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "server/core_authenticate.h"
+#include "server/core_idempotency.h"
 #include "server/db.h"
 #include "server/metrics.h"
+#include "server/rank_index.h"
 #include "server/rate_limiter.h"
 #include "server/server_settings.h"
 
@@ -57,6 +59,9 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes);
 /// Strict standard base64 (padding required, no white space); nothing when it is not.
 std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text);
 
+/// The session's account; 404 no_account when the device has none yet.
+std::int64_t RequireAccount(const Session& session);
+
 /// What the routes share.
 class Api {
 public:
@@ -65,6 +70,8 @@ public:
     const ServerSettings& settings;
     DbPool& db;
     Metrics& metrics;
+    /// The leaderboards' rank index; null: ranks are read from PostgreSQL.
+    RankIndex* rankIndex = nullptr;
     /// The clock of every operation (milliseconds since the Unix epoch, UTC).
     std::function<std::int64_t()> now;
 
@@ -89,7 +96,24 @@ public:
         });
     }
 
+    /// As Authorized, for a route whose work changes the account's data: with an Idempotency-Key
+    /// header, the work runs once per key, and a request sent again gets the first answer (see
+    /// core_idempotency.h). `work(tx, session, accountId)` returns the answer's body.
+    template <class F>
+    json AuthorizedOnce(const httplib::Request& req, const char* route, F&& work) {
+        const std::optional<std::string> key = IdempotencyKey_(req);
+        try {
+            return Authorized(req, Isolation::ReadCommitted, [&](DbTransaction& tx, const Session& s) {
+                const std::int64_t account = RequireAccount(s);
+                return RunOnce(tx, account, key, route, now(), [&]() -> json { return work(tx, s, account); });
+            });
+        } catch (const IdempotencyKeyReused&) {
+            throw ApiError{422, "bad_field", "that Idempotency-Key was used for another kind of request"};
+        }
+    }
+
 private:
+    static std::optional<std::string> IdempotencyKey_(const httplib::Request& req);
     static std::string BearerToken_(const httplib::Request& req);
     std::int64_t SessionLifetimeMs_() const;
     void LimitAccount_(const Session& session);
@@ -99,8 +123,6 @@ private:
     RateLimiter _newDevices;
 };
 
-/// The session's account; 404 no_account when the device has none yet.
-std::int64_t RequireAccount(const Session& session);
 
 /// Registers a route: `name` is what metrics and logs call it. Errors thrown by the handler become
 /// their answers (ApiError as itself, DbUnavailable as 503, anything else 500).

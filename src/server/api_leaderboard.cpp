@@ -14,11 +14,11 @@ std::string BoardId(const httplib::Request& req) {
     return id;
 }
 
-std::int64_t SinceOf(const Api& api, const httplib::Request& req) {
+Span SpanOf(const httplib::Request& req) {
     const std::string text = req.has_param("span") ? req.get_param_value("span") : "all";
     const std::optional<Span> span = ParseSpan(text);
     if (!span) throw ApiError{400, "bad_field", "span must be all, week or day"};
-    return SpanStartMs(*span, api.now());
+    return *span;
 }
 
 json RowJson(const LeaderboardEntry& e) {
@@ -42,21 +42,34 @@ void AddLeaderboardRoutes(Api& api, Routes& routes) {
                 [&api](const httplib::Request& req, httplib::Response& res) {
                     const std::string id = BoardId(req);
                     const std::int64_t score = IntField(ParseObject(req), "score", 0, kMaxScore);
-                    const bool kept =
-                        api.Authorized(req, Isolation::ReadCommitted, [&](DbTransaction& tx, const Session& s) {
-                            return ReportScore(tx, id, RequireAccount(s), score, api.now());
+                    const std::int64_t now = api.now();
+                    std::int64_t reporter = 0;
+                    bool kept = false;
+                    const json reply = api.AuthorizedOnce(
+                        req, "leaderboards.report", [&](DbTransaction& tx, const Session&, std::int64_t account) {
+                            reporter = account;
+                            kept = ReportScore(tx, id, account, score, now);
+                            return json{{"kept", kept}};
                         });
-                    Reply(res, 200, {{"kept", kept}});
+                    // After the commit; a write lost here is applied by the index's catch-up. A
+                    // request sent again gets its first answer and changes nothing.
+                    if (kept && api.rankIndex) api.rankIndex->Apply(id, reporter, score, now, now);
+                    Reply(res, 200, reply);
                 });
 
     // Public: anyone may read the names and scores of a leaderboard.
     routes.Get(R"(/v1/leaderboards/([^/]+))", "leaderboards.top",
                [&api](const httplib::Request& req, httplib::Response& res) {
                    const std::string id = BoardId(req);
-                   const std::int64_t since = SinceOf(api, req);
+                   const Span span = SpanOf(req);
+                   const std::int64_t now = api.now();
                    const auto limit = static_cast<std::int32_t>(IntQuery(req, "limit", 1, 100, 50));
-                   const auto rows = api.db.Transact(
-                       Isolation::ReadCommitted, [&](DbTransaction& tx) { return TopScores(tx, id, since, limit); });
+                   std::optional<std::vector<IndexRow>> indexed;
+                   if (api.rankIndex) indexed = api.rankIndex->Top(id, span, now, limit);
+                   const auto rows = api.db.Transact(Isolation::ReadCommitted, [&](DbTransaction& tx) {
+                       return indexed ? NamedEntries(tx, *indexed)
+                                      : TopScores(tx, id, SpanStartMs(span, now), limit);
+                   });
                    Reply(res, 200, {{"rows", RowsJson(rows)}});
                });
 
@@ -64,11 +77,22 @@ void AddLeaderboardRoutes(Api& api, Routes& routes) {
         R"(/v1/leaderboards/([^/]+)/around-me)", "leaderboards.around_me",
         [&api](const httplib::Request& req, httplib::Response& res) {
             const std::string id = BoardId(req);
-            const std::int64_t since = SinceOf(api, req);
+            const Span span = SpanOf(req);
+            const std::int64_t now = api.now();
             const auto radius = static_cast<std::int32_t>(IntQuery(req, "radius", 0, 25, 5));
             const LeaderboardNeighbourhood around =
                 api.Authorized(req, Isolation::ReadCommitted, [&](DbTransaction& tx, const Session& s) {
-                    return ScoresAround(tx, id, RequireAccount(s), since, radius);
+                    const std::int64_t account = RequireAccount(s);
+                    if (api.rankIndex) {
+                        if (const std::optional<IndexAround> indexed =
+                                api.rankIndex->Around(id, span, now, account, radius)) {
+                            LeaderboardNeighbourhood out;
+                            out.Rows = NamedEntries(tx, indexed->rows);
+                            if (indexed->me && *indexed->me < out.Rows.size()) out.Me = out.Rows[*indexed->me];
+                            return out;
+                        }
+                    }
+                    return ScoresAround(tx, id, account, SpanStartMs(span, now), radius);
                 });
             Reply(res, 200, {{"me", around.Me ? RowJson(*around.Me) : json(nullptr)}, {"rows", RowsJson(around.Rows)}});
         });

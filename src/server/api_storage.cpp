@@ -99,10 +99,14 @@ void AddStorageRoutes(Api& api, Routes& routes) {
                 commit.PlayedMs = IntField(body, "playedMs", 0, kMaxMs);
             commit.ModifiedMs = IntField(body, "modifiedMs", 0, kMaxMs);
             commit.Strategy = StrategyOf(body);
-            const SavedGameCommitResult done = api.Authorized(
-                req, Isolation::ReadCommitted,
-                [&](DbTransaction& tx, const Session& s) { return CommitSavedGame(tx, RequireAccount(s), commit); });
-            Reply(res, 200, {{"current", VersionJson(done.Current)}, {"conflict", done.Conflict}, {"won", done.Won}});
+            Reply(res, 200,
+                  api.AuthorizedOnce(req, "saved_games.commit",
+                                     [&](DbTransaction& tx, const Session&, std::int64_t account) {
+                                         const SavedGameCommitResult done = CommitSavedGame(tx, account, commit);
+                                         return json{{"current", VersionJson(done.Current)},
+                                                     {"conflict", done.Conflict},
+                                                     {"won", done.Won}};
+                                     }));
         });
 }
 

@@ -16,7 +16,9 @@ bool ReportScore(DbTransaction& tx, std::string_view leaderboardId, std::int64_t
     // Earlier reports this one beats can never be a span's best again.
     tx.Exec("DELETE FROM scores WHERE leaderboard_id = $1 AND account_id = $2 AND score <= $3",
             {leaderboardId, accountId, score});
-    tx.Exec("INSERT INTO scores VALUES ($1, $2, $3, $4)", {leaderboardId, accountId, score, nowMs});
+    tx.Exec("INSERT INTO scores (leaderboard_id, account_id, score, reported_ms) VALUES ($1, $2, $3, $4)",
+            {leaderboardId, accountId, score, nowMs});
+    tx.Exec("INSERT INTO leaderboards VALUES ($1) ON CONFLICT DO NOTHING", {leaderboardId});
     return true;
 }
 

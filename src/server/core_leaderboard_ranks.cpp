@@ -1,6 +1,8 @@
 #include "server/core_leaderboard_ranks.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace zo::server {
 
@@ -49,5 +51,25 @@ LeaderboardNeighbourhood ScoresAround(DbTransaction& tx, std::string_view leader
 }
 
 #undef ZO_RANKED_SPAN
+
+std::vector<LeaderboardEntry> NamedEntries(DbTransaction& tx, const std::vector<IndexRow>& rows) {
+    std::vector<LeaderboardEntry> out;
+    if (rows.empty()) return out;
+    // An array of whole numbers as PostgreSQL reads one: the ids come from the index, never from
+    // the request, and travel as a parameter all the same.
+    std::string ids = "{";
+    for (const IndexRow& row : rows) ids += std::to_string(row.accountId) + ",";
+    ids.back() = '}';
+    const DbResult r =
+        tx.Exec("SELECT id, player_id, display_name FROM accounts WHERE id = ANY($1::bigint[])", {ids});
+    std::map<std::int64_t, std::pair<std::string, std::string>> names;
+    for (int i = 0; i < r.Rows(); ++i) names[r.Int(i, 0)] = {r.Text(i, 1), r.Text(i, 2)};
+    for (const IndexRow& row : rows) {
+        const auto found = names.find(row.accountId);
+        if (found == names.end()) continue;
+        out.push_back({row.rank, found->second.first, found->second.second, row.score, row.reportedMs});
+    }
+    return out;
+}
 
 }  // namespace zo::server

@@ -8,6 +8,7 @@
 
 #include "platform/services/local/services_store.h"
 #include "server/db.h"
+#include "server/rank_index.h"
 
 namespace zo::server {
 
@@ -19,5 +20,9 @@ std::vector<LeaderboardEntry> TopScores(DbTransaction& tx, std::string_view lead
 /// The account's row in that ranking and up to `radius` rows on either side.
 LeaderboardNeighbourhood ScoresAround(DbTransaction& tx, std::string_view leaderboardId, std::int64_t accountId,
                                       std::int64_t sinceMs, std::int32_t radius);
+
+/// The rows of the rank index with their players' ids and names from PostgreSQL, in their order.
+/// A row whose account is gone is left out.
+std::vector<LeaderboardEntry> NamedEntries(DbTransaction& tx, const std::vector<IndexRow>& rows);
 
 }  // namespace zo::server

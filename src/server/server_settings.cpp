@@ -61,6 +61,13 @@ const std::vector<Option>& Options() {
              s.databaseUrlFile = v;
              return {};
          }},
+        {"redis-url-file", "FILE",
+         "file holding the rank index's Redis URL, redis://[:PASSWORD@]HOST:PORT[/DB] (default: no rank index, "
+         "ranks are read from PostgreSQL)",
+         [](ServerSettings& s, const std::string& v) -> std::string {
+             s.redisUrlFile = v;
+             return {};
+         }},
         {"threads", "N", "worker threads, the most requests served at once (default 16)",
          Number(&ServerSettings::threads, 1, 1024)},
         {"queue", "N", "connections waiting for a worker before new ones are refused with 503 (default 256)",
@@ -197,6 +204,13 @@ SettingsParse ParseServerSettings(int argc, char** argv, char** environment) {
     while (!s.databaseUrl.empty() && (s.databaseUrl.back() == '\r' || s.databaseUrl.back() == ' '))
         s.databaseUrl.pop_back();
     if (s.databaseUrl.empty()) return fail("the database URL file " + s.databaseUrlFile + " is empty");
+    if (!s.redisUrlFile.empty()) {
+        std::ifstream redis(s.redisUrlFile);
+        if (!redis) return fail("cannot read the Redis URL file " + s.redisUrlFile);
+        std::getline(redis, s.redisUrl);
+        while (!s.redisUrl.empty() && (s.redisUrl.back() == '\r' || s.redisUrl.back() == ' ')) s.redisUrl.pop_back();
+        if (s.redisUrl.empty()) return fail("the Redis URL file " + s.redisUrlFile + " is empty");
+    }
     result.settings = std::move(s);
     return result;
 }

@@ -17,6 +17,10 @@ struct ServerSettings {
     std::string databaseUrlFile;
     /// Read from databaseUrlFile; never logged.
     std::string databaseUrl;
+    /// The rank index (Redis); none: the leaderboards are read from PostgreSQL alone.
+    std::string redisUrlFile;
+    /// Read from redisUrlFile; never logged.
+    std::string redisUrl;
     std::int32_t threads = 16;
     std::int32_t queue = 256;
     std::int32_t dbPool = 8;

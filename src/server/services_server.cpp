@@ -85,12 +85,30 @@ DbPool::Options PoolOptions(const ServerSettings& s) {
     return o;
 }
 
+
+std::unique_ptr<RankIndex> MakeRankIndex(const ServerSettings& s) {
+    if (s.redisUrl.empty()) return nullptr;
+    RankIndex::Options o;
+    o.url = s.redisUrl;
+    o.connections = s.threads;
+    std::string error;
+    std::unique_ptr<RankIndex> index = RankIndex::Make(o, &error);
+    if (!index) LogEvent(LogLevel::Error, "rank_index_unusable", {{"reason", error}});
+    return index;
+}
+
 }  // namespace
 
 ServicesServer::ServicesServer(ServerSettings settings)
-    : _settings(std::move(settings)), _pool(PoolOptions(_settings)), _api(_settings, _pool, _metrics) {
+    : _settings(std::move(settings)),
+      _pool(PoolOptions(_settings)),
+      _rankIndex(MakeRankIndex(_settings)),
+      _api(_settings, _pool, _metrics) {
+    _api.rankIndex = _rankIndex.get();
+    if (_rankIndex) _keeper = std::make_unique<RankIndexKeeper>(_pool, *_rankIndex);
     Install_();
 }
+
 
 ServicesServer::~ServicesServer() = default;
 

@@ -9,6 +9,8 @@
 #include "server/api_common.h"
 #include "server/db.h"
 #include "server/metrics.h"
+#include "server/rank_index.h"
+#include "server/rank_index_keeper.h"
 #include "server/server_settings.h"
 
 namespace zo::server {
@@ -35,6 +37,8 @@ private:
     ServerSettings _settings;
     Metrics _metrics;
     DbPool _pool;
+    std::unique_ptr<RankIndex> _rankIndex;
+    std::unique_ptr<RankIndexKeeper> _keeper;
     Api _api;
     httplib::Server _http;
 };
