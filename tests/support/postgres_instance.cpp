@@ -18,14 +18,14 @@
 #include <system_error>
 #include <vector>
 
+#include "support/loopback_process.h"
+
 namespace zo::test {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNogroup = 65534;
 
 fs::path FindBinDir() {
     if (const char* env = std::getenv("ZO_PG_BINDIR"); env && *env) return env;
@@ -43,34 +43,6 @@ fs::path FindBinDir() {
     return best;
 }
 
-/// A port on 127.0.0.1 that was free a moment ago.
-int FreeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return 0;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t length = sizeof addr;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0)
-        port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
-
-std::string RandomHex(std::size_t bytes) {
-    std::random_device device;
-    std::string out;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        const unsigned v = device() & 0xffu;
-        out += "0123456789abcdef"[v >> 4];
-        out += "0123456789abcdef"[v & 15u];
-    }
-    return out;
-}
-
 std::string Tail(const fs::path& file, std::size_t bytes = 2000) {
     std::ifstream in(file);
     std::stringstream all;
@@ -78,8 +50,6 @@ std::string Tail(const fs::path& file, std::size_t bytes = 2000) {
     const std::string text = all.str();
     return text.size() > bytes ? text.substr(text.size() - bytes) : text;
 }
-
-bool RunningAsRoot() { return geteuid() == 0; }
 
 }  // namespace
 
@@ -100,8 +70,7 @@ bool PostgresInstance::Run_(const std::vector<std::string>& args, std::string* e
         }
         const int devNull = open("/dev/null", O_RDONLY);
         if (devNull >= 0) dup2(devNull, 0);
-        if (RunningAsRoot() && (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0))
-            _exit(126);
+        if (!DropToServerUser()) _exit(126);
         if (withPassword) setenv("PGPASSWORD", _password.c_str(), 1);
         setenv("LC_ALL", "C", 1);
         std::vector<char*> argv;
@@ -133,14 +102,14 @@ std::unique_ptr<PostgresInstance> PostgresInstance::Start(std::string* error) {
     if (mkdtemp(pattern.data()) == nullptr) return fail("cannot make a folder from " + pattern);
     pg->_folder = pattern;
     // The folder belongs to the user the server runs as; only that user may read it.
-    if (RunningAsRoot() && chown(pg->_folder.c_str(), kNobody, kNogroup) != 0)
+    if (RunningAsRoot() && chown(pg->_folder.c_str(), kServerUid, kServerGid) != 0)
         return fail("cannot give " + pg->_folder.string() + " to nobody");
     chmod(pg->_folder.c_str(), 0700);
     pg->_password = RandomHex(16);
     const fs::path pwfile = pg->_folder / "pwfile";
     { std::ofstream(pwfile) << pg->_password << '\n'; }
     chmod(pwfile.c_str(), 0600);
-    if (RunningAsRoot() && chown(pwfile.c_str(), kNobody, kNogroup) != 0) return fail("cannot give the password file");
+    if (RunningAsRoot() && chown(pwfile.c_str(), kServerUid, kServerGid) != 0) return fail("cannot give the password file");
     std::string why;
     if (!pg->Run_({(pg->_bin / "initdb").string(), "-D", (pg->_folder / "data").string(), "-U", pg->_user,
                    "--pwfile=" + pwfile.string(), "--auth-local=trust", "--auth-host=scram-sha-256", "-N", "-E", "UTF8",
