@@ -32,26 +32,26 @@ void AddAchievementRoutes(Api& api, Routes& routes) {
                 [&api](const httplib::Request& req, httplib::Response& res) {
                     const std::string id = AchievementId(req);
                     Reply(res, 200,
-                          api.AuthorizedOnce(req, "achievements.unlock",
-                                             [&](DbTransaction& tx, const Session&, std::int64_t account) {
-                                                 return json{{"unlocked", UnlockAchievement(tx, account, id, api.now())}};
-                                             }));
-                });
-
-    routes.Post(R"(/v1/achievements/([^/]+)/steps)", "achievements.steps",
-                [&api](const httplib::Request& req, httplib::Response& res) {
-                    const std::string id = AchievementId(req);
-                    const json body = ParseObject(req);
-                    const auto steps = static_cast<std::int32_t>(IntField(body, "steps", 0, kMaxStepsPerCall));
-                    const auto total = static_cast<std::int32_t>(
-                        IntField(body, "totalSteps", 0, std::numeric_limits<std::int32_t>::max(), 0));
-                    Reply(res, 200,
                           api.AuthorizedOnce(
-                              req, "achievements.steps", [&](DbTransaction& tx, const Session&, std::int64_t account) {
-                                  return json{
-                                      {"unlocked", AddAchievementSteps(tx, account, id, steps, total, api.now())}};
+                              req, "achievements.unlock", [&](DbTransaction& tx, const Session&, std::int64_t account) {
+                                  return json{{"unlocked", UnlockAchievement(tx, account, id, api.now())}};
                               }));
                 });
+
+    routes.Post(
+        R"(/v1/achievements/([^/]+)/steps)", "achievements.steps",
+        [&api](const httplib::Request& req, httplib::Response& res) {
+            const std::string id = AchievementId(req);
+            const json body = ParseObject(req);
+            const auto steps = static_cast<std::int32_t>(IntField(body, "steps", 0, kMaxStepsPerCall));
+            const auto total =
+                static_cast<std::int32_t>(IntField(body, "totalSteps", 0, std::numeric_limits<std::int32_t>::max(), 0));
+            Reply(res, 200,
+                  api.AuthorizedOnce(
+                      req, "achievements.steps", [&](DbTransaction& tx, const Session&, std::int64_t account) {
+                          return json{{"unlocked", AddAchievementSteps(tx, account, id, steps, total, api.now())}};
+                      }));
+        });
 }
 
 }  // namespace zo::server

@@ -123,7 +123,6 @@ private:
     RateLimiter _newDevices;
 };
 
-
 /// Registers a route: `name` is what metrics and logs call it. Errors thrown by the handler become
 /// their answers (ApiError as itself, DbUnavailable as 503, anything else 500).
 class Routes {

@@ -45,12 +45,12 @@ void AddLeaderboardRoutes(Api& api, Routes& routes) {
                     const std::int64_t now = api.now();
                     std::int64_t reporter = 0;
                     bool kept = false;
-                    const json reply = api.AuthorizedOnce(
-                        req, "leaderboards.report", [&](DbTransaction& tx, const Session&, std::int64_t account) {
-                            reporter = account;
-                            kept = ReportScore(tx, id, account, score, now);
-                            return json{{"kept", kept}};
-                        });
+                    const json reply = api.AuthorizedOnce(req, "leaderboards.report",
+                                                          [&](DbTransaction& tx, const Session&, std::int64_t account) {
+                                                              reporter = account;
+                                                              kept = ReportScore(tx, id, account, score, now);
+                                                              return json{{"kept", kept}};
+                                                          });
                     // After the commit; a write lost here is applied by the index's catch-up. A
                     // request sent again gets its first answer and changes nothing.
                     if (kept && api.rankIndex) api.rankIndex->Apply(id, reporter, score, now, now);
@@ -67,8 +67,7 @@ void AddLeaderboardRoutes(Api& api, Routes& routes) {
                    std::optional<std::vector<IndexRow>> indexed;
                    if (api.rankIndex) indexed = api.rankIndex->Top(id, span, now, limit);
                    const auto rows = api.db.Transact(Isolation::ReadCommitted, [&](DbTransaction& tx) {
-                       return indexed ? NamedEntries(tx, *indexed)
-                                      : TopScores(tx, id, SpanStartMs(span, now), limit);
+                       return indexed ? NamedEntries(tx, *indexed) : TopScores(tx, id, SpanStartMs(span, now), limit);
                    });
                    Reply(res, 200, {{"rows", RowsJson(rows)}});
                });

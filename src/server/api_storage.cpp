@@ -81,33 +81,33 @@ void AddStorageRoutes(Api& api, Routes& routes) {
                    Reply(res, 200, VersionJson(*v));
                });
 
-    routes.Post(
-        R"(/v1/saved-games/([^/]+)/commits)", "saved_games.commit",
-        [&api](const httplib::Request& req, httplib::Response& res) {
-            SavedGameCommit commit;
-            commit.Name = SaveName(req);
-            const json body = ParseObject(req);
-            commit.BaseVersion = IntField(body, "baseVersion", 0, kMaxMs);
-            commit.Data = Bytes(body, "data", kMaxData);
-            if (body.contains("cover") && !body["cover"].is_null()) commit.Cover = Bytes(body, "cover", kMaxCover);
-            if (body.contains("description") && !body["description"].is_null()) {
-                commit.Description = StringField(body, "description");
-                if (commit.Description->size() > kMaxDescription)
-                    throw ApiError{400, "bad_field", "description is over 1,000 bytes"};
-            }
-            if (body.contains("playedMs") && !body["playedMs"].is_null())
-                commit.PlayedMs = IntField(body, "playedMs", 0, kMaxMs);
-            commit.ModifiedMs = IntField(body, "modifiedMs", 0, kMaxMs);
-            commit.Strategy = StrategyOf(body);
-            Reply(res, 200,
-                  api.AuthorizedOnce(req, "saved_games.commit",
-                                     [&](DbTransaction& tx, const Session&, std::int64_t account) {
-                                         const SavedGameCommitResult done = CommitSavedGame(tx, account, commit);
-                                         return json{{"current", VersionJson(done.Current)},
-                                                     {"conflict", done.Conflict},
-                                                     {"won", done.Won}};
-                                     }));
-        });
+    routes.Post(R"(/v1/saved-games/([^/]+)/commits)", "saved_games.commit",
+                [&api](const httplib::Request& req, httplib::Response& res) {
+                    SavedGameCommit commit;
+                    commit.Name = SaveName(req);
+                    const json body = ParseObject(req);
+                    commit.BaseVersion = IntField(body, "baseVersion", 0, kMaxMs);
+                    commit.Data = Bytes(body, "data", kMaxData);
+                    if (body.contains("cover") && !body["cover"].is_null())
+                        commit.Cover = Bytes(body, "cover", kMaxCover);
+                    if (body.contains("description") && !body["description"].is_null()) {
+                        commit.Description = StringField(body, "description");
+                        if (commit.Description->size() > kMaxDescription)
+                            throw ApiError{400, "bad_field", "description is over 1,000 bytes"};
+                    }
+                    if (body.contains("playedMs") && !body["playedMs"].is_null())
+                        commit.PlayedMs = IntField(body, "playedMs", 0, kMaxMs);
+                    commit.ModifiedMs = IntField(body, "modifiedMs", 0, kMaxMs);
+                    commit.Strategy = StrategyOf(body);
+                    Reply(res, 200,
+                          api.AuthorizedOnce(
+                              req, "saved_games.commit", [&](DbTransaction& tx, const Session&, std::int64_t account) {
+                                  const SavedGameCommitResult done = CommitSavedGame(tx, account, commit);
+                                  return json{{"current", VersionJson(done.Current)},
+                                              {"conflict", done.Conflict},
+                                              {"won", done.Won}};
+                              }));
+                });
 }
 
 }  // namespace zo::server

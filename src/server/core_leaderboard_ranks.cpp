@@ -60,8 +60,7 @@ std::vector<LeaderboardEntry> NamedEntries(DbTransaction& tx, const std::vector<
     std::string ids = "{";
     for (const IndexRow& row : rows) ids += std::to_string(row.accountId) + ",";
     ids.back() = '}';
-    const DbResult r =
-        tx.Exec("SELECT id, player_id, display_name FROM accounts WHERE id = ANY($1::bigint[])", {ids});
+    const DbResult r = tx.Exec("SELECT id, player_id, display_name FROM accounts WHERE id = ANY($1::bigint[])", {ids});
     std::map<std::int64_t, std::pair<std::string, std::string>> names;
     for (int i = 0; i < r.Rows(); ++i) names[r.Int(i, 0)] = {r.Text(i, 1), r.Text(i, 2)};
     for (const IndexRow& row : rows) {

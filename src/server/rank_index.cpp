@@ -118,8 +118,8 @@ Reply Command(redisContext* c, const std::vector<std::string>& args) {
         argv.push_back(a.data());
         lengths.push_back(a.size());
     }
-    return Reply(static_cast<redisReply*>(
-        redisCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lengths.data())));
+    return Reply(
+        static_cast<redisReply*>(redisCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lengths.data())));
 }
 
 /// Rows from the {from, above, [member, score, ...]} answer of the around and top scripts.
@@ -158,7 +158,9 @@ SpanKeys KeysOf(std::string_view board, Span span, std::int64_t nowMs) {
     std::string base = "zo:lb:" + std::string(board);
     SpanKeys keys;
     switch (span) {
-        case Span::All: keys.set = base + ":all"; break;
+        case Span::All:
+            keys.set = base + ":all";
+            break;
         case Span::Week:
             keys.set = base + ":week:" + std::to_string(SpanStartMs(Span::Week, nowMs));
             keys.ttlMs = SpanStartMs(Span::Week, nowMs) + 8 * kDayMs - nowMs;
@@ -352,8 +354,8 @@ std::optional<IndexAround> RankIndex::Around(std::string_view board, Span span, 
     Lease lease = Acquire_();
     if (!lease.context) return std::nullopt;
     const SpanKeys keys = KeysOf(board, span, nowMs);
-    Reply r = lease.Run(
-        {"EVAL", kAroundScript, "2", keys.set, keys.who, std::to_string(accountId), std::to_string(radius)});
+    Reply r =
+        lease.Run({"EVAL", kAroundScript, "2", keys.set, keys.who, std::to_string(accountId), std::to_string(radius)});
     if (!r) return std::nullopt;
     std::optional<std::vector<IndexRow>> rows = RowsOf(r.get());
     if (!rows) return std::nullopt;

@@ -61,8 +61,7 @@ public:
     bool Apply(std::string_view board, std::int64_t accountId, std::int64_t score, std::int64_t reportedMs,
                std::int64_t nowMs);
     /// The top rows of a span; nothing when the board is not built or Redis failed.
-    std::optional<std::vector<IndexRow>> Top(std::string_view board, Span span, std::int64_t nowMs,
-                                             std::int32_t limit);
+    std::optional<std::vector<IndexRow>> Top(std::string_view board, Span span, std::int64_t nowMs, std::int32_t limit);
     /// The account's row and up to `radius` on either side; nothing as for Top.
     std::optional<IndexAround> Around(std::string_view board, Span span, std::int64_t nowMs, std::int64_t accountId,
                                       std::int32_t radius);

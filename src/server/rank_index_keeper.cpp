@@ -55,11 +55,11 @@ void RankIndexKeeper::KeepStep() {
         if (_index.IsBuilt(board) || !_index.TryLockRebuild(board)) continue;
         const auto started = std::chrono::steady_clock::now();
         const bool done = Rebuild(board);
-        LogEvent(done ? LogLevel::Info : LogLevel::Warning, done ? "rank_index_rebuilt" : "rank_index_rebuild_failed",
-                 {{"leaderboard", board},
-                  {"ms", std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                               started)
-                             .count()}});
+        LogEvent(
+            done ? LogLevel::Info : LogLevel::Warning, done ? "rank_index_rebuilt" : "rank_index_rebuild_failed",
+            {{"leaderboard", board},
+             {"ms", std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                        .count()}});
     }
     CatchUp_();
 }
@@ -109,7 +109,7 @@ void RankIndexKeeper::CatchUp_() {
     // Everything up to the previous round's head is applied; what came after it is read again
     // next round, in case a report numbered below the head commits late.
     const std::int64_t next = static_cast<std::int64_t>(reports.size()) < kBatch ? std::min(head, _previousHead)
-                                                                                  : std::min(last, _previousHead);
+                                                                                 : std::min(last, _previousHead);
     if (next > _cursor) {
         _cursor = next;
         _index.RaiseAppliedSeq(next);

@@ -85,7 +85,6 @@ DbPool::Options PoolOptions(const ServerSettings& s) {
     return o;
 }
 
-
 std::unique_ptr<RankIndex> MakeRankIndex(const ServerSettings& s) {
     if (s.redisUrl.empty()) return nullptr;
     RankIndex::Options o;
@@ -108,7 +107,6 @@ ServicesServer::ServicesServer(ServerSettings settings)
     if (_rankIndex) _keeper = std::make_unique<RankIndexKeeper>(_pool, *_rankIndex);
     Install_();
 }
-
 
 ServicesServer::~ServicesServer() = default;
 

@@ -26,8 +26,8 @@ RedisInstance* SharedRedis() {
     return redis.get();
 }
 
-const std::vector<std::string> kOpenLimits = {"--rate-address", "1000000", "--rate-account", "1000000",
-                                              "--rate-devices", "1000000"};
+const std::vector<std::string> kOpenLimits = {"--rate-address", "1000000",        "--rate-account",
+                                              "1000000",        "--rate-devices", "1000000"};
 
 std::vector<std::string> IndexedArgs() {
     std::vector<std::string> args = kOpenLimits;
@@ -82,7 +82,7 @@ protected:
 TEST_F(RankIndexTest, ReadsEqualPostgresOnesThroughAFlushAKilledRedisAndALostWrite) {
     // Ties, a zero, a player who betters an earlier report and one whose lower second report stays
     // out of the all-time span.
-    const std::vector<std::vector<std::int64_t>> reports = {{500}, {300}, {300}, {200, 900}, {900}, {300},
+    const std::vector<std::vector<std::int64_t>> reports = {{500}, {300}, {300}, {200, 900}, {900},      {300},
                                                             {0},   {50},  {900}, {10},       {300, 250}, {1}};
     std::vector<std::unique_ptr<Device>> devices;
     std::vector<Device*> all;
@@ -151,10 +151,10 @@ TEST_F(RankIndexTest, ARequestSentAgainWithItsKeyIsDoneOnce) {
     // Another account's request with the same key is its own.
     Device other(indexed);
     other.SignIn("Other");
-    const auto theirs = other.client->Post(
-        ("/v1/leaderboards/" + board + "/scores").c_str(),
-        httplib::Headers{{"Authorization", "Bearer " + other.token}, {"Idempotency-Key", "retry-1"}},
-        json{{"score", 7}}.dump(), "application/json");
+    const auto theirs =
+        other.client->Post(("/v1/leaderboards/" + board + "/scores").c_str(),
+                           httplib::Headers{{"Authorization", "Bearer " + other.token}, {"Idempotency-Key", "retry-1"}},
+                           json{{"score", 7}}.dump(), "application/json");
     ASSERT_EQ(theirs->status, 200);
     EXPECT_EQ(Body(theirs)["kept"], true);
 }

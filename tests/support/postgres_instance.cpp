@@ -26,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 fs::path FindBinDir() {
     if (const char* env = std::getenv("ZO_PG_BINDIR"); env && *env) return env;
     fs::path best;
@@ -109,7 +108,8 @@ std::unique_ptr<PostgresInstance> PostgresInstance::Start(std::string* error) {
     const fs::path pwfile = pg->_folder / "pwfile";
     { std::ofstream(pwfile) << pg->_password << '\n'; }
     chmod(pwfile.c_str(), 0600);
-    if (RunningAsRoot() && chown(pwfile.c_str(), kServerUid, kServerGid) != 0) return fail("cannot give the password file");
+    if (RunningAsRoot() && chown(pwfile.c_str(), kServerUid, kServerGid) != 0)
+        return fail("cannot give the password file");
     std::string why;
     if (!pg->Run_({(pg->_bin / "initdb").string(), "-D", (pg->_folder / "data").string(), "-U", pg->_user,
                    "--pwfile=" + pwfile.string(), "--auth-local=trust", "--auth-host=scram-sha-256", "-N", "-E", "UTF8",

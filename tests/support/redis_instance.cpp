@@ -49,10 +49,21 @@ std::unique_ptr<RedisInstance> RedisInstance::Start(std::string* error) {
 
 bool RedisInstance::Launch_(std::string* error) {
     const std::string port = std::to_string(_port);
-    const std::vector<std::string> args = {"/usr/bin/redis-server", "--bind",      "127.0.0.1", "--port",
-                                           port,                    "--requirepass", _password,  "--save",
-                                           "",                      "--appendonly",  "no",       "--dir",
-                                           _folder.string(),        "--logfile",     (_folder / "redis.log").string()};
+    const std::vector<std::string> args = {"/usr/bin/redis-server",
+                                           "--bind",
+                                           "127.0.0.1",
+                                           "--port",
+                                           port,
+                                           "--requirepass",
+                                           _password,
+                                           "--save",
+                                           "",
+                                           "--appendonly",
+                                           "no",
+                                           "--dir",
+                                           _folder.string(),
+                                           "--logfile",
+                                           (_folder / "redis.log").string()};
     std::fflush(nullptr);
     _pid = fork();
     if (_pid < 0) {
