@@ -76,11 +76,12 @@ ServicesResponse HttpServicesConnection::Exchange(const ServicesRequest& request
 }
 
 HttpServicesTransport::HttpServicesTransport(HttpServicesSettings settings)
-    : _connection(std::move(settings)), _worker([this] { Work_(); }) {}
+    : _closingGrace(settings.closingGrace), _connection(std::move(settings)), _worker([this] { Work_(); }) {}
 
 HttpServicesTransport::~HttpServicesTransport() {
     {
-        std::lock_guard lock(_mutex);
+        std::unique_lock lock(_mutex);
+        _wake.wait_for(lock, _closingGrace, [this] { return _waiting.empty() && !_busy; });
         _stopping = true;
         _waiting.clear();
     }
@@ -120,9 +121,12 @@ void HttpServicesTransport::Work_() {
         if (_stopping) return;
         Job job = std::move(_waiting.front());
         _waiting.pop_front();
+        _busy = true;
         lock.unlock();
         job.response = _connection.Exchange(job.request, job.token);
         lock.lock();
+        _busy = false;
+        _wake.notify_all();
         if (_stopping) return;
         _answered.push_back(std::move(job));
     }

@@ -31,6 +31,9 @@ struct HttpServicesSettings {
     std::chrono::milliseconds connectTimeout{3000};
     /// The longest wait for each read or write of a request once connected.
     std::chrono::milliseconds requestTimeout{10000};
+    /// How long closing the transport lets the requests already sent finish (a saved game committed
+    /// just before the player quits), before it breaks them off.
+    std::chrono::milliseconds closingGrace{2000};
 };
 
 /// Makes requests on the calling thread, keeping its connection alive between them. One thread at
@@ -55,8 +58,8 @@ private:
 class HttpServicesTransport final : public ServicesTransport {
 public:
     explicit HttpServicesTransport(HttpServicesSettings settings);
-    /// Breaks off the request under way and waits for the worker to end; answers not yet polled
-    /// are dropped.
+    /// Lets the requests sent finish for at most the closing grace, then breaks off the one under
+    /// way and waits for the worker to end; answers not yet polled are dropped.
     ~HttpServicesTransport() override;
     HttpServicesTransport(const HttpServicesTransport&) = delete;
     HttpServicesTransport& operator=(const HttpServicesTransport&) = delete;
@@ -74,12 +77,14 @@ private:
     };
     void Work_();
 
+    std::chrono::milliseconds _closingGrace;
     HttpServicesConnection _connection;
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     std::deque<Job> _waiting;   // to send, oldest first
     std::deque<Job> _answered;  // to hand back
     std::size_t _inFlight = 0;  // main thread only
+    bool _busy = false;         // the worker is making a request
     bool _stopping = false;
     std::thread _worker;
 };

@@ -157,6 +157,7 @@ struct RemoteDevice {
         settings.url = *ServicesUrl::Parse(url, nullptr);
         settings.connectTimeout = timeout;
         settings.requestTimeout = timeout;
+        settings.closingGrace = std::chrono::milliseconds(200);
         RemoteServicesOptions options;
         options.sessionFile = dir / "services-session";
         auto owned = std::make_unique<test::FakeServicesPresenter>();
@@ -209,14 +210,16 @@ TEST(RemoteClient, AServerThatNeverAnswersTimesOutWhileTheFramesGoOn) {
     EXPECT_EQ(status, SignInStatus::NetworkError);
 }
 
-TEST(RemoteClient, AClientGoingWhileARequestWaitsDoesNotWaitForIt) {
+TEST(RemoteClient, AClientGoingWhileARequestWaitsWaitsOnlyItsGrace) {
     Listener silent(true);
     auto device = std::make_unique<RemoteDevice>(silent.Url(), std::chrono::milliseconds(60000));
     bool called = false;
     device->client->SignIn(SignInInteractivity::CanPromptOnce, [&](SignInStatus) { called = true; });
     for (int i = 0; i < 3; ++i) device->world.Step();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the request is under way
-    device.reset();  // would wait a minute if the request were not broken off
+    const auto before = std::chrono::steady_clock::now();
+    device.reset();  // would wait a minute if the request were not broken off after the grace
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
     EXPECT_FALSE(called);
 }
 
