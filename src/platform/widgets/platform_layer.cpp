@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/render/draw2d.h"
 #include "platform/render/render_system.h"
@@ -285,6 +286,21 @@ void DrawOverlayButton(const OverlayFrame& frame, const OverlayButton& button, s
 
 void DrawOverlayText(const OverlayFrame& frame, std::string_view text, Vec2 anchor, const TextStyle& style) {
     if (frame.text) frame.text->Draw(text, frame.ToTarget(anchor), style);
+}
+
+std::string FitText(TextRenderer& renderer, std::string_view text, const TextStyle& style, float maxWidth) {
+    if (renderer.Measure(text, style).x <= maxWidth) return std::string(text);
+    constexpr std::string_view kEllipsis = "\u2026";
+    std::string cut(text);
+    while (!cut.empty()) {
+        // Back by one whole UTF-8 character (its continuation bytes are 10xxxxxx).
+        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0u) == 0x80u) cut.pop_back();
+        if (!cut.empty()) cut.pop_back();
+        while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+        std::string candidate = cut + std::string(kEllipsis);
+        if (renderer.Measure(candidate, style).x <= maxWidth) return candidate;
+    }
+    return renderer.Measure(kEllipsis, style).x <= maxWidth ? std::string(kEllipsis) : std::string();
 }
 
 }  // namespace zo

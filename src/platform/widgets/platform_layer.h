@@ -175,5 +175,8 @@ void DrawOverlayButton(const OverlayFrame& frame, const OverlayButton& button, s
                        OverlayButtonStyle style);
 /// A line of text at `anchor` (play-field pixels).
 void DrawOverlayText(const OverlayFrame& frame, std::string_view text, Vec2 anchor, const TextStyle& style);
+/// `text` whole when it fits `maxWidth` pixels in `style`, otherwise cut after a whole character
+/// and ended with an ellipsis ("…") so that it fits; "" when not even the ellipsis fits.
+std::string FitText(TextRenderer& renderer, std::string_view text, const TextStyle& style, float maxWidth);
 
 }  // namespace zo

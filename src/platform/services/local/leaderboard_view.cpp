@@ -129,10 +129,15 @@ void LeaderboardView::Draw(const OverlayFrame& frame) {
         const float right = band.x + band.width - 16 * s;
         const Vec2 scoreSize = frame.text->Measure(scoreText, score);
         frame.text->Draw(scoreText, {right, band.y + band.height * 0.5f}, score);
-        const std::string label = own ? e.DisplayName + "  (you)" : e.DisplayName;
+        // A name too long for the row ends in an ellipsis before the score (and before "(you)").
+        const float room = right - scoreSize.x - 12 * s - (band.x + 62 * s);
+        const std::string you = own ? "  (you)" : "";
+        const std::string shown = e.DisplayName.empty() ? "Player" : e.DisplayName;
+        const std::string label =
+            FitText(*frame.text, shown, name, room - (you.empty() ? 0.0f : frame.text->Measure(you, name).x)) + you;
         frame.draw.SetClip(
             Rect{band.x, std::max(band.y, frame.ToTarget(list).y), right - scoreSize.x - 12 * s - band.x, band.height});
-        frame.text->Draw(label.empty() ? "Player" : label, {band.x + 62 * s, band.y + band.height * 0.5f}, name);
+        frame.text->Draw(label, {band.x + 62 * s, band.y + band.height * 0.5f}, name);
         frame.draw.SetClip(frame.ToTarget(list));
     }
     FinishList_(frame, list, RowHeight_() * static_cast<float>(entries.size()));

@@ -100,7 +100,10 @@ void SignInPrompt::Draw(const OverlayFrame& frame) {
     name.weight = FontWeight::Bold;
     name.align = TextAlign::Center;
     name.outline = static_cast<std::int32_t>(std::round(1.5f * s));
-    DrawOverlayText(frame, _profile.DisplayName, {cx, card.y + 156 * s}, name);
+    const std::string shown =
+        frame.text ? FitText(*frame.text, _profile.DisplayName, name, frame.ToTarget(card).width - 48 * s)
+                   : _profile.DisplayName;
+    DrawOverlayText(frame, shown, {cx, card.y + 156 * s}, name);
     TextStyle body;
     body.size = std::round(17 * s);
     body.align = TextAlign::Center;
