@@ -1,7 +1,8 @@
 #pragma once
 /// The look of the button that asks for the rewarded video (the game-over dialog's "watch to
-/// revive"): bright with its call to action while a video is ready, dimmed with a short "no video"
-/// text while none is, and hidden when the game runs without an ad network. The button stays
+/// revive"): bright with its call to action and its play icon while a video is ready, dimmed with
+/// a short "no video" text and no icon (the caption centred on the button) while none is, and
+/// hidden when the game runs without an ad network. The button stays
 /// pressable while dimmed, so a press is always heard (the video component logs it and shows
 /// nothing).
 #include <string>
@@ -22,6 +23,8 @@ public:
     Ref<AdmobRewardedVideo> Video;
     /// The button's caption, and its texts.
     Ref<Text> Caption;
+    /// The play icon beside the caption, shown only while a video is ready.
+    Ref<GameObject> Icon;
     std::string ReadyText = "WATCH AD TO REVIVE";
     std::string UnavailableText = "NO VIDEO AVAILABLE";
     /// The button's face (its own image), bright and dimmed.
@@ -38,6 +41,9 @@ public:
 private:
     /// -1 before the first look, then 0 or 1.
     int _ready = -1;
+    /// The caption's authored place beside the icon, read at the first look.
+    bool _captionPlaceKnown = false;
+    Vec2 _captionPosition, _captionSize;
 };
 
 }  // namespace zo

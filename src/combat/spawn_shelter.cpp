@@ -2,6 +2,7 @@
 
 #include "combat/player.h"
 #include "combat/shield.h"
+#include "gameplay/game_controller.h"
 #include "platform/core/world.h"
 #include "ui/game_ui_controller.h"
 
@@ -13,6 +14,8 @@ void SpawnShelter::Reflect(FieldVisitor& v) {
 }
 
 void SpawnShelter::Start() {
+    // Only a ship in a game is sheltered (not the ship selector's preview).
+    if (!GameController::Instance.get()) return;
     Player* player = gameObject().GetComponent<Player>();
     const GameObject* bubble = Shelter.get();
     if (!player || !bubble || Seconds <= 0.0f) return;

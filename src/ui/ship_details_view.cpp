@@ -9,6 +9,7 @@
 #include "combat/player.h"
 #include "platform/widgets/button.h"
 #include "platform/widgets/text.h"
+#include "platform/widgets/ui_image.h"
 #include "services/game_manager.h"
 #include "ui/dialog_controller.h"
 #include "ui/number_format.h"
@@ -24,6 +25,8 @@ void ShipDetailsView::Reflect(FieldVisitor& v) {
     v.Field("PlayIcon", PlayIcon);
     v.Field("PlayLabel", PlayLabel);
     v.Field("LockedLabel", LockedLabel);
+    v.Field("LockedColor", LockedColor);
+    v.Field("LockedOutlineColor", LockedOutlineColor);
     v.Field("MissingCoinsText", MissingCoinsText);
     v.Field("BuyDialog", BuyDialog);
     v.Field("BuyQuestionText", BuyQuestionText);
@@ -96,7 +99,18 @@ void ShipDetailsView::Show_(const ShipInfo& ship, bool owned, std::int64_t coins
     if (Text* name = NameText.get()) name->text = ship.Name;
     if (Text* stats = StatsText.get()) stats->text = StatsLine(ship);
     if (GameObject* label = OwnedLabel.get()) label->SetActive(owned);
-    if (Button* play = PlayButton.get()) play->interactable = owned;
+    if (Button* play = PlayButton.get()) {
+        play->interactable = owned;
+        if (auto* image = play->gameObject().GetComponent<UiImage>()) {
+            if (!_playColorsKnown) {
+                _playColorsKnown = true;
+                _playColor = image->color;
+                _playOutlineColor = image->outlineColor;
+            }
+            image->color = owned ? _playColor : LockedColor;
+            image->outlineColor = owned ? _playOutlineColor : LockedOutlineColor;
+        }
+    }
     if (GameObject* icon = PlayIcon.get()) icon->SetActive(owned);
     if (GameObject* label = PlayLabel.get()) label->SetActive(owned);
     if (GameObject* locked = LockedLabel.get()) locked->SetActive(!owned);

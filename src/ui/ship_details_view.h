@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/game_object.h"
+#include "platform/core/math.h"
 
 namespace zo {
 
@@ -31,6 +32,10 @@ public:
     Ref<GameObject> PlayIcon;
     Ref<GameObject> PlayLabel;
     Ref<GameObject> LockedLabel;
+    /// The play button's fill and outline while the ship is not owned: grey, so that the button
+    /// does not look pressable. The authored colours come back for an owned ship.
+    Color LockedColor{0.24f, 0.27f, 0.33f, 0.9f};
+    Color LockedOutlineColor{0.55f, 0.58f, 0.65f, 0.6f};
     /// Under the price: how many coins are missing, while the coins do not reach it.
     Ref<Text> MissingCoinsText;
     /// The question before a purchase made with a key, and its text.
@@ -65,6 +70,8 @@ private:
     void Show_(const ShipInfo& ship, bool owned, std::int64_t coins);
 
     std::shared_ptr<const ShipInfo> _shown;
+    bool _playColorsKnown = false;
+    Color _playColor, _playOutlineColor;
     bool _shownOwned = false;
     std::int64_t _shownCoins = -1;
 };

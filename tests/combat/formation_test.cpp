@@ -109,6 +109,7 @@ TEST_F(Formation, NoShipDivesAtAShipInItsSpawnShelterAndTheShelterCatchesBullets
     shelter.Shelter = Ref<GameObject>(&bubble);
     shelter.Seconds = 2.0f;
     Hud();
+    GameAt(1);
 
     GameObject& player = PlayerAt({0.0f, view.y + 1.5f});
     GameObject& enemy = EnemyAt({0.0f, view.y + view.height - 2.5f});
