@@ -8,12 +8,16 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
 #include "app/final_state.h"
 #include "app/game_runtime.h"
+#include "app/run_recorder.h"
 #include "app/run_stats.h"
+#include "app/run_store.h"
+#include "app/run_verify.h"
 #include "gameplay/autopilot.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/file_text.h"
@@ -42,6 +46,7 @@ struct GameApp::State {
     std::unique_ptr<FileLogSink> logFile;
     std::unique_ptr<ScenarioPlayer> scenario;
     std::unique_ptr<InputRecorder> recorder;
+    std::unique_ptr<RunRecorder> runs;  // every game, kept in the data folder's runs/
     std::unique_ptr<RunStats> stats;
     std::unique_ptr<GameRuntime> runtime;
     std::unique_ptr<Autopilot> autopilot;
@@ -178,6 +183,10 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     GameRuntimeOptions runtime;
     runtime.assetsDir = o.assetsDir;
     runtime.seed = o.seed;
+    // A window plays new games each time unless a seed is asked for; headless runs stay
+    // reproducible by default.
+    if (!o.headless && !o.seedGiven)
+        runtime.seed = std::random_device{}() | std::uint64_t{std::random_device{}()} << 32;
     runtime.dataDir = o.dataDir;
     if (o.servicesOffline) runtime.platforms.gameServices = GameServicesPlatform::Offline;
     runtime.platforms.servicesDir = o.servicesDir;
@@ -217,6 +226,23 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
         input.SetSource(s.autopilot.get());
     }
     if (s.recorder) input.SetRecorder(s.recorder.get());
+    RunRecorderContext runs;
+    runs.build = BuildId(s.runtime->options().assetsDir);
+    runs.version = ZO_VERSION;
+    runs.ads = o.adNetwork == Options::AdNetwork::Off ? "off" : "local";
+    runs.account = [services = &s.runtime->gameServices()] {
+        return services->IsSignedIn() ? services->PlayerId() : std::string();
+    };
+    s.runs = std::make_unique<RunRecorder>(s.runtime->world(), std::move(runs));
+    s.runs->SetNext(s.recorder.get());
+    s.runs->SetOnRun([dataDir = s.runtime->options().dataDir](RunFile run) {
+        std::string error;
+        if (auto number = RunStore(dataDir).Keep(run, &error))
+            Log::Info("Run {0} kept: score {1}, {2} frames", *number, run.result.score, run.frames);
+        else
+            Log::Warning("The run could not be kept: {0}", error);
+    });
+    input.SetRecorder(s.runs.get());
 
     s.runtime->world().SetSceneRequestListener([this](std::string_view scene) {
         if (!_state->options.untilScene.empty() && scene == _state->options.untilScene) {
@@ -253,7 +279,7 @@ void GameApp::Start() {
     s.sceneShotFrame = s.options.sceneScreenshotAfter > 0 ? s.options.sceneScreenshotAfter : -1;
 }
 
-bool GameApp::Frame() {
+bool GameApp::Frame(bool draw) {
     State& s = *_state;
     World& world = s.runtime->world();
     // The quit confirmation ends the run after its frame, as the window's close button does.
@@ -267,7 +293,9 @@ bool GameApp::Frame() {
     if (shoot || sceneShot || (s.scenario && s.scenario->ScreenshotDue(upcoming))) s.render->RequestCapture();
     using Clock = std::chrono::steady_clock;
     const auto stepStart = Clock::now();
+    if (s.render) s.render->SetSkipDrawing(!draw);
     s.runtime->Frame();
+    s.runs->AfterFrame();
     if (s.stats) s.stats->AfterFrame(world, s.render, std::chrono::duration<double>(Clock::now() - stepStart).count());
     if (s.scenario) {
         ScenarioPlayer::Actions actions;
@@ -317,6 +345,7 @@ int GameApp::Finish() {
         std::string error;
         if (!WriteFinalState(world, s.options.finalStateFile, &error)) fail(error);
     }
+    s.runs->Finish();
     if (s.recorder && !s.recorder->Finish(world.time().frameCount))
         fail(fmt::format("The recording {} could not be written completely", s.options.record));
     if (s.screenshotsFailed > 0)

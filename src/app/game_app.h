@@ -31,8 +31,10 @@ public:
     /// One frame of the run: the window's events, the game's frame, the screenshots and the
     /// scenario's actions. False, with nothing run, once the run is over: the window closed, the
     /// frame or time limit reached, the scenario or the player quit, or the --until-scene scene
-    /// asked for. Paces nothing: the caller's loop (app/frame_loop.h) does.
-    bool Frame();
+    /// asked for. Paces nothing: the caller's loop (app/frame_loop.h) does. With `draw` false the
+    /// frame is stepped and not drawn (unless a screenshot needs its picture): a loop that owes
+    /// several frames draws only the last.
+    bool Frame(bool draw = true);
     /// Whether the run has no window (--headless).
     bool IsHeadless() const;
     /// The frames run so far.

@@ -9,6 +9,7 @@
 #include "app/game_runtime.h"
 #include "app/memory_use.h"
 #include "app/options.h"
+#include "app/runs_command.h"
 #include "app/services_command.h"
 #ifndef __EMSCRIPTEN__
 #include "app/remote_services_command.h"
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
             return zo::RunServicesCommand(options->command, options->dataDir, options->servicesDir,
                                           options->assetsDir.empty() ? zo::DefaultAssetsDir() : options->assetsDir,
                                           std::cout, std::cerr);
+        if (zo::IsRunsCommand(options->command))
+            return zo::RunRunsCommand(options->command, options->dataDir,
+                                      options->assetsDir.empty() ? zo::DefaultAssetsDir() : options->assetsDir,
+                                      std::cout, std::cerr);
         if (zo::IsRecordsCommand(options->command))
             return zo::RunRecordsCommand(options->command, options->dataDir, std::cout, std::cerr);
     } catch (const std::exception& e) {

@@ -90,6 +90,8 @@ std::string HelpText() {
        zeltaorvo [--data-dir DIR] [--services-dir DIR] services show | services rename NAME
        zeltaorvo [--data-dir DIR] --services-url URL services show | services link-code |
                  services join CODE
+       zeltaorvo [--data-dir DIR] runs list | runs export N FILE
+       zeltaorvo [--assets DIR] verify FILE
 
 A 2D space shooter: pick a ship, fly against endless enemy waves, collect coins and power-ups.
 
@@ -97,7 +99,8 @@ Options:
   --help                 show this text and exit
   --version              show the version and exit
   --headless             run without a window at a fixed 1/60 s per frame, as fast as possible
-  --seed N               seed of the random generator (default 1)
+  --seed N               seed of the random generator (default 1; a window without it plays a
+                         new seed each time)
   --frames N             stop after N frames
   --seconds S            stop after S seconds of running time (S x 60 frames)
   --data-dir DIR         where progress and settings are stored
@@ -160,6 +163,9 @@ state as JSON; "services rename NAME" changes the account's display name. With -
 "services show" prints this device's account on the server as JSON, "services link-code" prints
 a new one-time code that joins another device to it, and "services join CODE" joins this
 device to the account of CODE.
+Every game played is kept as a run (the last 10, in the data folder): "runs list" lists them,
+newest first, "runs export N FILE" writes run N to FILE, and "verify FILE" replays a run headless
+and prints one JSON line with the verdict (exit status 0 accepted, 1 not).
 
 Keys: arrows or WASD move, space fires (in joystick mode), P or Escape pauses, F11 toggles
 fullscreen; the options' KEYBOARD KEYS change the keys of moving, firing and pausing. The mouse
@@ -205,6 +211,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             o.quiet = true;
         else if (arg == "--seed") {
             if (!value(v) || !ParseNumber(v, o.seed)) return bad("--seed needs a whole number");
+            o.seedGiven = true;
         } else if (arg == "--frames") {
             std::int64_t n = 0;
             if (!value(v) || !ParseFrames(v, 0, n)) return bad("--frames needs a whole number of frames" + kFrameRange);
@@ -317,9 +324,12 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         const auto& c = o.command;
         const bool records = c[0] == "progress" || c[0] == "settings";
         const bool services = c[0] == "services";
-        const bool ok = (records && ((c.size() == 2 && c[1] == "export") || (c.size() == 3 && c[1] == "import"))) ||
-                        (services && ((c.size() == 2 && (c[1] == "show" || c[1] == "link-code")) ||
-                                      (c.size() == 3 && (c[1] == "rename" || c[1] == "join"))));
+        const bool ok =
+            (records && ((c.size() == 2 && c[1] == "export") || (c.size() == 3 && c[1] == "import"))) ||
+            (services && ((c.size() == 2 && (c[1] == "show" || c[1] == "link-code")) ||
+                          (c.size() == 3 && (c[1] == "rename" || c[1] == "join")))) ||
+            (c[0] == "runs" && ((c.size() == 2 && c[1] == "list") || (c.size() == 4 && c[1] == "export"))) ||
+            (c[0] == "verify" && c.size() == 2);
         if (!ok) return bad("unknown command '" + c[0] + (c.size() > 1 ? " " + c[1] : "") + "' (see --help)");
     }
     return o;

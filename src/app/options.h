@@ -14,6 +14,7 @@ struct Options {
     bool version = false;
     bool headless = false;
     std::uint64_t seed = 1;
+    bool seedGiven = false;              // a window without --seed plays a new seed each time
     std::optional<std::int64_t> frames;  // stop after this many frames
     std::optional<double> seconds;       // stop after this much game time
     std::string dataDir;                 // empty: $XDG_DATA_HOME/zeltaorvo

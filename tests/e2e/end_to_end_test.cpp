@@ -40,7 +40,9 @@ TEST(EndToEnd, AutopilotGameFromAnEmptyDataFolderEndsUpInTheStoredRecord) {
     std::optional<LeftGame> left;
     std::int64_t frames = 0;
     {
-        HeadlessGame game({.assetsDir = assets.path(), .dataDir = dir / "data"});
+        // Seed 1's game strands the autopilot at the edge of the field below two scouts that never
+        // come down, so it plays on for ever; seed 2's is lost in about three minutes.
+        HeadlessGame game({.assetsDir = assets.path(), .dataDir = dir / "data", .seed = 2});
         game.OnSceneRequest([&](std::string_view scene) {
             const GameController* controller = GameController::Instance.get();
             if (scene != "main_scene" || left || !controller) return;

@@ -11,7 +11,7 @@ namespace zo {
 World::World(WorldSettings settings)
     : _settings(std::move(settings)),
       _random(_settings.seed),
-      _effectsRandom(_settings.seed ^ 0x9e3779b97f4a7c15ull),
+      _effectsRandom(_settings.seed ^ kEffectsSeedMix),
       _routines(_time.time, _time.realtimeSinceStartup, _time.frameCount) {
     _layerNames.push_back("Default");
 }

@@ -127,6 +127,14 @@ public:
     /// A second generator, seeded from the same seed, for what only shows (particles): how an
     /// effect looks never shifts the game's own draws, so changing an explosion changes no game.
     Random& effectsRandom() { return _effectsRandom; }
+    /// The seed both generators started from when the running scene started. Every scene that
+    /// starts draws a new one from the game's generator and seeds both with it, so a scene's
+    /// draws depend on that one number and not on what the scenes before it drew: a recorded game
+    /// replays from its scene's seed alone.
+    std::uint64_t sceneSeed() const { return _sceneSeed; }
+    /// The next scene to start seeds the generators with `seed` instead of drawing one (a replay
+    /// of a recorded game).
+    void SetNextSceneSeed(std::uint64_t seed) { _nextSceneSeed = seed; }
     RoutineScheduler& routines() { return _routines; }
     TweenSystem& tweens() { return _tweens; }
     const WorldSettings& settings() const { return _settings; }
@@ -294,6 +302,8 @@ private:
     TimeState _time;
     Random _random;
     Random _effectsRandom;
+    std::uint64_t _sceneSeed = 0;
+    std::optional<std::uint64_t> _nextSceneSeed;
     RoutineScheduler _routines;
     TweenSystem _tweens;
     EngineSystems _systems;

@@ -10,6 +10,9 @@
 
 namespace zo {
 
+/// Mixed into a seed for the effects' generator, so that it draws another sequence than the game's.
+inline constexpr std::uint64_t kEffectsSeedMix = 0x9e3779b97f4a7c15ull;
+
 /// Calls f for `root` and everything below it, parents before children. f may add children:
 /// they are visited too.
 template <class F>

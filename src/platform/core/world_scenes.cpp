@@ -110,6 +110,14 @@ void World::ReplaceScene_(std::vector<ObjectPtr> newRoots, const std::string& na
         if (!r->_dontDestroyOnLoad) old.push_back(r);
     for (GameObject* r : old) DestroyNow_(*r);
     _routines.DropDeadOwners();
+    if (_nextSceneSeed) {
+        _sceneSeed = *_nextSceneSeed;
+        _nextSceneSeed.reset();
+    } else {
+        _sceneSeed = static_cast<std::uint64_t>(_random.NextU32()) << 32 | _random.NextU32();
+    }
+    _random.Seed(_sceneSeed);
+    _effectsRandom.Seed(_sceneSeed ^ kEffectsSeedMix);
     _activeScene = name;
     ++_scenesStarted;
     for (auto& r : newRoots) Activate_(*r.release(), nullptr);

@@ -31,6 +31,10 @@ public:
     bool GetKeyUp(std::string_view name) const;
     /// The keys that went down this frame, in order.
     const std::vector<std::string>& KeysDown() const { return _down; }
+    /// The keys held now, in the order they went down.
+    const std::vector<std::string>& KeysHeld() const { return _held; }
+    /// The analog parts of the device axes set so far, by axis name.
+    const std::vector<std::pair<std::string, float>>& DeviceAxisValues() const { return _device; }
 
     /// The keys the axes and the actions read.
     void SetBindings(const KeyBindings& bindings) { _bindings = bindings; }

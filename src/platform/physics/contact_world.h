@@ -64,7 +64,7 @@ struct ColliderDef {
     bool enabled = true;
 };
 
-/// A pair of colliders that began to touch during the last step, the lower index first.
+/// A pair of colliders that began to touch during the last step, the one enabled first as `a`.
 struct ContactBegin {
     ColliderId a;
     ColliderId b;
@@ -134,8 +134,10 @@ public:
     /// step (read them with BeganContacts()). Pairs that stopped touching are forgotten, so a pair
     /// that separates and touches again reports again.
     void Step();
-    /// The pairs that began to touch during the last Step(), each pair once, in a fixed order
-    /// (ascending collider index). Valid until the next Step().
+    /// The pairs that began to touch during the last Step(), each pair once, in the order their
+    /// colliders were (last) enabled: by the one enabled first, then by the other. That order comes
+    /// from the game's own steps alone, so a game replayed in a fresh world (which hands out other
+    /// collider slots) meets its contacts in the same order. Valid until the next Step().
     std::span<const ContactBegin> BeganContacts() const;
     /// True when the two colliders touched at the last Step() and neither has been removed or
     /// disabled since.

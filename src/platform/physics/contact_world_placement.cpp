@@ -46,6 +46,7 @@ void ContactWorld::State::Join(std::uint32_t index) {
     Slot& slot = slots[index];
     Layer& layer = LayerOf(slot);
     slot.member = static_cast<std::uint32_t>(layer.members.size());
+    slot.joined = ++joins;
     layer.members.push_back(index);
     slot.placed = false;
     Refresh(index);

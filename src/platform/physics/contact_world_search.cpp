@@ -119,9 +119,16 @@ void ContactWorld::State::FindTouchingPairs() {
 void ContactWorld::State::CollectBegan() {
     began.clear();
     pairs.EndStep([this](const PairKey& pair) {
-        const std::uint32_t a = physics_detail::SlotOf(pair.low), b = physics_detail::SlotOf(pair.high);
+        std::uint32_t a = physics_detail::SlotOf(pair.low), b = physics_detail::SlotOf(pair.high);
+        if (slots[b].joined < slots[a].joined) std::swap(a, b);
         began.push_back(
             {ColliderId{a, slots[a].generation}, ColliderId{b, slots[b].generation}, slots[a].user, slots[b].user});
+    });
+    // In the order the colliders were enabled: the same in every replay of a game, wherever it
+    // started (the slots' order is not).
+    std::sort(began.begin(), began.end(), [this](const ContactBegin& x, const ContactBegin& y) {
+        const Slot &xa = slots[x.a.index], &xb = slots[x.b.index], &ya = slots[y.a.index], &yb = slots[y.b.index];
+        return xa.joined != ya.joined ? xa.joined < ya.joined : xb.joined < yb.joined;
     });
     physics_detail::KeepHeadroom(began);
 }

@@ -46,6 +46,10 @@ struct Slot {
     std::int32_t proxy = b2_nullNode;  // leaf in the layer's tree, when it has one
     std::uint32_t member = 0;          // position in the layer's member list while enabled
     std::uint32_t generation = 1;
+    // When it was last enabled, counted over the world's life: contacts are reported in this
+    // order, which depends only on the order of the game's own steps, not on which slot a
+    // collider got (that depends on everything freed before, scenes long gone included).
+    std::uint64_t joined = 0;
     std::int32_t layer = 0;
     bool alive = false;
     bool enabled = false;
@@ -105,6 +109,7 @@ struct ContactWorld::State {
     physics_detail::PairTracker pairs;
     std::vector<ContactBegin> began;
     std::int32_t colliderCount = 0;
+    std::uint64_t joins = 0;  // colliders enabled so far
 
     Slot* Find(ColliderId id) {
         if (id.IsNull() || id.index >= slots.size()) return nullptr;

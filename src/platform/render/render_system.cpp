@@ -50,7 +50,7 @@ void RenderSystem::Run(World& world) {
     // The sky moves every frame, drawn or not, so a run that draws only some frames shows the
     // same sky on them as a run that draws them all.
     _stars.Step(world.time().unscaledDeltaTime);
-    if (!_captureRequested && world.time().frameCount % _drawInterval != 0) return;
+    if (!_captureRequested && (_skipDrawing || world.time().frameCount % _drawInterval != 0)) return;
     const Rect field = _display.PlayFieldViewport();
     _display.BeginFrame({0, 0, 0, 255}, false);  // the star field covers the play field
     // The sky goes on past the play field to the window's edges, a little darker there, so a wide

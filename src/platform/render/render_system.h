@@ -41,6 +41,9 @@ public:
     /// Draws only every n-th frame (and every frame whose picture is asked for): long headless
     /// runs that check the game, not the picture, go faster. 1 draws every frame.
     void SetDrawInterval(std::int64_t n) { _drawInterval = n < 1 ? 1 : n; }
+    /// While set, frames are stepped and not drawn (a window's frame loop catching up on frames
+    /// it owes draws only the last of them); a frame whose picture is asked for is still drawn.
+    void SetSkipDrawing(bool skip) { _skipDrawing = skip; }
     /// The play field as an RGBA picture, read now (after Present this is exact only on the
     /// software renderer; use RequestCapture for a frame's own picture).
     Image Capture();
@@ -67,6 +70,7 @@ private:
     SafeAreaInsets _insets;
     bool _captureRequested = false;
     std::int64_t _drawInterval = 1;
+    bool _skipDrawing = false;
     std::optional<Image> _capture;
 };
 

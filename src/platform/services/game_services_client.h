@@ -9,6 +9,7 @@
 /// first (handlers still waiting are then dropped uncalled).
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
     virtual void SignOut() = 0;
     /// Whether the player is signed in now.
     virtual bool IsSignedIn() const = 0;
+    /// The signed-in player's id on the platform (what a recorded game names as its player), or
+    /// empty while signed out or on a platform without ids.
+    virtual std::string PlayerId() const { return {}; }
     /// Show the platform's own views over the game.
     virtual void ShowLeaderboardUI() = 0;
     virtual void ShowAchievementsUI() = 0;

@@ -47,7 +47,8 @@ struct ContactTestWorld {
     }
 };
 
-/// The pair as the world reports it: the lower index first.
+/// The pair as the world reports it for colliders enabled in the order of their slots (as added
+/// to a fresh world): the lower index first.
 inline std::pair<ColliderId, ColliderId> Pair(ColliderId a, ColliderId b) {
     return a.index < b.index ? std::pair{a, b} : std::pair{b, a};
 }

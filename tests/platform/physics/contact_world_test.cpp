@@ -152,10 +152,11 @@ TEST(ContactWorld, DisablingAColliderDropsItsPairs) {
     t.world.SetEnabled(bullet, true);
     EXPECT_EQ(t.Step(), Began{Pair(ship, bullet)});
 
-    // Off and on again between two steps still forgets the pair.
+    // Off and on again between two steps still forgets the pair; the ship, enabled last, now
+    // comes second.
     t.world.SetEnabled(ship, false);
     t.world.SetEnabled(ship, true);
-    EXPECT_EQ(t.Step(), Began{Pair(ship, bullet)});
+    EXPECT_EQ(t.Step(), (Began{{bullet, ship}}));
 
     // Added disabled: nothing until enabled.
     ColliderDef def;
@@ -165,6 +166,20 @@ TEST(ContactWorld, DisablingAColliderDropsItsPairs) {
     EXPECT_EQ(t.Step(), Began{});
     t.world.SetEnabled(sleeper, true);
     EXPECT_EQ(t.Step(), Began{Pair(ship, sleeper)});
+}
+
+// The order of the contacts depends on the order the colliders were enabled in, never on the slots
+// they got: a game replayed in a fresh world, where slots freed by earlier scenes are not there to
+// be reused, meets its contacts in the same order.
+TEST(ContactWorld, ContactsComeInTheOrderTheCollidersWereEnabledNotInSlotOrder) {
+    ContactTestWorld t;
+    const ColliderId ship = t.Circle(kShips, {0, 0});
+    const ColliderId gone = t.Circle(kBullets, {20, 0});
+    const ColliderId first = t.Circle(kBullets, {0.5f, 0});
+    ASSERT_TRUE(t.world.RemoveCollider(gone));
+    const ColliderId second = t.Circle(kBullets, {-0.5f, 0});  // takes the freed, lower slot
+    ASSERT_LT(second.index, first.index);
+    EXPECT_EQ(t.Step(), (Began{{ship, first}, {ship, second}}));
 }
 
 TEST(ContactWorld, ManyCollidersOfOneLayerAgainstAFewReportEachPairOnce) {

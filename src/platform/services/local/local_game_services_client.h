@@ -56,6 +56,7 @@ public:
     void SignIn(SignInInteractivity mode, SignInHandler onResult) override;
     void SignOut() override;
     bool IsSignedIn() const override { return _player.has_value(); }
+    std::string PlayerId() const override { return _player ? _player->PlayerId : std::string(); }
     void ShowLeaderboardUI() override;
     void ShowAchievementsUI() override;
     /// One account per services folder: no other account to join, nor other sessions to end.

@@ -1,0 +1,221 @@
+// Recorded runs: a game the program played is kept, listed, exported and verified by replaying it,
+// and every way of forging one is refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/run_file.h"
+#include "program/program_run.h"
+#include "support/temp_dir.h"
+
+namespace zo::test {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void WriteAll(const std::filesystem::path& path, std::string_view data) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+// `text` with the first line that starts with `from` replaced by `to`.
+std::string ReplaceLine(std::string text, std::string_view from, std::string_view to) {
+    const std::size_t at = text.find("\n" + std::string(from));
+    if (at == std::string::npos) return {};
+    const std::size_t end = text.find('\n', at + 1);
+    text.replace(at + 1, end - at - 1, to);
+    return text;
+}
+
+// One short game, played once for every test below: a ship with one hit point that hardly moves,
+// so the autopilot loses it within a minute, and the game is left from the game-over dialog.
+class Runs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = std::make_unique<TempDir>("runs");
+        const auto assets = *dir / "assets";
+        std::filesystem::copy(ZO_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+        std::string ship = ReadAll(assets / "templates/starter_ship.json");
+        for (const auto& [from, to] : {std::pair{"\"Speed\": 6,", "\"Speed\": 0.5,"},
+                                       {"\"Health\": 100,", "\"Health\": 1,"},
+                                       {"\"MaxHealth\": 100,", "\"MaxHealth\": 1,"}}) {
+            const std::size_t at = ship.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            ship.replace(at, std::string_view(from).size(), to);
+        }
+        WriteAll(assets / "templates/starter_ship.json", ship);
+        const ProgramRun played =
+            Program({"--headless", "--quiet", "--scene", "endless_scene", "--seed", "3", "--autopilot", "--ads", "off",
+                     "--seconds", "200", "--until-scene", "main_scene", "--draw-every", "1000000", "--assets",
+                     assets.string(), "--data-dir", (*dir / "data").string()});
+        ASSERT_EQ(played.code, 0) << played.output;
+        const ProgramRun exported =
+            Program({"--data-dir", (*dir / "data").string(), "runs", "export", "1", (*dir / "run.zrun").string()});
+        ASSERT_EQ(exported.code, 0) << exported.output;
+        std::string error;
+        auto text = Gunzip(ReadAll(*dir / "run.zrun"), kMaxRunTextBytes, &error);
+        ASSERT_TRUE(text) << error;
+        recorded = *text;
+    }
+    static void TearDownTestSuite() { dir.reset(); }
+
+    // Verifies `data` (a run file's bytes) and returns the exit code and the JSON line.
+    static ProgramRun Verify(std::string_view data, const std::string& name = "forged.zrun") {
+        WriteAll(*dir / name, data);
+        return Program({"--assets", (*dir / "assets").string(), "verify", (*dir / name).string()});
+    }
+
+    static inline std::unique_ptr<TempDir> dir;
+    static inline std::string recorded;  // the run's text
+};
+
+TEST_F(Runs, AGameIsKeptListedAndItsReplayAccepted) {
+    const ProgramRun list = Program({"--data-dir", (*dir / "data").string(), "runs", "list"});
+    ASSERT_EQ(list.code, 0) << list.output;
+    EXPECT_EQ(list.output.rfind("1  ", 0), 0u) << list.output;
+    auto run = ParseRun(recorded, nullptr);
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->result.over) << "the game was not lost";
+    EXPECT_GT(run->result.kills, 0);
+    EXPECT_NE(list.output.find("score " + std::to_string(run->result.score)), std::string::npos) << list.output;
+    EXPECT_EQ(run->checks.size(), static_cast<std::size_t>(run->frames / kRunCheckFrames));
+
+    const ProgramRun verified = Verify(ReadAll(*dir / "run.zrun"), "run.zrun");
+    EXPECT_EQ(verified.code, 0) << verified.output;
+    EXPECT_EQ(verified.output.rfind("{\"verdict\":\"accepted\"", 0), 0u) << verified.output;
+    EXPECT_NE(verified.output.find("\"replayed\":{\"score\":" + std::to_string(run->result.score)), std::string::npos)
+        << verified.output;
+    EXPECT_EQ(std::count(verified.output.begin(), verified.output.end(), '\n'), 1) << verified.output;
+}
+
+TEST_F(Runs, ForgedRunsAreRefusedWithTheFrameWhereTheyPart) {
+    auto run = ParseRun(recorded, nullptr);
+    ASSERT_TRUE(run);
+    const std::string frames = std::to_string(run->frames);
+    // A line of input in the middle of the game: a finger that drags the ship elsewhere.
+    const std::int64_t middle = run->frames / 2;
+    std::string inserted = recorded;
+    {
+        const std::string at = "\ncheck " + std::to_string(middle / kRunCheckFrames * kRunCheckFrames) + " ";
+        const std::size_t pos = inserted.find(at);
+        ASSERT_NE(pos, std::string::npos);
+        const std::int64_t f = middle / kRunCheckFrames * kRunCheckFrames + 1;
+        inserted.insert(pos + 1, "frame " + std::to_string(f) + " touch 0 began 40 900\nframe " +
+                                     std::to_string(f + 30) + " touch 0 ended 40 900\n");
+    }
+    struct Case {
+        const char* cheat;
+        std::string text;
+        const char* verdict;
+        std::optional<std::int64_t> badFrameAtMost;  // the frame must be found, by then
+    };
+    const Case cases[] = {
+        {"a raised score", ReplaceLine(recorded, "score ", "score " + std::to_string(run->result.score + 500)),
+         "rejected", run->frames},
+        {"the death edited out", ReplaceLine(recorded, "over ", "over 0"), "rejected", run->frames},
+        {"frames inserted", inserted, "rejected", middle + kRunCheckFrames * 2},
+        {"another seed", ReplaceLine(recorded, "seed ", "seed 12345"), "rejected", kRunCheckFrames * 5},
+        {"another ship", ReplaceLine(recorded, "ship ", "ship titan_bastion"), "rejected", kRunCheckFrames * 5},
+        {"another build's data", ReplaceLine(recorded, "build ", "build 0123456789abcdef"), "unverifiable",
+         std::nullopt},
+        {"a replay that never ends", ReplaceLine(recorded, "frames ", "frames 999999999999"), "rejected",
+         kMaxRunFrames + 1},
+        {"a ship out of the assets", ReplaceLine(recorded, "ship ", "ship ../../../etc/passwd"), "rejected",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.text.empty()) << c.cheat;
+        const ProgramRun verified = Verify(Gzip(c.text));
+        EXPECT_EQ(verified.code, 1) << c.cheat << ": " << verified.output;
+        EXPECT_EQ(verified.output.rfind(std::string("{\"verdict\":\"") + c.verdict + "\"", 0), 0u)
+            << c.cheat << ": " << verified.output;
+        if (c.badFrameAtMost) {
+            const std::size_t at = verified.output.find("\"bad_frame\":");
+            ASSERT_NE(at, std::string::npos) << c.cheat << ": " << verified.output;
+            EXPECT_LE(std::stoll(verified.output.substr(at + 12)), *c.badFrameAtMost) << c.cheat;
+        }
+    }
+}
+
+TEST_F(Runs, HugeAndBrokenFilesAreRefusedUnread) {
+    // 100 MiB on disk (sparse): refused for its size before a byte of it is read.
+    const auto huge = *dir / "huge.zrun";
+    WriteAll(huge, "");
+    ASSERT_EQ(truncate(huge.c_str(), off_t{100} << 20), 0);
+    ProgramRun verified = Program({"--assets", (*dir / "assets").string(), "verify", huge.string()});
+    EXPECT_EQ(verified.code, 1);
+    EXPECT_NE(verified.output.find("\"verdict\":\"rejected\""), std::string::npos) << verified.output;
+    EXPECT_NE(verified.output.find("larger than 8 MiB"), std::string::npos) << verified.output;
+    // A small file that would inflate past the bound (a gzip bomb) stops there.
+    verified = Verify(Gzip(std::string(kMaxRunTextBytes + 1, 'a')));
+    EXPECT_EQ(verified.code, 1);
+    EXPECT_NE(verified.output.find("larger than"), std::string::npos) << verified.output;
+    // Cut short, or not gzip at all.
+    const std::string whole = ReadAll(*dir / "run.zrun");
+    for (const std::string& broken : {whole.substr(0, whole.size() / 2), std::string("zeltaorvo-run 1\n")}) {
+        verified = Verify(broken);
+        EXPECT_EQ(verified.code, 1) << verified.output;
+        EXPECT_NE(verified.output.find("not a whole gzip stream"), std::string::npos) << verified.output;
+    }
+}
+
+TEST(RunFile, TextRoundTripsAndBadHeadersAreNamed) {
+    RunFile run;
+    run.build = "00112233445566aa";
+    run.version = "0.1.0";
+    run.seed = 18446744073709551615ull;
+    run.ship = "starter_ship";
+    run.control = "joystick";
+    run.keys = R"({"Fire":["Space",""]})";
+    run.ads = "off";
+    run.account = "-";
+    run.played = "2027-01-04T12:00:00Z";
+    run.startFrame = 321;
+    run.clock = 5.349999999999;
+    run.realtime = 6.25;
+    run.timeScale = 0.0f;
+    run.frames = 130;
+    run.result = {1234, 56, 7, 89, true};
+    run.input = "screen 540 960\nframe 1 key down Left\nframe 61 key up Left\nframe 130 quit\n";
+    run.checks = {{60, {10, 1, 1, 2, false}, 0xfedcba9876543210ull}, {120, {1234, 56, 7, 89, true}, 7}};
+    const std::string text = FormatRun(run);
+    auto back = ParseRun(text, nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(FormatRun(*back), text);
+    EXPECT_EQ(back->clock, run.clock);
+    EXPECT_EQ(back->checks, run.checks);
+    EXPECT_EQ(back->result, run.result);
+    // The check of frame 60 goes after the input of frame 1 and before that of frame 61.
+    EXPECT_LT(text.find("frame 1 key"), text.find("check 60 "));
+    EXPECT_LT(text.find("check 60 "), text.find("frame 61 "));
+
+    const struct {
+        std::string text;
+        const char* says;
+    } bad[] = {
+        {"zeltaorvo-run 2\n", "not a run file"},
+        {ReplaceLine(text, "seed ", "seed -1"), "no seed"},
+        {ReplaceLine(text, "frames ", "frames 0"), "frames"},
+        {ReplaceLine(text, "clock ", "clock 1.5"), "clock"},
+        {ReplaceLine(text, "ship ", "build again"), "given twice"},
+        {ReplaceLine(text, "check 120", "check 50 1 1 1 1 0 0000000000000000"), "out of order"},
+        {ReplaceLine(text, "check 120", "check 120 1 1"), "a check needs"},
+    };
+    for (const auto& b : bad) {
+        std::string error;
+        EXPECT_FALSE(ParseRun(b.text, &error)) << b.says;
+        EXPECT_NE(error.find(b.says), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace zo::test
