@@ -114,6 +114,7 @@ std::unique_ptr<httplib::Client> ServerProcess::Client() const {
     client->set_connection_timeout(5);
     client->set_read_timeout(10);
     client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
     return client;
 }
 
