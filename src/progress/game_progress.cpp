@@ -105,6 +105,16 @@ void GameProgress::MergeWith(const GameProgress& other) {
     }
 }
 
+std::optional<std::string> GameProgress::OutsideProblem() const {
+    const std::pair<const char*, std::int64_t> counts[] = {
+        {"Score", _score},           {"TotalWaves", _totalWaves},       {"Coins", _coins},
+        {"TotalCoins", _totalCoins}, {"EnemiesKilled", _enemiesKilled},
+    };
+    for (const auto& [name, value] : counts)
+        if (value < 0) return std::string(name) + " is " + std::to_string(value) + ", and a count cannot be negative";
+    return std::nullopt;
+}
+
 std::string GameProgress::ToString() const {
     return log_detail::Format(
         "GameProgress: Score = {0}, Coins = {1}, Waves = {2}, ShipCount = {3}",

@@ -16,6 +16,10 @@ namespace zo {
 
 class KeyValueStore;
 
+/// The most a progress record's text may hold when it comes from outside the device (a file to
+/// import, the cloud's saved game): far more than any real record, which takes a few hundred bytes.
+inline constexpr std::size_t kMaxRecordTextBytes = std::size_t{1} << 20;
+
 /// Lifetime totals, the spendable coin balance and the owned ships. Stored as one compact JSON text
 /// in the key-value store and carried to the cloud as the same text in UTF-8 (the byte form).
 ///
@@ -112,6 +116,11 @@ public:
     static GameProgress FromBytes(std::span<const std::uint8_t> bytes);
     /// FromBytes that tells a bad text apart, like TryFromJson.
     static std::optional<GameProgress> TryFromBytes(std::span<const std::uint8_t> bytes, std::string* why = nullptr);
+
+    /// Why a record that reads is still refused from outside the device (an import, the cloud): a
+    /// negative count would break the game's arithmetic (a total that goes backwards, a balance
+    /// below nothing). Nothing when it may be taken.
+    std::optional<std::string> OutsideProblem() const;
 
     /// "GameProgress: Score = {0}, Coins = {1}, Waves = {2}, ShipCount = {3}".
     std::string ToString() const;

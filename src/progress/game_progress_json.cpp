@@ -7,6 +7,7 @@
 #include "progress/game_progress.h"
 #include "progress/json_reader.h"
 #include "progress/json_text.h"
+#include "progress/record_storage.h"
 #include "progress/utf8.h"
 
 namespace zo {
@@ -358,7 +359,7 @@ std::string GameProgress::ToJson(const JsonSerializerSettings& settings) const {
 }
 
 std::optional<GameProgress> GameProgress::TryFromJson(std::string_view value, std::string* why) {
-    Log::Info(std::string("FromJson: ").append(value));
+    Log::Info(std::string("FromJson: ").append(RecordTextForLog(value)));
     GameProgress record;
     ProgressReader reader(record);
     if (!reader.Read(value)) {

@@ -1,5 +1,7 @@
 #include "progress/game_settings.h"
 
+#include <fmt/format.h>
+
 #include "platform/core/log.h"
 #include "platform/storage/key_value_store.h"
 #include "progress/json_reader.h"
@@ -134,6 +136,14 @@ GameSettings GameSettings::FromJson(std::string_view value) {
     if (std::optional<GameSettings> record = TryFromJson(value, &why)) return *record;
     Log::Warning("FromJson: not a valid GameSettings ({0}), using the defaults", why);
     return GameSettings();
+}
+
+std::optional<std::string> GameSettings::OutsideProblem() const {
+    const std::pair<const char*, float> volumes[] = {{"MusicVolume", _musicVolume}, {"FxVolume", _fxVolume}};
+    for (const auto& [name, value] : volumes)
+        if (!(value >= 0.0f && value <= 1.0f))
+            return std::string(name) + " is " + fmt::format("{}", value) + ", and a volume is from 0 to 1";
+    return std::nullopt;
 }
 
 std::string GameSettings::ToString() const { return "GameSettings: " + ToJson(); }

@@ -52,6 +52,10 @@ public:
     /// than 0 or 1. Unknown members are skipped.
     static std::optional<GameSettings> TryFromJson(std::string_view value, std::string* why = nullptr);
 
+    /// Why a record that reads is still refused from outside the device (an import): a volume
+    /// outside 0 to 1 is no position of the options' sliders. Nothing when it may be taken.
+    std::optional<std::string> OutsideProblem() const;
+
     /// "GameSettings: " followed by the JSON text.
     std::string ToString() const;
 

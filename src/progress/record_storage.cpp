@@ -24,6 +24,13 @@ std::pair<std::string, std::string> StoreKey(const KeyValueStore& store, std::st
 }
 }  // namespace
 
+std::string RecordTextForLog(std::string_view text) {
+    if (text.size() <= kMaxLoggedRecordBytes) return std::string(text);
+    std::size_t cut = kMaxLoggedRecordBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a sequence
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes in all)";
+}
+
 std::optional<std::string> KeepUnreadableRecord(KeyValueStore& store, std::string_view key, std::string_view text) {
     std::string keptKey = std::string(key) + ".corrupt";
     for (int n = 2; n <= kMaxKeptTexts; ++n) {
@@ -45,12 +52,12 @@ std::optional<std::string> ReadStoredRecord(const KeyValueStore& store, std::str
         return std::nullopt;
     }
     if (!text) text.emplace();
-    Log::Info(std::string("KeyValues: ").append(key).append(" = ").append(*text));
+    Log::Info(std::string("KeyValues: ").append(key).append(" = ").append(RecordTextForLog(*text)));
     return text;
 }
 
 bool WriteStoredRecord(KeyValueStore& store, std::string_view key, std::string_view text) {
-    Log::Info(std::string("SaveToDisk: ").append(key).append(" = ").append(text));
+    Log::Info(std::string("SaveToDisk: ").append(key).append(" = ").append(RecordTextForLog(text)));
     const auto unread = UnreadKeys().find(StoreKey(store, key));
     if (unread != UnreadKeys().end()) {
         // The text under the key was never read: keep it before it is replaced, or write nothing

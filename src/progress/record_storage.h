@@ -1,5 +1,6 @@
 #pragma once
 /// What the two stored records share when they meet the key-value store.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,14 @@
 namespace zo {
 
 class KeyValueStore;
+
+/// The most of a record's text that one log line shows: a real record is far shorter, and a
+/// huge text from outside (a file, the cloud) must not fill the log.
+inline constexpr std::size_t kMaxLoggedRecordBytes = 4096;
+
+/// `text` for a log line: all of it up to kMaxLoggedRecordBytes, else its first bytes (cut between
+/// two UTF-8 sequences) followed by "... (N bytes in all)".
+std::string RecordTextForLog(std::string_view text);
 
 /// Keeps a stored text that could not be read as its record, so that nothing a player earned is
 /// lost when the game goes on with a new record. The text goes, unchanged, under `key + ".corrupt"`;

@@ -1,8 +1,11 @@
 // The cloud saved game: writing the progress record after local saves, reading and merging it
 // once after sign-in, and the cover image.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
 
+#include "platform/core/file_text.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/render/png_codec.h"
@@ -108,16 +111,30 @@ void GameManager::ProcessCloudData_(std::span<const std::uint8_t> cloudData) {
         Log::Info("No data saved to the cloud yet...");
         return;
     }
-    Log::Info("Decoding cloud data from bytes.");
-    std::string why;
-    const std::optional<zo::GameProgress> cloud = zo::GameProgress::TryFromBytes(cloudData, &why);
-    if (!cloud) {
-        // The next cloud write replaces this text with the live record, so keep it on the device
-        // first: whatever it holds stays recoverable.
+    // The next cloud write replaces a text that is not taken with the live record, so it is kept on
+    // the device first: whatever it holds stays recoverable.
+    const auto refuse = [&](const std::string& why) {
         const std::string text(cloudData.begin(), cloudData.end());
         const std::optional<std::string> keptKey = KeepUnreadableRecord(_store, ZELTAORVO_SAVE_FILE_, text);
         Log::Warning("The cloud saved game is not a valid record ({0}); kept under {1}, the live record is unchanged",
                      why, keptKey ? *keptKey : std::string("no key (the store could not write)"));
+    };
+    // A record from the cloud meets the bounds of one imported from a file: it is merged into the
+    // live record and written to both stores on every save.
+    if (cloudData.size() > kMaxRecordTextBytes) {
+        refuse(fmt::format("{} bytes, more than the {} a record may hold", cloudData.size(),
+                           FormatByteCount(kMaxRecordTextBytes)));
+        return;
+    }
+    Log::Info("Decoding cloud data from bytes.");
+    std::string why;
+    const std::optional<zo::GameProgress> cloud = zo::GameProgress::TryFromBytes(cloudData, &why);
+    if (!cloud) {
+        refuse(why);
+        return;
+    }
+    if (std::optional<std::string> problem = cloud->OutsideProblem()) {
+        refuse(*problem);
         return;
     }
     Log::Info("Merging with existing game progress.");

@@ -38,8 +38,6 @@ private:
     std::ostream& _err;
 };
 
-/// The most a record file to import may hold: far more than any real record.
-constexpr std::size_t kMaxRecordFileBytes = std::size_t{1} << 20;
 
 std::optional<std::filesystem::path> DataDirectory(const std::filesystem::path& dataDir, std::ostream& err) {
     if (!dataDir.empty()) return dataDir;
@@ -60,33 +58,12 @@ std::optional<KeyValueStore> OpenStore(const std::filesystem::path& dir, std::os
 /// The file's text, without a leading UTF-8 byte-order mark (which editors may add).
 std::optional<std::string> ReadTextFile(const std::string& path, std::ostream& err) {
     std::string text, error;
-    if (!ReadFileText(path, kMaxRecordFileBytes, text, error)) {
+    if (!ReadFileText(path, kMaxRecordTextBytes, text, error)) {
         err << "zeltaorvo: " << error << '\n';
         return std::nullopt;
     }
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     return text;
-}
-
-/// Why a record that reads may still not be imported: a negative count would break the game's
-/// arithmetic (a total that goes backwards, a balance below nothing).
-std::optional<std::string> ImportProblem(const GameProgress& record) {
-    const std::pair<const char*, std::int64_t> counts[] = {
-        {"Score", record.Score()},           {"TotalWaves", record.TotalWaves()},       {"Coins", record.Coins()},
-        {"TotalCoins", record.TotalCoins()}, {"EnemiesKilled", record.EnemiesKilled()},
-    };
-    for (const auto& [name, value] : counts)
-        if (value < 0) return std::string(name) + " is " + std::to_string(value) + ", and a count cannot be negative";
-    return std::nullopt;
-}
-/// A volume outside 0 to 1 is no position of the options' sliders.
-std::optional<std::string> ImportProblem(const GameSettings& record) {
-    const std::pair<const char*, float> volumes[] = {{"MusicVolume", record.MusicVolume()},
-                                                     {"FxVolume", record.FxVolume()}};
-    for (const auto& [name, value] : volumes)
-        if (!(value >= 0.0f && value <= 1.0f))
-            return std::string(name) + " is " + fmt::format("{}", value) + ", and a volume is from 0 to 1";
-    return std::nullopt;
 }
 
 /// Export and import for one record type (GameProgress or GameSettings).
@@ -141,7 +118,7 @@ int Import(std::string_view what, const std::string& file, const std::filesystem
     std::string why;
     std::optional<Record> record = Record::TryFromJson(*text, &why);
     if (record) {
-        if (std::optional<std::string> problem = ImportProblem(*record)) {
+        if (std::optional<std::string> problem = record->OutsideProblem()) {
             why = std::move(*problem);
             record.reset();
         }

@@ -25,6 +25,16 @@ protected:
         client.AnswerRead(SavedGameRequestStatus::Success);
         log.Clear();
     }
+    /// The cloud's text was refused, for the reason `says`, and nothing of it merged.
+    void ExpectRefused(std::string_view says) {
+        EXPECT_EQ(gm().GameProgress(), GameProgress());
+        EXPECT_FALSE(log.Contains("Merging with existing game progress."));
+        const auto refused = std::find_if(log.lines.begin(), log.lines.end(), [](const auto& l) {
+            return l.level == LogLevel::Warning && l.message.starts_with("The cloud saved game is not a valid record");
+        });
+        ASSERT_NE(refused, log.lines.end());
+        EXPECT_NE(refused->message.find(says), std::string::npos) << refused->message;
+    }
     /// A local save that starts a cloud write, with its open answered by `status`.
     void SaveAndAnswerOpen(SavedGameRequestStatus status) {
         gm().SaveProgress();
@@ -82,6 +92,40 @@ TEST_F(CloudSaveTest, ACloudTextThatIsNoRecordIsKeptAndNotMerged) {
     });
     ASSERT_NE(warning, log.lines.end());
     EXPECT_EQ(warning->level, LogLevel::Warning);
+}
+
+TEST_F(CloudSaveTest, ACloudRecordLargerThanAnImportMayBeIsKeptAsideNotMergedAndLoggedOnlyInPart) {
+    // A ship name of 2 MiB: a valid record, but larger than a file that `progress import` takes.
+    const std::string huge =
+        R"({"Score":900,"Ships":[{"Id":"starter_ship"},{"Id":"hawk","Name":")" + std::string(2 << 20, 'N') + R"("}]})";
+    SignInUpToTheRead(huge);
+    Frame();
+    ExpectRefused("more than the 1 MiB a record may hold");
+    EXPECT_TRUE(Stored("ZELTAORVO_SAVE_FILE.corrupt") == huge) << "kept on the device";
+    std::size_t logged = 0;
+    for (const auto& l : log.lines) logged += l.message.size();
+    EXPECT_LT(logged, 16u << 10) << "the log holds no more than a bounded part of the text";
+}
+
+TEST_F(CloudSaveTest, ACloudRecordThatAnImportWouldRefuseIsKeptAsideAndNotMerged) {
+    const std::string negative = R"({"Score":900,"Coins":-5})";
+    SignInUpToTheRead(negative);
+    Frame();
+    ExpectRefused("Coins is -5, and a count cannot be negative");
+    EXPECT_EQ(Stored("ZELTAORVO_SAVE_FILE.corrupt"), negative);
+}
+
+TEST_F(CloudSaveTest, ALongRecordIsMergedAndLoggedAsAPrefixWithItsLength) {
+    const std::string text =
+        R"({"Score":1,"Ships":[{"Id":"starter_ship"},{"Id":"hawk","Name":")" + std::string(10000, 'N') + R"("}]})";
+    SignInUpToTheRead(text);
+    Frame();
+    EXPECT_EQ(gm().GameProgress().Score(), 1) << "a record within the bounds is merged";
+    const auto fromJson = std::find_if(log.lines.begin(), log.lines.end(),
+                                       [](const auto& l) { return l.message.starts_with("FromJson: "); });
+    ASSERT_NE(fromJson, log.lines.end());
+    EXPECT_EQ(fromJson->message,
+              "FromJson: " + text.substr(0, 4096) + "... (" + std::to_string(text.size()) + " bytes in all)");
 }
 
 TEST_F(CloudSaveTest, AWriteCapturesTheScreenOnceAndSendsTheRecordAsItIsWhenTheOpenReturns) {
