@@ -2,11 +2,11 @@
 
 #include <ostream>
 
+#include "platform/services/display_name.h"
 #include "platform/services/local/local_platform.h"
 #include "platform/services/local/services_report.h"
 #include "platform/services/remote/remote_services_store.h"
 #include "platform/storage/data_directory.h"
-#include "progress/display_name.h"
 #include "services/service_ids.h"
 
 namespace zo {

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "app/platform_clients.h"
+#include "platform/services/display_name.h"
 #include "platform/services/local/local_platform.h"
 #include "platform/services/local/services_report.h"
 #include "platform/storage/data_directory.h"
-#include "progress/display_name.h"
 #include "services/service_ids.h"
 
 namespace zo {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/core/utf8.h"
 #include "progress/game_progress.h"
 #include "progress/json_reader.h"
 #include "progress/json_text.h"
 #include "progress/record_storage.h"
-#include "progress/utf8.h"
 
 namespace zo {
 

@@ -1,9 +1,9 @@
 // The progress record in the key-value store.
 #include "platform/core/log.h"
+#include "platform/core/utf8.h"
 #include "platform/storage/key_value_store.h"
 #include "progress/game_progress.h"
 #include "progress/record_storage.h"
-#include "progress/utf8.h"
 
 namespace zo {
 

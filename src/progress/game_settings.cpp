@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include "platform/core/log.h"
+#include "platform/core/utf8.h"
 #include "platform/storage/key_value_store.h"
 #include "progress/json_reader.h"
 #include "progress/json_text.h"
 #include "progress/record_storage.h"
-#include "progress/utf8.h"
 
 namespace zo {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/core/portability.h"
-#include "progress/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace zo {
 

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/core/portability.h"
-#include "progress/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace zo {
 

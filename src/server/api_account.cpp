@@ -1,5 +1,5 @@
 // Devices and their accounts.
-#include "progress/display_name.h"
+#include "platform/services/display_name.h"
 #include "server/api_routes.h"
 #include "server/core_account.h"
 

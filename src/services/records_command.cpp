@@ -8,12 +8,12 @@
 
 #include "platform/core/file_text.h"
 #include "platform/core/log.h"
+#include "platform/core/utf8.h"
 #include "platform/storage/data_directory.h"
 #include "platform/storage/data_directory_lock.h"
 #include "platform/storage/key_value_store.h"
 #include "progress/game_progress.h"
 #include "progress/game_settings.h"
-#include "progress/utf8.h"
 
 namespace zo {
 
@@ -37,7 +37,6 @@ public:
 private:
     std::ostream& _err;
 };
-
 
 std::optional<std::filesystem::path> DataDirectory(const std::filesystem::path& dataDir, std::ostream& err) {
     if (!dataDir.empty()) return dataDir;

@@ -1,4 +1,4 @@
-#include "progress/utf8.h"
+#include "platform/core/utf8.h"
 
 #include <gtest/gtest.h>
 

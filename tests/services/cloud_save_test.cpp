@@ -1,8 +1,8 @@
 // The cloud saved game: writes with their cover image, the read and merge after sign-in, and the
 // failures on the way.
 #include "game_manager_fixture.h"
+#include "platform/core/utf8.h"
 #include "platform/render/png_codec.h"
-#include "progress/utf8.h"
 
 namespace zo::test {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "platform/core/file_text.h"
 #include "platform/core/log.h"
+#include "platform/services/display_name.h"
 #include "platform/storage/database_files.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/storage/persistence.h"
@@ -207,6 +208,12 @@ std::string NewPlayerId() {
     return id;
 }
 
+/// A profile's display name as read (profiles as p): a stored name longer than a display name may
+/// be never leaves SQLite whole; it reads as '' and shows as the fallback (ShownDisplayName).
+constexpr const char* kBoundedName =
+    "CASE WHEN length(CAST(p.display_name AS BLOB)) <= 64 THEN p.display_name ELSE '' END";
+static_assert(kMaxDisplayNameBytes == 64, "kBoundedName's bound");
+
 constexpr const char* kVersionColumns =
     "name, version, base_version, data, cover, description, played_ms, modified_ms FROM saved_games";
 
@@ -381,8 +388,11 @@ const std::string& SqliteServicesStore::LastError() const { return _c->lastError
 const std::filesystem::path& SqliteServicesStore::DatabasePath() const { return _c->path; }
 
 std::optional<PlayerProfile> SqliteServicesStore::ExistingProfile() {
-    Query q(_c->db(), "SELECT player_id, display_name, created_ms FROM profiles ORDER BY created_ms, rowid LIMIT 1");
-    if (q.Row()) return PlayerProfile{q.Text(0), q.Text(1), q.Int(2)};
+    Query q(_c->db(), (std::string("SELECT player_id, ") + kBoundedName +
+                       ", created_ms FROM profiles p ORDER BY "
+                       "created_ms, rowid LIMIT 1")
+                          .c_str());
+    if (q.Row()) return PlayerProfile{q.Text(0), ShownDisplayName(q.Text(1)), q.Int(2)};
     if (!q.Ok()) return _c->Fail("cannot read the profile from", std::optional<PlayerProfile>());
     return std::nullopt;
 }
@@ -394,7 +404,7 @@ std::optional<PlayerProfile> SqliteServicesStore::Profile(std::string_view defau
     Transaction t(_c->db());
     if (!t.begun()) return _c->Fail("cannot make the profile in", std::optional<PlayerProfile>());
     if (auto existing = ExistingProfile()) return existing;
-    PlayerProfile made{NewPlayerId(), std::string(defaultName), 0};
+    PlayerProfile made{NewPlayerId(), ShownDisplayName(defaultName), 0};
     Query q(_c->db(), "INSERT INTO profiles VALUES (?1, ?2, CAST(strftime('%s','now') AS INTEGER) * 1000)");
     q.Bind(made.PlayerId).Bind(made.DisplayName);
     if (!q.Run() || !t.Commit()) return _c->Fail("cannot make the profile in", std::optional<PlayerProfile>());
@@ -500,15 +510,16 @@ bool SqliteServicesStore::ReportScore(std::string_view leaderboardId, std::strin
 std::vector<LeaderboardEntry> SqliteServicesStore::TopScores(std::string_view leaderboardId, std::int64_t sinceMs,
                                                              std::int32_t limit) {
     // SQLite fills the bare column reported_ms from the row that holds the MAX.
-    Query q(_c->db(),
-            "SELECT s.player_id, COALESCE(p.display_name, ''), MAX(s.score) AS best, s.reported_ms FROM scores s "
-            "LEFT JOIN profiles p ON p.player_id = s.player_id "
-            "WHERE s.leaderboard_id = ?1 AND s.reported_ms >= ?2 GROUP BY s.player_id "
-            "ORDER BY best DESC, s.reported_ms ASC, s.player_id LIMIT ?3");
+    Query q(_c->db(), (std::string("SELECT s.player_id, ") + kBoundedName +
+                       ", MAX(s.score) AS best, s.reported_ms FROM scores s "
+                       "LEFT JOIN profiles p ON p.player_id = s.player_id "
+                       "WHERE s.leaderboard_id = ?1 AND s.reported_ms >= ?2 GROUP BY s.player_id "
+                       "ORDER BY best DESC, s.reported_ms ASC, s.player_id LIMIT ?3")
+                          .c_str());
     q.Bind(leaderboardId).Bind(sinceMs).Bind(std::int64_t{std::max(limit, 0)});
     std::vector<LeaderboardEntry> out;
     while (q.Row()) {
-        LeaderboardEntry e{0, q.Text(0), q.Text(1), q.Int(2), q.Int(3)};
+        LeaderboardEntry e{0, q.Text(0), ShownDisplayName(q.Text(1)), q.Int(2), q.Int(3)};
         // Equal scores share a rank; the next score's rank counts everyone above it.
         e.Rank =
             !out.empty() && out.back().Score == e.Score ? out.back().Rank : static_cast<std::int32_t>(out.size()) + 1;

@@ -4,6 +4,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "platform/services/display_name.h"
+
 namespace zo::services_json {
 
 namespace {
@@ -60,6 +62,7 @@ std::optional<LeaderboardEntry> Row(const json& row) {
         !Number(row, "reportedMs", e.ReportedMs))
         return std::nullopt;
     e.Rank = static_cast<std::int32_t>(rank);
+    e.DisplayName = ShownDisplayName(e.DisplayName);  // a server may send any text
     return e;
 }
 
@@ -183,6 +186,7 @@ std::optional<PlayerProfile> Profile(std::string_view body) {
     if (!value || !Text(*value, "playerId", p.PlayerId) || p.PlayerId.empty() ||
         !Text(*value, "displayName", p.DisplayName) || !Number(*value, "createdMs", p.CreatedMs))
         return std::nullopt;
+    p.DisplayName = ShownDisplayName(p.DisplayName);
     return p;
 }
 

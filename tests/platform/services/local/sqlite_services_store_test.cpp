@@ -152,6 +152,28 @@ TEST_F(ServicesStoreTest, AFolderThatCannotHoldTheStoreIsOneLine) {
     EXPECT_NE(error.find("not a database"), std::string::npos) << error;
 }
 
+TEST_F(ServicesStoreTest, ANameThatBreaksTheRenameRuleReadsAsTheFallbackName) {
+    // Written by something that kept no rule: every read applies it (a 20 MiB name slowed every
+    // frame that drew the leaderboard, and the memory it took).
+    ASSERT_TRUE(store->ReportScore("board", player, 10, 1000));
+    for (const std::string& stored : {std::string(20 << 20, 'N'), std::string(65, 'a'), std::string("A\x1b[2JB"),
+                                      std::string("bad\xff"), std::string("   "), std::string()}) {
+        SCOPED_TRACE(testing::PrintToString(stored.substr(0, 12)));
+        ASSERT_TRUE(store->SetDisplayName(player, stored));
+        EXPECT_EQ(store->ExistingProfile()->DisplayName, "Player");
+        EXPECT_EQ(store->Profile("Bo")->DisplayName, "Player");
+        EXPECT_EQ(store->TopScores("board", 0, 5).at(0).DisplayName, "Player");
+    }
+    ASSERT_TRUE(store->SetDisplayName(player, std::string(64, 'a')));
+    EXPECT_EQ(store->ExistingProfile()->DisplayName, std::string(64, 'a'));
+    EXPECT_EQ(store->TopScores("board", 0, 5).at(0).DisplayName, std::string(64, 'a'));
+
+    // A new account's name (the system's user name) meets the rule too.
+    test::TempDir other("services_store");
+    auto fresh = SqliteServicesStore::Open(other.path(), nullptr);
+    EXPECT_EQ(fresh->Profile(std::string(100, 'u'))->DisplayName, "Player");
+}
+
 TEST_F(ServicesStoreTest, AKillDuringCommitsLeavesAWholeVersion) {
     // A child commits as fast as it can; it is killed at some moment in the middle.
     const std::string big(200'000, 'x');

@@ -1,11 +1,12 @@
-#include "progress/display_name.h"
+#include "platform/services/display_name.h"
 
-#include "progress/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace zo {
 
 bool IsDisplayName(std::string_view name) {
-    if (name.empty() || name.size() > 64 || name.find_first_not_of(' ') == std::string_view::npos) return false;
+    if (name.empty() || name.size() > kMaxDisplayNameBytes || name.find_first_not_of(' ') == std::string_view::npos)
+        return false;
     for (std::size_t i = 0; i < name.size();) {
         const Utf8Step step = NextUtf8(name, i);
         const char32_t c = step.codePoint;
@@ -13,6 +14,10 @@ bool IsDisplayName(std::string_view name) {
         i += step.length;
     }
     return true;
+}
+
+std::string ShownDisplayName(std::string_view name) {
+    return std::string(IsDisplayName(name) ? name : kFallbackDisplayName);
 }
 
 }  // namespace zo
