@@ -88,8 +88,10 @@ public:
     void SetPlatformLayer(PlatformLayer* layer) { _platformLayer = layer; }
     /// Adds SDL game-controller mappings from a file in the community's gamecontrollerdb.txt
     /// format (one "GUID,name,a:b0,..." line per pad; SDL also reads the SDL_GAMECONTROLLERCONFIG
-    /// variable itself) and opens a pad the new mappings make usable. Returns the number of
-    /// mappings added, 0 when the file does not exist, -1 (with `error`) when SDL cannot read it
+    /// variable itself) and opens a pad the new mappings make usable; only the mappings of pads
+    /// that are plugged in reach SDL, so a file of any size within kMaxGamepadMappingsBytes costs
+    /// one pass over its text. Returns the number of mappings read for this platform, 0 when the
+    /// file does not exist, -1 (with `error`) when it cannot be read, holds more than the bound,
     /// or EnableDevices has not been called.
     std::int32_t AddGamepadMappings(const std::string& path, std::string* error);
     /// The platform layer in front of the game, or null.

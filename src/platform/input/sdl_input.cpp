@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/file_text.h"
 #include "platform/core/world.h"
 #include "platform/input/key_names.h"
 #include "platform/render/display.h"
@@ -41,13 +42,22 @@ bool SdlInput::OpenGamepads(std::string* error) {
 
 std::int32_t SdlInput::AddMappings(const std::string& path, std::string* error) {
     if (!_controllerStarted && !OpenGamepads(error)) return -1;
-    const int added = SDL_GameControllerAddMappingsFromFile(path.c_str());
-    if (added < 0) {
-        if (error) *error = "cannot read the gamepad mappings " + path + ": " + SDL_GetError();
+    std::string text, why;
+    if (!ReadFileText(path, kMaxGamepadMappingsBytes, text, why)) {
+        if (error) *error = "cannot read the gamepad mappings " + why;
         return -1;
     }
+    _mappings = GamepadMappings::Parse(text, SDL_GetPlatform());
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) AddMappingsOf_(i);
     OpenFirstGamepad_();
-    return added;
+    return static_cast<std::int32_t>(_mappings.Count());
+}
+
+void SdlInput::AddMappingsOf_(int index) {
+    if (_mappings.Count() == 0) return;
+    char guid[33] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+    for (const std::string& line : _mappings.For(guid)) SDL_GameControllerAddMapping(line.c_str());
 }
 
 void SdlInput::OpenFirstGamepad_() {
@@ -232,6 +242,10 @@ void SdlInput::HandleEvent(const SDL_Event& event, std::vector<InputEvent>& out)
                 LoseFocus_(out);
             else if (event.window.event == SDL_WINDOWEVENT_LEAVE)
                 out.push_back(InputEvent::HoverGone());
+            return;
+        case SDL_JOYDEVICEADDED:  // a pad SDL may not know: its mapping from the data folder first
+            AddMappingsOf_(event.jdevice.which);
+            OpenFirstGamepad_();
             return;
         case SDL_CONTROLLERDEVICEADDED:
             OpenFirstGamepad_();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/input/gamepad_mappings.h"
 #include "platform/input/input_event.h"
 
 namespace zo {
@@ -31,8 +32,10 @@ public:
 
     /// Starts SDL's game controller part and opens the first gamepad, if any.
     bool OpenGamepads(std::string* error);
-    /// Adds the game-controller mappings of a gamecontrollerdb.txt file (starting SDL's game
-    /// controller part if needed) and opens a pad they make usable. The number added, or -1.
+    /// Reads the game-controller mappings of a gamecontrollerdb.txt file (starting SDL's game
+    /// controller part if needed; at most kMaxGamepadMappingsBytes), gives SDL those of the pads
+    /// plugged in now (and later, as each is plugged in) and opens a pad they make usable. The
+    /// number of mappings read for this platform, or -1 with `error` set to one line.
     std::int32_t AddMappings(const std::string& path, std::string* error);
     /// Appends the events one SDL event stands for.
     void HandleEvent(const SDL_Event& event, std::vector<InputEvent>& out);
@@ -50,6 +53,8 @@ private:
     Vec2 FingerToPlayField_(float nx, float ny, bool* onField) const;
     std::int32_t FreeFingerId_() const;
     void OpenFirstGamepad_();
+    /// Gives SDL the mappings read for the pad at SDL's device index `index`.
+    void AddMappingsOf_(int index);
     void CloseGamepad_();
     void LoseFocus_(std::vector<InputEvent>& out);
 
@@ -58,6 +63,7 @@ private:
     bool _controllerStarted = false;
     SDL_GameController* _pad = nullptr;
     SDL_JoystickID _padId = -1;
+    GamepadMappings _mappings;            // from the data folder's gamecontrollerdb.txt
     float _sent[3] = {0.0f, 0.0f, 0.0f};  // Horizontal, Vertical, Jump as last reported
     bool _backDown = false;               // Start or B held (reported as the Escape key)
 

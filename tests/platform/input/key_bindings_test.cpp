@@ -93,7 +93,8 @@ TEST(KeyBindings, TheInputFacilityPlaysWithTheBoundKeys) {
     EXPECT_EQ(input.lastDevice(), InputDevice::Gamepad) << "a stick pushed";
 }
 
-// A pad that SDL does not know works once the data folder's gamecontrollerdb.txt describes it.
+// A pad that SDL does not know works once the data folder's gamecontrollerdb.txt describes it:
+// one plugged in at the start, and one plugged in later.
 TEST(GamepadMappings, AreReadFromTheDataFoldersFile) {
     World world({"", 1});
     InputSystem input(world);
@@ -102,15 +103,43 @@ TEST(GamepadMappings, AreReadFromTheDataFoldersFile) {
     ASSERT_TRUE(input.EnableDevices(nullptr, &error)) << error;
     test::TempDir dir("pad_mappings");
     EXPECT_EQ(input.AddGamepadMappings((dir / "gamecontrollerdb.txt").string(), &error), 0) << "no file, no mappings";
-    const char* guid = "03000000aaaa0000bbbb000000000000";
+    const auto plug = [](std::uint16_t product) {
+        SDL_VirtualJoystickDesc pad{};
+        pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        pad.naxes = 2;
+        pad.nbuttons = 8;
+        pad.vendor_id = 0x5a4f;
+        pad.product_id = product;
+        pad.name = "Zelta Test Pad";
+        return SDL_JoystickAttachVirtualEx(&pad);
+    };
+    const auto guidOf = [](int index) {
+        char guid[33] = {};
+        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+        return std::string(guid);
+    };
+    const int early = plug(1);
+    ASSERT_GE(early, 0) << SDL_GetError();
+    const int late = SDL_NumJoysticks();  // the index the next pad gets
+    std::string guidLate = guidOf(early);
+    guidLate.replace(16, 4, "0200");  // product 2, as plug(2) makes it
     std::ofstream(dir / "gamecontrollerdb.txt")
-        << "# Zelta test pad\n"
-        << guid << ",Zelta Test Pad,a:b0,b:b1,start:b7,leftx:a0,lefty:a1,dpup:h0.1,platform:Linux,\n";
-    EXPECT_EQ(input.AddGamepadMappings((dir / "gamecontrollerdb.txt").string(), &error), 1) << error;
-    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid));
+        << "# Zelta test pads\n"
+        << guidOf(early) << ",Zelta Test Pad,a:b0,b:b1,start:b7,leftx:a0,lefty:a1,platform:Linux,\n"
+        << guidLate << ",Zelta Late Pad,a:b0,b:b1,start:b7,leftx:a0,lefty:a1,platform:Linux,\n";
+    EXPECT_EQ(input.AddGamepadMappings((dir / "gamecontrollerdb.txt").string(), &error), 2) << error;
+    EXPECT_TRUE(SDL_IsGameController(early));
+    ASSERT_EQ(plug(2), late) << SDL_GetError();
+    EXPECT_FALSE(SDL_IsGameController(late)) << "its mapping reaches SDL when the pad's arrival is handled";
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) input.HandleEvent(event);
+    EXPECT_TRUE(SDL_IsGameController(late));
+    char* mapping = SDL_GameControllerMappingForDeviceIndex(late);
     ASSERT_NE(mapping, nullptr);
-    EXPECT_NE(std::string(mapping).find("Zelta Test Pad"), std::string::npos);
+    EXPECT_NE(std::string(mapping).find("Zelta Late Pad"), std::string::npos);
     SDL_free(mapping);
+    SDL_JoystickDetachVirtual(late);
+    SDL_JoystickDetachVirtual(early);
 }
 
 // ... and once SDL_GAMECONTROLLERCONFIG names it, without any file.
