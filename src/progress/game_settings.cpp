@@ -113,8 +113,9 @@ std::string GameSettings::ToJson(const JsonSerializerSettings& settings) const {
         }
         out += ',';
     };
-    volume("MusicVolume", _musicVolume);
-    volume("FxVolume", _fxVolume);
+    // A volume of -0 (a text that says "-0.0") is silence like 0, and is written as 0.
+    volume("MusicVolume", _musicVolume == 0.0f ? 0.0f : _musicVolume);
+    volume("FxVolume", _fxVolume == 0.0f ? 0.0f : _fxVolume);
     out += "\"ControlMode\":";
     AppendJsonInteger(out, static_cast<std::int32_t>(_controlMode));
     out += '}';

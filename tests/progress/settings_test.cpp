@@ -62,6 +62,16 @@ TEST(SettingsJson, FloatsTakeTheShortestFormThatReadsBack) {
     EXPECT_TRUE(out.empty());
 }
 
+TEST(SettingsJson, AVolumeOfMinusZeroIsWrittenAsZero) {
+    GameSettings settings;
+    settings.SetMusicVolume(-0.0f);
+    settings.SetFxVolume(-0.0f);
+    EXPECT_EQ(settings.ToJson(), R"({"MusicVolume":0.0,"FxVolume":0.0,"ControlMode":1})");
+    const auto read = GameSettings::TryFromJson(R"({"MusicVolume":-0.0,"FxVolume":-0})");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->ToJson(), R"({"MusicVolume":0.0,"FxVolume":0.0,"ControlMode":1})");
+}
+
 TEST(SettingsJson, TextsReadAndWrittenBack) {
     const std::pair<const char*, const char*> cases[] = {
         {R"({"MusicVolume":0.5,"FxVolume":0.5,"ControlMode":1})", nullptr},
