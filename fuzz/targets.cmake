@@ -11,6 +11,13 @@ set(zo_fuzz_targets
   scene_data:zo_core
   layer_matrix:zo_physics
   service_ids:zo_services_game
+  key_bindings:zo_input
+  best_score:zo_progress
+  services_faults:zo_services_local
+  ads_faults:zo_ads
+  services_catalogue:zo_services_local
+  services_store_rows:zo_services_local
+  options:zo_app_runtime
 )
 
 # zo_fuzz_target_parts(<entry> <name var> <library var>): splits one "name:library" entry.

@@ -1,11 +1,11 @@
 #include "platform/services/local/services_catalogue.h"
 
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <stdexcept>
+
+#include "platform/core/file_text.h"
 
 namespace zo {
 
@@ -111,14 +111,12 @@ std::optional<ServicesCatalogue> ServicesCatalogue::Parse(
 std::optional<ServicesCatalogue> ServicesCatalogue::Load(
     const std::filesystem::path& path, const std::map<std::string, std::string, std::less<>>& idsByKey,
     std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path.string() + ": cannot be read";
+    std::string text, why;
+    if (!ReadFileText(path, kMaxAssetFileBytes, text, why)) {
+        if (error) *error = why;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path.string(), idsByKey, error);
+    return Parse(text, path.string(), idsByKey, error);
 }
 
 }  // namespace zo

@@ -82,7 +82,7 @@ TEST_F(ServicesStoreTest, TheLeaderboardRanksEachPlayersBestWithinASpan) {
 
     const auto all = store->TopScores("board", 0, 10);
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0], (LeaderboardEntry{1, "p-cai", "", 1200, 3000}));
+    EXPECT_EQ(all[0], (LeaderboardEntry{1, "p-cai", "Player", 1200, 3000})) << "no account: the fallback name";
     EXPECT_EQ(all[1], (LeaderboardEntry{2, player, "Ana", 900, 1000})) << "a tie: the earlier first, same rank";
     EXPECT_EQ(all[2].Rank, 2);
     EXPECT_EQ(all[2].PlayerId, "p-bea");
