@@ -27,8 +27,10 @@
 #include "platform/input/input_system.h"
 #include "platform/input/scenario.h"
 #include "platform/render/display.h"
+#include "platform/render/draw2d.h"
 #include "platform/render/png_codec.h"
 #include "platform/render/render_system.h"
+#include "platform/render/text_renderer.h"
 #include "services/game_manager.h"
 
 namespace zo {
@@ -46,7 +48,13 @@ struct GameApp::State {
     std::unique_ptr<FileLogSink> logFile;
     std::unique_ptr<ScenarioPlayer> scenario;
     std::unique_ptr<InputRecorder> recorder;
-    std::unique_ptr<RunRecorder> runs;  // every game, kept in the data folder's runs/
+    std::unique_ptr<RunRecorder> runs;  // every game, kept in the data folder's runs/ (not when watching)
+    // Watching a run (--watch): its file, its input, its records' scratch folder, and how fast.
+    std::optional<RunFile> watched;
+    std::unique_ptr<RunInput> watchedInput;
+    std::unique_ptr<ScratchFolder> watchedData;
+    std::int32_t watchSpeed = 1;
+    bool watchLeave = false;
     std::unique_ptr<RunStats> stats;
     std::unique_ptr<GameRuntime> runtime;
     std::unique_ptr<Autopilot> autopilot;
@@ -87,8 +95,10 @@ struct GameApp::State {
             const bool got = wait ? SDL_WaitEvent(&event) == 1 : SDL_PollEvent(&event) == 1;
             if (!got) return true;
             if (event.type == SDL_QUIT) return false;
+            if (watched && WatchKey(event)) continue;
             runtime->display()->HandleEvent(event);
-            runtime->input().HandleEvent(event);
+            // A watched run plays its own input: the player's keys, mouse and pads do nothing in it.
+            if (!watched) runtime->input().HandleEvent(event);
             if (event.type == SDL_WINDOWEVENT) OnWindowEvent(event.window.event);
         }
     }
@@ -119,7 +129,41 @@ struct GameApp::State {
         focused = hasFocus;
         // The game pauses itself (its pause dialog opens); the sound stops until the player is back.
         if (AudioDevice* audio = runtime->audio()) audio->SetPaused(!hasFocus);
-        runtime->world().SendApplicationFocus(hasFocus);
+        // A watched run goes on as it was played: its game never heard of this window's focus.
+        if (!watched) runtime->world().SendApplicationFocus(hasFocus);
+    }
+    /// The keys of watching: 1, 2 and 4 (or Tab, in turn) set the speed, Escape or Backspace leaves.
+    /// Whether the event was one of them.
+    bool WatchKey(const SDL_Event& event) {
+        if (event.type != SDL_KEYDOWN) return false;
+        switch (event.key.keysym.sym) {
+            case SDLK_1:
+            case SDLK_KP_1:
+                watchSpeed = 1;
+                return true;
+            case SDLK_2:
+            case SDLK_KP_2:
+                watchSpeed = 2;
+                return true;
+            case SDLK_4:
+            case SDLK_KP_4:
+                watchSpeed = 4;
+                return true;
+            case SDLK_TAB:
+                watchSpeed = watchSpeed >= 4 ? 1 : watchSpeed * 2;
+                return true;
+            case SDLK_ESCAPE:
+            case SDLK_AC_BACK:
+            case SDLK_BACKSPACE:
+                watchLeave = true;
+                return true;
+            default:
+                return false;
+        }
+    }
+    /// How many of the watched run's frames have been played.
+    std::int64_t WatchedFrames() const {
+        return watched ? runtime->world().time().frameCount - watched->startFrame : 0;
     }
 };
 
@@ -131,6 +175,27 @@ void CheckScreenshotFolder(const std::string& dir) {
     std::filesystem::create_directories(dir, error);
     if (!error && access(dir.c_str(), W_OK) != 0) error = std::error_code(errno, std::generic_category());
     if (error) throw std::runtime_error("cannot write screenshots into " + dir + ": " + error.message());
+}
+
+// The REPLAY badge of a watched run, centred below the in-game display's top panels, over
+// everything else.
+void AddWatchBadge(RenderSystem& render, std::function<std::string()> label) {
+    render.AddOverlay([label = std::move(label)](World&, Draw2D& draw, TextRenderer* text, Rect field) {
+        if (!text) return;
+        const float s = field.height / 960.0f;
+        TextStyle style;
+        style.size = std::round(20.0f * s);
+        style.weight = FontWeight::Bold;
+        style.align = TextAlign::Center;
+        style.verticalAlign = TextVerticalAlign::Middle;
+        style.color = {1.0f, 0.86f, 0.35f, 1.0f};
+        const std::string words = label();
+        const Vec2 size = text->Measure(words, style);
+        const Vec2 centre{field.x + field.width * 0.5f, field.y + 192.0f * s};
+        const Rect box{centre.x - size.x * 0.5f - 12.0f * s, centre.y - 17.0f * s, size.x + 24.0f * s, 34.0f * s};
+        draw.FillRoundedRect(box, 17.0f * s, {12, 10, 40, 215});
+        text->Draw(words, centre, style);
+    });
 }
 
 // Insets that leave less than half of the screen either way leave no room for the screens' layout
@@ -179,6 +244,24 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     if (!o.finalStateFile.empty() && !CheckFileForWriting(o.finalStateFile, error))
         throw std::runtime_error("cannot write the final state " + o.finalStateFile + ": " + error);
     if (scenarioShots || o.screenshotEvery > 0 || o.sceneScreenshotAfter > 0) CheckScreenshotFolder(o.screenshotDir);
+    if (!o.watch.empty()) {
+        if (s.scenario || o.autopilot || !o.record.empty())
+            throw ScenarioError("a watched run plays its own input: no --scenario, --autopilot or --record with it");
+        auto run = ReadRunFile(o.watch, &error);
+        if (!run) throw std::runtime_error("cannot watch " + error);
+        const std::string assets = o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir;
+        if (const std::string build = BuildId(assets); run->build != build)
+            throw std::runtime_error("cannot watch " + o.watch + ": it was played by build " + run->build +
+                                     ", this is " + build);
+        if (const std::string fault = RunHeaderFault(*run); !fault.empty())
+            throw std::runtime_error("cannot watch " + o.watch + ": " + fault);
+        auto input = ParseScenario(run->input, o.watch, &error);
+        if (!input) throw std::runtime_error("cannot watch " + error);
+        s.watchedInput = std::make_unique<RunInput>(std::move(*input), run->startFrame);
+        s.watchedData = std::make_unique<ScratchFolder>();
+        if (s.watchedData->path().empty()) throw std::runtime_error("cannot make a folder to watch the run in");
+        s.watched = std::move(run);
+    }
 
     GameRuntimeOptions runtime;
     runtime.assetsDir = o.assetsDir;
@@ -189,6 +272,12 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
         runtime.seed = std::random_device{}() | std::uint64_t{std::random_device{}()} << 32;
     runtime.dataDir = o.dataDir;
     if (o.servicesOffline) runtime.platforms.gameServices = GameServicesPlatform::Offline;
+    if (s.watched) {
+        // The run's game, on records of its own: the player's stay as they are.
+        runtime.seed = s.watched->seed;
+        runtime.dataDir = s.watchedData->path();
+        runtime.platforms.gameServices = GameServicesPlatform::Offline;
+    }
     runtime.platforms.servicesDir = o.servicesDir;
     if (!o.servicesUrl.empty()) {
         runtime.platforms.gameServices = GameServicesPlatform::Remote;
@@ -200,6 +289,7 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     // Checked when the options were read.
     if (auto faults = ServicesFaults::Parse(o.servicesFaults, nullptr)) runtime.platforms.servicesFaults = *faults;
     runtime.platforms.ads = o.adNetwork == Options::AdNetwork::Off ? AdNetworkPlatform::None : AdNetworkPlatform::Local;
+    if (s.watched) runtime.platforms.ads = s.watched->ads == "off" ? AdNetworkPlatform::None : AdNetworkPlatform::Local;
     runtime.platforms.adFaults = o.adsFaults;
     runtime.platforms.adsTestMode = o.adsTestMode;
     // Headless runs mix through SDL's dummy driver, so the same sound path runs without a device.
@@ -208,8 +298,8 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     drawing.window = !o.headless;
     drawing.fullscreen = o.fullscreen;
     drawing.fontDir = o.fontPath;
-    drawing.width = o.windowWidth;
-    drawing.height = o.windowHeight;
+    drawing.width = s.watched ? s.watched->width : o.windowWidth;
+    drawing.height = s.watched ? s.watched->height : o.windowHeight;
     drawing.drawEvery = o.drawEvery;
     if (o.safeArea) {
         const auto& a = *o.safeArea;
@@ -226,6 +316,15 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
         input.SetSource(s.autopilot.get());
     }
     if (s.recorder) input.SetRecorder(s.recorder.get());
+    if (s.watched) {
+        PrepareReplay(*s.runtime, *s.watched);
+        input.SetSource(s.watchedInput.get());
+        if (s.render)
+            AddWatchBadge(*s.render, [state = &s] {
+                if (state->WatchedFrames() >= state->watched->frames) return std::string("REPLAY ENDED  \u00b7  ESC");
+                return "REPLAY  \u00d7" + std::to_string(state->watchSpeed);
+            });
+    }
     RunRecorderContext runs;
     runs.build = BuildId(s.runtime->options().assetsDir);
     runs.version = ZO_VERSION;
@@ -233,9 +332,11 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     runs.account = [services = &s.runtime->gameServices()] {
         return services->IsSignedIn() ? services->PlayerId() : std::string();
     };
+    if (s.watched) runs.build.clear();  // nothing of a watched run is kept
     s.runs = std::make_unique<RunRecorder>(s.runtime->world(), std::move(runs));
     s.runs->SetNext(s.recorder.get());
-    s.runs->SetOnRun([dataDir = s.runtime->options().dataDir](RunFile run) {
+    s.runs->SetOnRun([dataDir = s.runtime->options().dataDir, watching = s.watched.has_value()](RunFile run) {
+        if (watching) return;
         std::string error;
         if (auto number = RunStore(dataDir).Keep(run, &error))
             Log::Info("Run {0} kept: score {1}, {2} frames", *number, run.result.score, run.frames);
@@ -263,7 +364,7 @@ GameApp::~GameApp() {
 void GameApp::Start() {
     State& s = *_state;
     World& world = s.runtime->world();
-    std::string first = s.options.scene;
+    std::string first = s.watched ? std::string("endless_scene") : s.options.scene;
     if (first.empty()) {
         for (const char* candidate : {"splash_scene", "main_scene", "endless_scene"})
             if (std::error_code ec;
@@ -284,9 +385,11 @@ bool GameApp::Frame(bool draw) {
     World& world = s.runtime->world();
     // The quit confirmation ends the run after its frame, as the window's close button does.
     if (s.stopRequested || world.quitRequested()) return false;
-    if (s.options.frames && world.time().frameCount >= *s.options.frames) return false;
+    if (s.options.frames && (s.watched ? s.WatchedFrames() : world.time().frameCount) >= *s.options.frames)
+        return false;
     if (s.options.seconds && world.time().realtimeSinceStartup + 1e-9 >= *s.options.seconds) return false;
-    if (!s.PumpEvents()) return false;
+    if (!s.PumpEvents() || s.watchLeave) return false;
+    if (s.watched) return WatchFrame_();
     const std::int64_t upcoming = world.time().frameCount + 1;
     const bool shoot = s.options.screenshotEvery > 0 && upcoming % s.options.screenshotEvery == 0;
     const bool sceneShot = upcoming == s.sceneShotFrame;
@@ -309,6 +412,32 @@ bool GameApp::Frame(bool draw) {
         s.scene = world.activeScene();
         if (s.options.sceneScreenshotAfter > 0)
             s.sceneShotFrame = world.time().frameCount + s.options.sceneScreenshotAfter;
+    }
+    return true;
+}
+
+bool GameApp::WatchFrame_() {
+    State& s = *_state;
+    World& world = s.runtime->world();
+    const std::int64_t left = s.watched->frames - s.WatchedFrames();
+    if (left <= 0) {
+        // Over: a window shows the end until the player leaves; a headless run ends.
+        if (s.options.headless) return false;
+        if (s.render) s.render->Run(world);
+        return true;
+    }
+    // The run's frames at the chosen speed, the last of them drawn.
+    const std::int64_t steps = std::min<std::int64_t>(s.watchSpeed, left);
+    for (std::int64_t i = 0; i < steps; ++i) {
+        const bool last = i + 1 == steps;
+        const std::int64_t frame = s.WatchedFrames() + 1;
+        const bool shoot = last && s.options.screenshotEvery > 0 && frame % s.options.screenshotEvery == 0;
+        if (s.render) {
+            s.render->SetSkipDrawing(!last);
+            if (shoot) s.render->RequestCapture();
+        }
+        s.runtime->Frame();
+        if (shoot) s.Screenshot("replay_" + std::to_string(frame));
     }
     return true;
 }

@@ -49,6 +49,9 @@ public:
     int Finish();
 
 private:
+    /// One frame of watching a run: as many of its frames as the speed asks, the last drawn.
+    bool WatchFrame_();
+
     struct State;
     std::unique_ptr<State> _state;
 };

@@ -52,6 +52,16 @@ int main(int argc, char** argv) {
             return zo::RunServicesCommand(options->command, options->dataDir, options->servicesDir,
                                           options->assetsDir.empty() ? zo::DefaultAssetsDir() : options->assetsDir,
                                           std::cout, std::cerr);
+        if (zo::IsWatchCommand(options->command)) {
+            std::string why;
+            auto file = zo::WatchedRunFile(options->command, options->dataDir, &why);
+            if (!file) {
+                std::fprintf(stderr, "zeltaorvo: %s\n", why.c_str());
+                return 1;
+            }
+            options->watch = file->string();
+            options->command.clear();
+        }
         if (zo::IsRunsCommand(options->command))
             return zo::RunRunsCommand(options->command, options->dataDir,
                                       options->assetsDir.empty() ? zo::DefaultAssetsDir() : options->assetsDir,

@@ -90,8 +90,8 @@ std::string HelpText() {
        zeltaorvo [--data-dir DIR] [--services-dir DIR] services show | services rename NAME
        zeltaorvo [--data-dir DIR] --services-url URL services show | services link-code |
                  services join CODE
-       zeltaorvo [--data-dir DIR] runs list | runs export N FILE
-       zeltaorvo [--assets DIR] verify FILE
+       zeltaorvo [--data-dir DIR] runs list | runs export N FILE | runs watch N
+       zeltaorvo [--assets DIR] verify FILE | watch FILE
 
 A 2D space shooter: pick a ship, fly against endless enemy waves, collect coins and power-ups.
 
@@ -164,8 +164,9 @@ state as JSON; "services rename NAME" changes the account's display name. With -
 a new one-time code that joins another device to it, and "services join CODE" joins this
 device to the account of CODE.
 Every game played is kept as a run (the last 10, in the data folder): "runs list" lists them,
-newest first, "runs export N FILE" writes run N to FILE, and "verify FILE" replays a run headless
-and prints one JSON line with the verdict (exit status 0 accepted, 1 not).
+newest first, "runs export N FILE" writes run N to FILE, "verify FILE" replays a run headless
+and prints one JSON line with the verdict (exit status 0 accepted, 1 not), and "runs watch N" or
+"watch FILE" plays a run back in the window: 1, 2 and 4 (or Tab) set its speed, Escape leaves.
 
 Keys: arrows or WASD move, space fires (in joystick mode), P or Escape pauses, F11 toggles
 fullscreen; the options' KEYBOARD KEYS change the keys of moving, firing and pausing. The mouse
@@ -324,12 +325,12 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         const auto& c = o.command;
         const bool records = c[0] == "progress" || c[0] == "settings";
         const bool services = c[0] == "services";
-        const bool ok =
-            (records && ((c.size() == 2 && c[1] == "export") || (c.size() == 3 && c[1] == "import"))) ||
-            (services && ((c.size() == 2 && (c[1] == "show" || c[1] == "link-code")) ||
-                          (c.size() == 3 && (c[1] == "rename" || c[1] == "join")))) ||
-            (c[0] == "runs" && ((c.size() == 2 && c[1] == "list") || (c.size() == 4 && c[1] == "export"))) ||
-            (c[0] == "verify" && c.size() == 2);
+        const bool ok = (records && ((c.size() == 2 && c[1] == "export") || (c.size() == 3 && c[1] == "import"))) ||
+                        (services && ((c.size() == 2 && (c[1] == "show" || c[1] == "link-code")) ||
+                                      (c.size() == 3 && (c[1] == "rename" || c[1] == "join")))) ||
+                        (c[0] == "runs" && ((c.size() == 2 && c[1] == "list") || (c.size() == 4 && c[1] == "export") ||
+                                            (c.size() == 3 && c[1] == "watch"))) ||
+                        (c[0] == "watch" && c.size() == 2) || (c[0] == "verify" && c.size() == 2);
         if (!ok) return bad("unknown command '" + c[0] + (c.size() > 1 ? " " + c[1] : "") + "' (see --help)");
     }
     return o;

@@ -53,6 +53,8 @@ struct Options {
     bool adsTestMode = false;
     /// Faults injected into the local ad network (--ads-faults).
     AdFaults adsFaults;
+    /// A run file to watch instead of playing (the commands "watch FILE" and "runs watch N").
+    std::string watch;
     /// "progress export" and the like: the words after the options.
     std::vector<std::string> command;
 };

@@ -35,40 +35,6 @@ std::uint64_t Fnv(std::uint64_t h, std::string_view bytes) {
     return h;
 }
 
-// A folder of its own for the replay's records, gone with it.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeltaorvo-verify-XXXXXX";
-        if (mkdtemp(pattern.data())) _path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!_path.empty()) std::filesystem::remove_all(_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
-
-// Plays the run's input, whose frames count from the run's first frame, into a world whose frame
-// count goes on from the frame before it.
-class RunInput : public InputSource {
-public:
-    RunInput(Scenario scenario, std::int64_t before) : _player(std::move(scenario)), _before(before) {}
-    void EventsForFrame(std::int64_t frame, const ScreenInfo& screen, std::vector<InputEvent>& out) override {
-        _player.EventsForFrame(frame - _before, screen, out);
-    }
-
-private:
-    ScenarioPlayer _player;
-    std::int64_t _before;
-};
-
 bool IsShipId(std::string_view id) {
     if (id.empty() || id.size() > 64) return false;
     return std::all_of(id.begin(), id.end(), [](char c) {
@@ -76,8 +42,20 @@ bool IsShipId(std::string_view id) {
     });
 }
 
-// Why the run's header cannot describe a game of this program, or empty.
-std::string HeaderFault(const RunFile& run) {
+}  // namespace
+
+ScratchFolder::ScratchFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeltaorvo-replay-XXXXXX";
+    if (mkdtemp(pattern.data())) _path = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    if (!_path.empty()) std::filesystem::remove_all(_path, ignored);
+}
+
+std::string RunHeaderFault(const RunFile& run) {
     if (!IsShipId(run.ship)) return "the ship is not a ship's id";
     if (run.control != "touch" && run.control != "joystick") return "the control mode is neither touch nor joystick";
     if (run.ads != "local" && run.ads != "off") return "ads is neither local nor off";
@@ -91,7 +69,28 @@ std::string HeaderFault(const RunFile& run) {
     return {};
 }
 
-}  // namespace
+void PrepareReplay(GameRuntime& runtime, const RunFile& run) {
+    World& world = runtime.world();
+    if (!runtime.render()) {
+        ScreenInfo& screen = world.screen();
+        screen.width = run.width;
+        screen.height = run.height;
+        screen.safeArea = run.safeArea;
+    }
+    GameManager& manager = GameManager::Instance();
+    auto ship = world.assets().Get<ShipInfo>(world, run.ship);
+    if (!ship) throw std::runtime_error("there is no ship " + run.ship);
+    manager.SetSelectedShip(ship);
+    manager.GameSettings().SetControlMode(run.control == "joystick" ? ControlModeType::joystick
+                                                                    : ControlModeType::touch);
+    runtime.input().SetKeyBindings(*KeyBindings::FromJson(run.keys));
+    TimeState& time = world.time();
+    time.frameCount = run.startFrame;
+    time.time = run.clock;
+    time.realtimeSinceStartup = run.realtime;
+    time.timeScale = run.timeScale;
+    world.SetNextSceneSeed(run.seed);
+}
 
 std::string BuildId(const std::filesystem::path& assetsDir) {
     std::uint64_t h = 0xcbf29ce484222325ull;
@@ -137,7 +136,7 @@ Verdict VerifyRun(const RunFile& run, const VerifyOptions& options) {
     const std::string build = options.build.empty() ? BuildId(options.assetsDir) : options.build;
     if (run.build != build)
         return finish(Verdict::Kind::Unverifiable, "the run was played by build " + run.build + ", this is " + build);
-    if (const std::string fault = HeaderFault(run); !fault.empty()) return finish(Verdict::Kind::Rejected, fault);
+    if (const std::string fault = RunHeaderFault(run); !fault.empty()) return finish(Verdict::Kind::Rejected, fault);
     if (run.frames > options.maxFrames)
         return finish(Verdict::Kind::Rejected,
                       fmt::format("the run says it lasts {} frames, more than the {} a replay may run", run.frames,
@@ -165,23 +164,7 @@ Verdict VerifyRun(const RunFile& run, const VerifyOptions& options) {
         o.sound = SoundOutput::None;
         GameRuntime runtime(std::move(o));
         World& world = runtime.world();
-        ScreenInfo& screen = world.screen();
-        screen.width = run.width;
-        screen.height = run.height;
-        screen.safeArea = run.safeArea;
-        GameManager& manager = GameManager::Instance();
-        auto ship = world.assets().Get<ShipInfo>(world, run.ship);
-        if (!ship) throw std::runtime_error("there is no ship " + run.ship);
-        manager.SetSelectedShip(ship);
-        manager.GameSettings().SetControlMode(run.control == "joystick" ? ControlModeType::joystick
-                                                                        : ControlModeType::touch);
-        runtime.input().SetKeyBindings(*KeyBindings::FromJson(run.keys));
-        TimeState& time = world.time();
-        time.frameCount = run.startFrame;
-        time.time = run.clock;
-        time.realtimeSinceStartup = run.realtime;
-        time.timeScale = run.timeScale;
-
+        PrepareReplay(runtime, run);
         RunInput input(std::move(*scenario), run.startFrame);
         runtime.input().SetSource(&input);
         RunRecorderContext context{run.build, run.version, run.ads, {}, false};
@@ -198,7 +181,6 @@ Verdict VerifyRun(const RunFile& run, const VerifyOptions& options) {
             ++nextCheck;
         });
         recorder.SetOnRun([&](RunFile r) { replayed = std::move(r); });
-        world.SetNextSceneSeed(run.seed);
         runtime.Start("endless_scene");
         for (std::int64_t frame = 0; frame < run.frames && !replayed && !firstBad && !world.quitRequested(); ++frame) {
             world.Step();

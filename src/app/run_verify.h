@@ -10,8 +10,50 @@
 #include <string>
 
 #include "app/run_file.h"
+#include "platform/input/input_system.h"
+#include "platform/input/scenario.h"
 
 namespace zo {
+
+class GameRuntime;
+
+/// A folder of its own under $TMPDIR (else /tmp), removed with everything in it when destroyed: the
+/// records of a replayed game, which are not the player's. path() is empty when it could not be made.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
+};
+
+/// Plays a run's input, whose frames count from the run's first frame, into a world whose frame
+/// count goes on from the frame before it.
+class RunInput : public InputSource {
+public:
+    RunInput(Scenario scenario, std::int64_t before) : _player(std::move(scenario)), _before(before) {}
+    void EventsForFrame(std::int64_t frame, const ScreenInfo& screen, std::vector<InputEvent>& out) override {
+        _player.EventsForFrame(frame - _before, screen, out);
+    }
+
+private:
+    ScenarioPlayer _player;
+    std::int64_t _before;
+};
+
+/// Why `run`'s header cannot describe a game of this program (a ship that is no id, a control
+/// mode, keys or a screen out of range), or empty.
+std::string RunHeaderFault(const RunFile& run);
+
+/// Makes `runtime` (built on a scratch data folder, not yet started) what the run's first frame
+/// found: the ship, the control mode, the keys, the screen (without drawing: the drawing's screen
+/// is the window's), the clocks and the scene's seed. Then runtime.Start("endless_scene") starts
+/// the game. Throws std::runtime_error for a ship the assets do not have.
+void PrepareReplay(GameRuntime& runtime, const RunFile& run);
 
 /// The id of this program's build: a hash of its version, its code (ZO_CODE_HASH) and every file
 /// of the game's data in `assetsDir`, as 16 hexadecimal digits. Runs name it; a run of another

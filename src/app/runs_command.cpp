@@ -24,7 +24,33 @@ std::string Length(std::int64_t frames) {
 }  // namespace
 
 bool IsRunsCommand(const std::vector<std::string>& words) {
-    return !words.empty() && (words[0] == "runs" || words[0] == "verify");
+    return !words.empty() && (words[0] == "runs" || words[0] == "verify") && !IsWatchCommand(words);
+}
+
+bool IsWatchCommand(const std::vector<std::string>& words) {
+    return (words.size() == 2 && words[0] == "watch") ||
+           (words.size() == 3 && words[0] == "runs" && words[1] == "watch");
+}
+
+std::optional<std::filesystem::path> WatchedRunFile(const std::vector<std::string>& words,
+                                                    const std::filesystem::path& dataDir, std::string* error) {
+    if (words[0] == "watch") return std::filesystem::path(words[1]);
+    std::filesystem::path folder = dataDir;
+    if (folder.empty()) {
+        auto resolved = DefaultDataDirectory(error);
+        if (!resolved) return std::nullopt;
+        folder = *resolved;
+    }
+    std::int64_t n = 0;
+    const std::string& number = words[2];
+    const auto parsed = std::from_chars(number.data(), number.data() + number.size(), n);
+    std::error_code missing;
+    if (parsed.ec != std::errc() || parsed.ptr != number.data() + number.size() || n < 1 ||
+        !std::filesystem::is_regular_file(RunStore(folder).PathOf(n), missing)) {
+        if (error) *error = "there is no run " + VisibleText(number) + " (see runs list)";
+        return std::nullopt;
+    }
+    return RunStore(folder).PathOf(n);
 }
 
 int RunRunsCommand(const std::vector<std::string>& words, const std::filesystem::path& dataDir,

@@ -146,6 +146,28 @@ TEST_F(Runs, ForgedRunsAreRefusedWithTheFrameWhereTheyPart) {
     }
 }
 
+// Watching plays the run back (headless here, nothing drawn) to the very score it claims, and keeps
+// nothing: the player's runs stay as they were.
+TEST_F(Runs, AWatchedRunEndsAtItsScoreAndIsNotKept) {
+    auto run = ParseRun(recorded, nullptr);
+    ASSERT_TRUE(run);
+    const ProgramRun watched =
+        Program({"--headless", "--quiet", "--draw-every", "1000000", "--final-state", (*dir / "watched.txt").string(),
+                 "--assets", (*dir / "assets").string(), "--data-dir", (*dir / "data").string(), "runs", "watch", "1"});
+    ASSERT_EQ(watched.code, 0) << watched.output;
+    const std::string state = ReadAll(*dir / "watched.txt");
+    EXPECT_NE(state.find("game score " + std::to_string(run->result.score) + " wave " +
+                         std::to_string(run->result.waves) + " coins " + std::to_string(run->result.coins) + " kills " +
+                         std::to_string(run->result.kills) + " over True"),
+              std::string::npos)
+        << state;
+    const ProgramRun list = Program({"--data-dir", (*dir / "data").string(), "runs", "list"});
+    EXPECT_EQ(std::count(list.output.begin(), list.output.end(), '\n'), 1) << list.output;
+    const ProgramRun missing = Program({"--data-dir", (*dir / "data").string(), "runs", "watch", "7"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.output.find("there is no run 7"), std::string::npos) << missing.output;
+}
+
 TEST_F(Runs, HugeAndBrokenFilesAreRefusedUnread) {
     // 100 MiB on disk (sparse): refused for its size before a byte of it is read.
     const auto huge = *dir / "huge.zrun";
