@@ -102,7 +102,8 @@ public:
                     banner->overlay->Show(std::move(ad), LocalAdNetwork::IsTestUnit(banner->unit));
             c->RefreshBars();
         });
-        core->layer.Add(*_state->overlay);
+        // Under every other overlay: the game-services views and the video cover a banner.
+        core->layer.AddBelow(*_state->overlay);
         core->banners.push_back(_state);
     }
     ~LocalBannerView() override { Destroy(); }

@@ -37,6 +37,11 @@ void PlatformLayer::AddOnTop(PlatformOverlay& overlay) {
     _overlays.push_back(&overlay);
 }
 
+void PlatformLayer::AddBelow(PlatformOverlay& overlay) {
+    if (std::find(_overlays.begin(), _overlays.end(), &overlay) != _overlays.end()) return;
+    _overlays.insert(_overlays.begin(), &overlay);
+}
+
 void PlatformLayer::Remove(PlatformOverlay& overlay) {
     if (_top == &overlay) _top = nullptr;
     std::erase(_overlays, &overlay);

@@ -106,6 +106,9 @@ public:
     void Add(PlatformOverlay& overlay);
     /// Adds `overlay` above every other, those added later included (the dissolve between scenes).
     void AddOnTop(PlatformOverlay& overlay);
+    /// Adds `overlay` below every other, those added later included: a banner, which the
+    /// platforms' views and dialogs cover.
+    void AddBelow(PlatformOverlay& overlay);
     void Remove(PlatformOverlay& overlay);
 
     /// The topmost showing modal overlay, or null: while there is one, the game gets no new input.

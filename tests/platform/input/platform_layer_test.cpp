@@ -90,6 +90,17 @@ TEST_F(PlatformLayerInput, AModalOverlayTakesTouchesKeysAndClicksBeforeTheGame) 
     EXPECT_TRUE(probe.calls.empty()) << "a scripted click on the game behind the overlay is refused";
 }
 
+TEST_F(PlatformLayerInput, ABannerAddedBelowStaysUnderAViewOpenedBeforeIt) {
+    TestOverlay banner;
+    banner.modal = false;
+    layer.AddBelow(banner);
+    EXPECT_EQ(layer.Front(), &overlay);
+    Tap(0, {175, 430});
+    EXPECT_EQ(overlay.events, (std::vector<std::string>{"ok_button"})) << "the view on top takes the tap";
+    EXPECT_TRUE(banner.events.empty());
+    layer.Remove(banner);
+}
+
 TEST_F(PlatformLayerInput, APressSlidOffAButtonClicksNothingAndAHiddenOverlayLetsEverythingThrough) {
     input.Push(InputEvent::TouchAt(0, P::Began, {175, 430}));
     world.Step();
