@@ -1,11 +1,14 @@
 #include "app/platform_clients.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/ads/local_ad_network.h"
 #include "platform/core/log.h"
 #include "platform/services/local/local_platform.h"
 #include "platform/services/offline_game_services_client.h"
+#include "progress/game_progress.h"
+#include "services/game_manager.h"
 #ifndef __EMSCRIPTEN__
 #include "platform/services/remote/remote_platform.h"
 #endif
@@ -73,8 +76,19 @@ std::unique_ptr<AdNetworkClient> MakeAdNetworkClient(const PlatformOptions& opti
     switch (options.ads) {
         case AdNetworkPlatform::None:
             return nullptr;
-        case AdNetworkPlatform::Local:
-            return std::make_unique<LocalAdNetwork>(context.world, context.layer, context.queue, options.adFaults);
+        case AdNetworkPlatform::Local: {
+            auto network =
+                std::make_unique<LocalAdNetwork>(context.world, context.layer, context.queue, options.adFaults);
+            // The house ads promote the game's ships, each creative named after its ship: a ship the
+            // player owns is not promoted to them again.
+            network->SetCreativeFilter([](std::string_view creative) {
+                if (!GameManager::Exists()) return true;
+                const auto& owned = GameManager::Instance().GameProgress().Ships();
+                return std::none_of(owned.begin(), owned.end(),
+                                    [&](const ShipStatsRef& ship) { return ship && ship->Id() == creative; });
+            });
+            return network;
+        }
     }
     return nullptr;
 }

@@ -34,20 +34,33 @@ struct LocalAdNetwork::Core {
     AdFaults faults;
     std::shared_ptr<const HouseAdInventory> inventory;
     std::size_t nextAd = 0;
+    std::function<bool(std::string_view)> keep;
     std::vector<std::weak_ptr<BannerState>> banners;
     /// The video playing, and its overlay (kept until the end of the frame it ends in).
     std::shared_ptr<RewardedAd> playing;
     std::unique_ptr<VideoOverlay> video;
 
-    /// The next house ad in turn, or nothing when the inventory is empty.
-    std::shared_ptr<const HouseAd> NextAd() {
+    /// The next house ad in turn that the filter keeps, or nothing. A video (`anyWhenNone`) takes
+    /// the next one in turn when the filter keeps none: its reward matters more than its picture.
+    std::shared_ptr<const HouseAd> NextAd(bool anyWhenNone = false) {
         if (!inventory || inventory->Creatives.empty()) return nullptr;
-        return inventory->Creatives[nextAd++ % inventory->Creatives.size()];
+        const std::size_t count = inventory->Creatives.size();
+        for (std::size_t tried = 0; tried < count; ++tried) {
+            const auto& ad = inventory->Creatives[nextAd++ % count];
+            if (ad && Keeps(*ad)) return ad;
+        }
+        return anyWhenNone ? inventory->Creatives[nextAd++ % count] : nullptr;
+    }
+    bool Keeps(const HouseAd& ad) const { return !keep || keep(ad.assetName); }
+    bool AnyToShow() const {
+        if (!inventory) return false;
+        return std::any_of(inventory->Creatives.begin(), inventory->Creatives.end(),
+                           [&](const auto& ad) { return ad && Keeps(*ad); });
     }
     /// Why a load fails now, or empty when it fills.
-    std::string LoadFailure() const {
+    std::string LoadFailure(bool video = false) const {
         if (faults.loadFail) return "Network error: the ad request could not reach the ad network";
-        if (faults.noFill || !inventory || inventory->Creatives.empty())
+        if (faults.noFill || !inventory || inventory->Creatives.empty() || (!video && !AnyToShow()))
             return "No fill: the ad network has no ad for this unit now";
         return {};
     }
@@ -152,13 +165,13 @@ public:
         _state = State::Loading;
         Later_(*core, [](LocalRewardedAd& ad, Core& c) {
             if (ad._state != State::Loading) return;
-            if (std::string why = c.LoadFailure(); !why.empty()) {
+            if (std::string why = c.LoadFailure(/*video=*/true); !why.empty()) {
                 ad._state = State::Failed;
                 ad.OnAdFailedToLoad.Raise(ad, {std::move(why)});
                 return;
             }
             ad._state = State::Loaded;
-            ad._ad = c.NextAd();
+            ad._ad = c.NextAd(/*anyWhenNone=*/true);
             ad.OnAdLoaded.Raise(ad, {});
         });
     }
@@ -265,6 +278,10 @@ LocalAdNetwork::~LocalAdNetwork() {
     for (const auto& weak : core.banners)
         if (const auto banner = weak.lock(); banner && banner->overlay) core.layer.Remove(*banner->overlay);
     if (core.video) core.layer.Remove(*core.video);
+}
+
+void LocalAdNetwork::SetCreativeFilter(std::function<bool(std::string_view creative)> keep) {
+    _core->keep = std::move(keep);
 }
 
 bool LocalAdNetwork::IsTestUnit(std::string_view adUnitId) { return adUnitId.starts_with(kTestPublisher); }

@@ -15,6 +15,7 @@
 /// - Everything it reports (the end of initialisation, a video's events) arrives through the
 ///   world's platform queue `faults.latency` frames after its cause; --ads-faults also makes loads
 ///   go unfilled or fail and shows fail.
+#include <functional>
 #include <memory>
 
 #include "platform/ads/ad_faults.h"
@@ -40,6 +41,11 @@ public:
     void Initialize(InitializationHandler onComplete) override;
     std::unique_ptr<BannerView> CreateBanner(std::string_view adUnitId, AdSize size, AdPosition position) override;
     std::shared_ptr<RewardedAd> CreateRewardedAd(std::string_view adUnitId) override;
+
+    /// Which house ads are still worth showing to this player, by creative name: one turned down
+    /// is passed over, as a network stops promoting what a player has already taken up. Every
+    /// creative is shown without a filter; when the filter turns every one down, loads go unfilled.
+    void SetCreativeFilter(std::function<bool(std::string_view creative)> keep);
 
     // ---- What it shows now (tests, the autopilot) ----
     /// Banners on the screen (loaded and not destroyed).

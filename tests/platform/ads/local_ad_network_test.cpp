@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,28 @@ TEST_F(LocalAds, ABannerShowsOnceLoadedInsideTheSafeAreaAndGoesWhenDestroyed) {
     banner->LoadAd({});
     Frames(4);
     EXPECT_EQ(network.BannersShowing(), 0u) << "a destroyed banner stays gone";
+}
+
+TEST_F(LocalAds, ABannerWithNoCreativeLeftToPromoteGoesUnfilledButAVideoStillPlays) {
+    std::vector<std::string> asked;
+    network.SetCreativeFilter([&](std::string_view creative) {
+        asked.emplace_back(creative);
+        return false;  // the player has taken up everything the house ads promote
+    });
+    auto banner = network.CreateBanner("ca-app-pub-5817203946128374/3920184756", AdSize::Banner(), AdPosition::Bottom);
+    banner->LoadAd({});
+    auto video = Video();
+    video->LoadAd({});
+    Frames(6);
+    EXPECT_EQ(network.BannersShowing(), 0u) << "nothing left to promote";
+    EXPECT_TRUE(std::find(asked.begin(), asked.end(), "twin_viper") != asked.end()) << "asked by creative name";
+    ASSERT_TRUE(video->IsLoaded()) << "the revive does not hang on the picture";
+    EXPECT_EQ(events, (std::vector<std::string>{"loaded"}));
+
+    network.SetCreativeFilter([](std::string_view creative) { return creative == "titan_bastion"; });
+    banner->LoadAd({});
+    Frames(6);
+    EXPECT_EQ(network.BannersShowing(), 1u) << "one creative left to show";
 }
 
 TEST_F(LocalAds, OnlyTheNetworksTestUnitsAreTestAds) {
