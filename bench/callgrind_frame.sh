@@ -21,7 +21,8 @@ valgrind --tool=callgrind --callgrind-out-file="$work/out" --collect-atstart=no 
   --toggle-collect='*MeasuredFrame*' \
   "$bench" --benchmark_filter="^$run/" >"$work/table" 2>"$work/log"
 frames=$(grep -o "$run/iterations:[0-9]*" "$work/table" | head -1 | cut -d: -f2)
-total=$(callgrind_annotate "$work/out" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }')
+# awk reads to the end: stopping early would end callgrind_annotate on SIGPIPE, a failure to pipefail.
+total=$(callgrind_annotate "$work/out" 2>/dev/null | awk '/PROGRAM TOTALS/ && !done { gsub(",", "", $1); print $1; done = 1 }')
 [ -n "$frames" ] && [ -n "$total" ] || { echo "callgrind gave no figures; see its log:" >&2; cat "$work/log" >&2; exit 1; }
 echo "$run: $((total / frames)) instructions per frame ($total over $frames frames)"
 [ -z "${CALLGRIND_KEEP:-}" ] || cp "$work/out" "$CALLGRIND_KEEP"
