@@ -197,7 +197,7 @@ private:
     bool FillRamp(DotRamp& ramp, std::int32_t levels);
     // A copy to write straight into the target, as the software renderer would draw the quad.
     struct DirectCopy {
-        enum class Kind : std::uint8_t { Nothing, Add, Blend, Copy };
+        enum class Kind : std::uint8_t { Nothing, Add, Blend, Copy, CopyStretched };
         Kind kind = Kind::Nothing;
         PixelRect to, from;
         std::uint32_t tint = 0xFFFFFFFFu;  // ARGB

@@ -9,6 +9,31 @@
 // straight into its target's pixels with its own arithmetic (software_blit.h).
 namespace zo {
 
+namespace {
+
+// SDL's nearest-texel stretch of a copy that replaces the pixels (no blending, no tint): `from`
+// stretched over `to`, which lies inside the target, each row and column sampled from the 16.16
+// position half a step in, as SDL_SoftStretch does.
+void CopyStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src, std::int32_t srcPitch,
+                   PixelRect from) {
+    const auto incY = static_cast<std::uint32_t>((from.h << 16) / to.h);
+    const auto incX = static_cast<std::uint32_t>((from.w << 16) / to.w);
+    std::uint32_t posY = incY / 2u;
+    for (std::int32_t j = 0; j < to.h; ++j, posY += incY) {
+        const std::uint32_t* srcRow =
+            src + static_cast<std::ptrdiff_t>(from.y + static_cast<std::int32_t>(posY >> 16)) * srcPitch + from.x;
+        std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(to.y + j) * dst.pitch + to.x;
+        if (incX == 1u << 16) {
+            std::memcpy(row, srcRow, static_cast<std::size_t>(to.w) * sizeof(std::uint32_t));
+            continue;
+        }
+        std::uint32_t posX = incX / 2u;
+        for (std::int32_t i = 0; i < to.w; ++i, posX += incX) row[i] = srcRow[posX >> 16];
+    }
+}
+
+}  // namespace
+
 using draw2d_detail::Argb;
 using draw2d_detail::kNearestLoop;
 using draw2d_detail::kQuadIndices;
@@ -62,7 +87,11 @@ std::optional<Draw2D::DirectCopy> Draw2D::PlanDirect(const SDL_Vertex* quad, std
         // A stretched copy marks the texture whether or not SDL gets to draw it (see kStretchedBySdl);
         // adding is the same in both of SDL's loops.
         if (!nearest) SDL_SetTextureUserData(_batchTexture, &kStretchedBySdl);
-        if (to.w <= 0 || to.h <= 0 || (!add && !blend)) return std::nullopt;
+        if (to.w <= 0 || to.h <= 0) return std::nullopt;
+        // An opaque stretch inside the clip is SDL's plain nearest stretch (the sky's two pieces).
+        if (_batchMode == SDL_BLENDMODE_NONE && tint == 0xFFFFFFFFu && _clipPixels.Contains(to))
+            return DirectCopy{DirectCopy::Kind::CopyStretched, to, from, tint, false, false, {}, 0, 0};
+        if (!add && !blend) return std::nullopt;
         const DirectCopy::Kind kind = add ? DirectCopy::Kind::Add : DirectCopy::Kind::Blend;
         if (to.x < 0 || to.y < 0 || to.x + to.w > _target->w || to.y + to.h > _target->h) {
             // Past the picture's edge SDL stretches into a temporary surface of its own, then
@@ -149,6 +178,8 @@ void Draw2D::FlushDirect() {
         if (copy->throughTemporary)
             StretchedPart(target, copy->atX, copy->atY, source, sourcePitch, copy->from, copy->to.w, copy->to.h,
                           copy->part, copy->tint, add);
+        else if (copy->kind == DirectCopy::Kind::CopyStretched)
+            CopyStretched(target, copy->to, source, sourcePitch, copy->from);
         else if (copy->kind == DirectCopy::Kind::Copy)
             PlainCopy(target, copy->to.x, copy->to.y, source, sourcePitch, copy->from);
         else if (add && copy->tint == 0xFFFFFFFFu)

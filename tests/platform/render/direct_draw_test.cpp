@@ -148,6 +148,42 @@ TEST(DirectDraw, PlainCopiesMatchTheSoftwareRenderer) {
     EXPECT_GT(copies, 50);
 }
 
+TEST(DirectDraw, StretchedOpaqueCopiesMatchTheSoftwareRenderer) {
+    // The sky: a backdrop the size of the picture laid down as two pieces cut at a row that moves
+    // every frame (each piece a row taller or shorter than its texels, as float arithmetic makes
+    // them), then opaque stretches of every shape, some crossing the edges (SDL draws those
+    // through a picture of its own) and some clipped.
+    std::int64_t copies = 0;
+    ExpectSamePicture(
+        [](Draw2D& draw) {
+            const auto w = static_cast<float>(kWidth), h = static_cast<float>(kHeight);
+            SDL_Texture* sky = draw.CreateTexture(kWidth, kHeight, Texels(kWidth, kHeight, 21).data());
+            SDL_SetTextureBlendMode(sky, SDL_BLENDMODE_NONE);
+            for (std::int32_t shift = 0; shift < kHeight; shift += 7) {
+                const float cut = static_cast<float>(shift) / h, split = cut * h;
+                if (shift > 0)
+                    draw.DrawTexture(sky, {0.0f, 0.0f, w, split}, {255, 255, 255, 255}, BlendMode::Opaque,
+                                     {0.0f, 1.0f - cut, 1.0f, cut});
+                draw.DrawTexture(sky, {0.0f, split, w, h - split}, {255, 255, 255, 255}, BlendMode::Opaque,
+                                 {0.0f, 0.0f, 1.0f, 1.0f - cut});
+            }
+            std::mt19937 engine(17);
+            auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(engine); };
+            SDL_Texture* small = draw.CreateTexture(23, 17, Texels(23, 17, 4).data());
+            for (std::int32_t i = 0; i < 200; ++i) {
+                if (i == 120) draw.SetClip(Rect{33.0f, 21.5f, 210.0f, 150.0f});
+                const Rect dest{uniform(-30.0f, w), uniform(-30.0f, h), uniform(3.0f, 120.0f), uniform(3.0f, 90.0f)};
+                draw.DrawTexture(i % 2 ? small : sky, dest, {255, 255, 255, 255}, BlendMode::Opaque,
+                                 {uniform(0.0f, 0.4f), uniform(0.0f, 0.4f), uniform(0.1f, 0.6f), uniform(0.1f, 0.6f)});
+            }
+            draw.Flush();
+            SDL_DestroyTexture(small);
+            SDL_DestroyTexture(sky);
+        },
+        &copies);
+    EXPECT_GT(copies, 100);
+}
+
 TEST(DirectDraw, ShapesMatchTheSoftwareRenderer) {
     // The interface's shapes, translucent and additive: fans of rounded rectangles and circles,
     // shaded discs, rectangles (which the renderer fills as rectangles), rings, concave polygons,
