@@ -120,8 +120,9 @@ bool Mixer::Open(const AudioDeviceOptions& options) {
     if (Mix_OpenAudioDevice(options.sampleRate, AUDIO_S16SYS, 2, options.bufferFrames, nullptr,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
         Log::Info("Audio: no audio device ({0}); running silently", Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        _ownsAudioSubsystem = false;
+        // The subsystem is left running until the mixer goes: quitting it waits out the driver's
+        // device-watching thread (ALSA's sleeps in 100 ms steps), which would hold up the first
+        // frame of a machine without sound.
         return false;
     }
     int rate = 0, channels = 0;
@@ -145,7 +146,10 @@ bool Mixer::Open(const AudioDeviceOptions& options) {
 }
 
 Mixer::~Mixer() {
-    if (!_open) return;
+    if (!_open) {
+        if (_ownsAudioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
     std::unordered_map<int, std::shared_ptr<StreamPlay>> streams;
     {
         const std::lock_guard lock(_streamsLock);
