@@ -15,8 +15,6 @@ namespace {
 // Upper bound of one batch, so a huge frame goes to SDL in pieces of bounded size.
 constexpr std::size_t kMaxBatchVertices = 1u << 16;
 
-SDL_Color ToSdl(Rgba8 c) { return {c.r, c.g, c.b, c.a}; }
-
 }  // namespace
 
 using draw2d_detail::CanDrawDirectly;
@@ -87,14 +85,6 @@ std::int32_t Draw2D::Begin(SDL_Texture* texture, SDL_BlendMode mode, std::size_t
     return static_cast<std::int32_t>(_vertices.size());
 }
 
-void Draw2D::PushVertex(Vec2 p, Rgba8 c, Vec2 uv) {
-    _vertices.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, ToSdl(c), SDL_FPoint{uv.x, uv.y}});
-}
-
-void Draw2D::PushIndices(std::int32_t base, std::span<const std::int32_t> indices) {
-    for (std::int32_t i : indices) _indices.push_back(base + i);
-}
-
 void Draw2D::Flush() {
     if (!_indices.empty() && _batchDirect) {
         if (_batchTexture)
@@ -159,11 +149,6 @@ void Draw2D::SetClip(std::optional<Rect> clip) {
         _drawable = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
         if (_target) _clipPixels = {0, 0, _target->w, _target->h};
     }
-}
-
-bool Draw2D::MayBeVisible(Rect b) const {
-    return b.x < _drawable.x + _drawable.width && b.x + b.width > _drawable.x && b.y < _drawable.y + _drawable.height &&
-           b.y + b.height > _drawable.y;
 }
 
 }  // namespace zo

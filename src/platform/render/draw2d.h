@@ -253,4 +253,29 @@ private:
     Stats _stats;
 };
 
+// The small steps every primitive takes, here so that each part of Draw2D (draw2d*.cpp) inlines
+// them.
+
+inline void Draw2D::PushVertex(Vec2 p, Rgba8 c, Vec2 uv) {
+    _vertices.push_back(SDL_Vertex{SDL_FPoint{p.x, p.y}, SDL_Color{c.r, c.g, c.b, c.a}, SDL_FPoint{uv.x, uv.y}});
+}
+
+inline void Draw2D::PushIndices(std::int32_t base, std::span<const std::int32_t> indices) {
+    for (std::int32_t i : indices) _indices.push_back(base + i);
+}
+
+inline bool Draw2D::MayBeVisible(Rect b) const {
+    return b.x < _drawable.x + _drawable.width && b.x + b.width > _drawable.x && b.y < _drawable.y + _drawable.height &&
+           b.y + b.height > _drawable.y;
+}
+
+inline void Draw2D::DrawTexture(SDL_Texture* texture, Rect dest, Rgba8 tint, BlendMode blend, Rect source) {
+    if (!texture || tint.a == 0 || !MayBeVisible(dest)) return;
+    const Vec2 corners[4] = {{dest.x, dest.y},
+                             {dest.x + dest.width, dest.y},
+                             {dest.x + dest.width, dest.y + dest.height},
+                             {dest.x, dest.y + dest.height}};
+    DrawTextureQuad(texture, corners, tint, blend, source);
+}
+
 }  // namespace zo

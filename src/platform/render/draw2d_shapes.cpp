@@ -159,15 +159,6 @@ void Draw2D::FillRoundedRect(Rect r, float radius, Rgba8 color, BlendMode blend)
         _indices.insert(_indices.end(), {base, base + 1 + i, base + 1 + (i + 1) % rim});
 }
 
-void Draw2D::DrawTexture(SDL_Texture* texture, Rect dest, Rgba8 tint, BlendMode blend, Rect source) {
-    if (!texture || tint.a == 0 || !MayBeVisible(dest)) return;
-    const Vec2 corners[4] = {{dest.x, dest.y},
-                             {dest.x + dest.width, dest.y},
-                             {dest.x + dest.width, dest.y + dest.height},
-                             {dest.x, dest.y + dest.height}};
-    DrawTextureQuad(texture, corners, tint, blend, source);
-}
-
 void Draw2D::DrawTextureQuad(SDL_Texture* texture, const Vec2 (&corners)[4], Rgba8 tint, BlendMode blend, Rect source) {
     if (!texture || tint.a == 0) return;
     const std::int32_t base = Begin(texture, TextureMode(blend), 4);
