@@ -117,5 +117,23 @@ TEST(GameManagerOffline, TheOfflineClientLetsTheGamePlaySignedOut) {
     GameManager::Shutdown();
 }
 
+TEST_F(GameManagerTest, SigningOutOnEveryDevicePlaysSignedOutOnceThePlatformHasDoneIt) {
+    Configure();
+    client.linkCodes = true;
+    gm().SignOutEverywhere();
+    EXPECT_EQ(log.Messages().back(), "Not uthenticated") << "nothing to sign out of";
+    SignIn();
+    EXPECT_TRUE(gm().OffersLinkCodes());
+    gm().ShowLinkCodeUI();
+    gm().SignOutEverywhere();
+    EXPECT_TRUE(gm().Authenticated()) << "until the platform answers";
+    Frame();
+    EXPECT_FALSE(gm().Authenticated());
+    EXPECT_EQ(client.requests, (std::vector<std::string>{"ShowLinkCodeUI", "SignOutEverywhere"}));
+    EXPECT_EQ(log.Messages().back(), "Signed out on every device.");
+    gm().ShowLinkCodeUI();
+    EXPECT_EQ(log.Messages().back(), "Not uthenticated");
+}
+
 }  // namespace
 }  // namespace zo::test

@@ -1,5 +1,6 @@
 #include "platform/services/local/local_game_services_client.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <utility>
@@ -36,6 +37,7 @@ std::int64_t LocalSpanStart(std::int64_t nowMs, bool week) {
 }
 
 constexpr std::int32_t kLeaderboardRows = 50;
+constexpr std::int32_t kAroundRows = 3;
 
 }  // namespace
 
@@ -195,9 +197,16 @@ void LocalGameServicesClient::ShowLeaderboardUI() {
     LeaderboardPage page;
     page.LeaderboardName = board->Name;
     page.PlayerId = _player->PlayerId;
-    page.AllTime = _store.TopScores(board->Id, 0, kLeaderboardRows);
-    page.ThisWeek = _store.TopScores(board->Id, _options.spanStart(now, true), kLeaderboardRows);
-    page.Today = _store.TopScores(board->Id, _options.spanStart(now, false), kLeaderboardRows);
+    const std::int64_t since[] = {0, _options.spanStart(now, true), _options.spanStart(now, false)};
+    std::vector<LeaderboardEntry>* tops[] = {&page.AllTime, &page.ThisWeek, &page.Today};
+    std::vector<LeaderboardEntry>* arounds[] = {&page.AllTimeAround, &page.ThisWeekAround, &page.TodayAround};
+    for (int i = 0; i < 3; ++i) {
+        *tops[i] = _store.TopScores(board->Id, since[i], kLeaderboardRows);
+        const bool inTop = std::any_of(tops[i]->begin(), tops[i]->end(),
+                                       [&](const LeaderboardEntry& e) { return e.PlayerId == page.PlayerId; });
+        // The player's own row with its neighbours, when the top rows do not reach it.
+        if (!inTop) *arounds[i] = _store.ScoresAround(board->Id, page.PlayerId, since[i], kAroundRows).Rows;
+    }
     _presenter->ShowLeaderboard(std::move(page));
 }
 
