@@ -1,8 +1,10 @@
 #include "server/db.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace zo::server {
@@ -38,16 +40,36 @@ std::vector<std::uint8_t> DbResult::Bytes(int row, int column) const {
 
 // ---- Connections ----
 
-DbConnection::DbConnection(const std::string& url, std::chrono::milliseconds timeout) {
+DbConnection::DbConnection(const std::string& url, std::chrono::milliseconds connectTimeout,
+                           std::chrono::milliseconds queryTimeout)
+    : _queryTimeout(queryTimeout) {
     // Our defaults come first: what the URL says overrides them.
-    const std::string seconds = std::to_string(std::max<std::int64_t>(1, (timeout.count() + 999) / 1000));
+    const std::string seconds = std::to_string(std::max<std::int64_t>(1, (connectTimeout.count() + 999) / 1000));
     const char* keywords[] = {"connect_timeout",  "application_name", "keepalives_idle", "keepalives_interval",
                               "keepalives_count", "tcp_user_timeout", "dbname",          nullptr};
     const char* values[] = {seconds.c_str(), "zeltaorvo-server", "10", "5", "2", "5000", url.c_str(), nullptr};
-    _conn = PQconnectdbParams(keywords, values, /*expand_dbname=*/1);
+    // Connects without blocking, so that the whole connect (libpq's own timeout counts whole
+    // seconds, at least 2) keeps to the given time.
+    _conn = PQconnectStartParams(keywords, values, /*expand_dbname=*/1);
+    const auto deadline = std::chrono::steady_clock::now() + connectTimeout;
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    std::string why;
+    while (_conn && PQstatus(_conn) != CONNECTION_BAD && polling != PGRES_POLLING_OK &&
+           polling != PGRES_POLLING_FAILED) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            why = "no answer in " + std::to_string(connectTimeout.count()) + " ms";
+            break;
+        }
+        pollfd p{PQsocket(_conn), static_cast<short>(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0) polling = PQconnectPoll(_conn);
+    }
     if (!_conn || PQstatus(_conn) != CONNECTION_OK) {
         // libpq's message names the host and port, never the password.
-        std::string why = _conn ? PQerrorMessage(_conn) : "out of memory";
+        if (why.empty()) why = _conn ? PQerrorMessage(_conn) : "out of memory";
         while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
         PQfinish(_conn);
         _conn = nullptr;
@@ -57,8 +79,9 @@ DbConnection::DbConnection(const std::string& url, std::chrono::milliseconds tim
     // between the log's JSON lines; none of them needs telling.
     PQsetNoticeProcessor(
         _conn, [](void*, const char*) {}, nullptr);
-    // Statements that run away are stopped by the server; times are UTC.
-    Run("SET statement_timeout = '5s'; SET lock_timeout = '3s'; SET TIME ZONE 'UTC'");
+    // Statements that run away are stopped by the server too; times are UTC.
+    Run("SET statement_timeout = " + std::to_string(queryTimeout.count()) + "; SET lock_timeout = " +
+        std::to_string(std::max<std::int64_t>(queryTimeout.count() / 2, 1)) + "; SET TIME ZONE 'UTC'");
 }
 
 DbConnection::~DbConnection() { PQfinish(_conn); }
@@ -74,11 +97,54 @@ void DbConnection::Fail_(pg_result* result, std::string_view what) {
     const std::string sqlState = state ? state : "";
     PQclear(result);
     if (!Healthy()) throw DbUnavailable(std::string(what) + ": the connection to the database is lost: " + message);
+    // A statement stopped by its time limit, or a lock not had in time: the database is overloaded.
+    if (sqlState == "57014" || sqlState == "55P03") throw DbUnavailable(std::string(what) + ": " + message, sqlState);
     throw DbError(std::string(what) + ": " + message, sqlState);
 }
 
+void DbConnection::Abandon_(const std::string& why, const char* state) {
+    PQfinish(_conn);
+    _conn = nullptr;
+    throw DbUnavailable(why, state);
+}
+
+pg_result* DbConnection::Await_(std::string_view what) {
+    const auto deadline = std::chrono::steady_clock::now() + _queryTimeout;
+    pg_result* kept = nullptr;
+    for (;;) {
+        while (PQisBusy(_conn)) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                PQclear(kept);
+                Abandon_(std::string(what) + ": the database did not answer in time", kTimedOut);
+            }
+            pollfd p{PQsocket(_conn), POLLIN, 0};
+            const int ready = poll(&p, 1, static_cast<int>(left.count()) + 1);
+            if (ready < 0 && errno != EINTR) {
+                PQclear(kept);
+                Abandon_(std::string(what) + ": cannot wait for the database", "");
+            }
+            if (ready > 0 && PQconsumeInput(_conn) == 0) break;  // the connection broke: PQgetResult says so
+        }
+        pg_result* next = PQgetResult(_conn);
+        if (!next) return kept;
+        const ExecStatusType status = PQresultStatus(next);
+        const bool failed = status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+        const bool keptFailed =
+            kept && PQresultStatus(kept) != PGRES_COMMAND_OK && PQresultStatus(kept) != PGRES_TUPLES_OK;
+        if (keptFailed && !failed) {
+            PQclear(next);
+        } else {
+            PQclear(kept);
+            kept = next;
+        }
+    }
+}
+
 void DbConnection::Run(const std::string& sql) {
-    pg_result* result = PQexec(_conn, sql.c_str());
+    if (!_conn) throw DbUnavailable("the connection to the database is lost");
+    pg_result* result = PQsendQuery(_conn, sql.c_str()) ? Await_("a statement failed") : nullptr;
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail_(result, "a statement failed");
     PQclear(result);
@@ -87,8 +153,10 @@ void DbConnection::Run(const std::string& sql) {
 DbResult DbConnection::Exec(const char* sql, const std::vector<DbParam>& params) {
     auto known = std::find_if(_prepared.begin(), _prepared.end(), [&](const auto& p) { return p.first == sql; });
     if (known == _prepared.end()) {
+        if (!_conn) throw DbUnavailable("the connection to the database is lost");
         std::string name = "s" + std::to_string(_prepared.size());
-        pg_result* made = PQprepare(_conn, name.c_str(), sql, 0, nullptr);
+        pg_result* made =
+            PQsendPrepare(_conn, name.c_str(), sql, 0, nullptr) ? Await_("a statement cannot be prepared") : nullptr;
         if (PQresultStatus(made) != PGRES_COMMAND_OK) Fail_(made, "a statement cannot be prepared");
         PQclear(made);
         _prepared.emplace_back(sql, std::move(name));
@@ -101,8 +169,11 @@ DbResult DbConnection::Exec(const char* sql, const std::vector<DbParam>& params)
         lengths.push_back(static_cast<int>(p.text().size()));
         formats.push_back(p.binary() ? 1 : 0);
     }
-    pg_result* result = PQexecPrepared(_conn, known->second.c_str(), static_cast<int>(params.size()), values.data(),
-                                       lengths.data(), formats.data(), 0);
+    if (!_conn) throw DbUnavailable("the connection to the database is lost");
+    pg_result* result = PQsendQueryPrepared(_conn, known->second.c_str(), static_cast<int>(params.size()),
+                                            values.data(), lengths.data(), formats.data(), 0)
+                            ? Await_("a statement failed")
+                            : nullptr;
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail_(result, "a statement failed");
     return DbResult(result);
@@ -176,7 +247,7 @@ DbPool::Lease DbPool::Acquire_() {
     ++_inUse;
     lock.unlock();
     try {
-        lease.connection = std::make_unique<DbConnection>(_options.url, _options.connectTimeout);
+        lease.connection = std::make_unique<DbConnection>(_options.url, _options.connectTimeout, _options.queryTimeout);
     } catch (const DbError&) {
         lock.lock();
         --_open;

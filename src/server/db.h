@@ -39,6 +39,9 @@ public:
     using DbError::DbError;
 };
 
+/// The SqlState() of a DbUnavailable for a statement the database did not answer in time.
+inline constexpr const char* kTimedOut = "zo-timeout";
+
 /// One value bound to a statement: text, a 64-bit integer, a boolean or bytes (sent as binary).
 class DbParam {
 public:
@@ -115,8 +118,11 @@ private:
 /// A libpq connection with its prepared statements.
 class DbConnection {
 public:
-    /// Connects; throws DbUnavailable when it cannot.
-    explicit DbConnection(const std::string& url, std::chrono::milliseconds timeout);
+    /// Connects within `connectTimeout`; throws DbUnavailable when it cannot. A statement whose
+    /// answer takes longer than `queryTimeout` gives the connection up (DbUnavailable): a database
+    /// that stopped answering holds no request for longer than that.
+    DbConnection(const std::string& url, std::chrono::milliseconds connectTimeout,
+                 std::chrono::milliseconds queryTimeout = std::chrono::seconds(2));
     ~DbConnection();
     DbConnection(const DbConnection&) = delete;
     DbConnection& operator=(const DbConnection&) = delete;
@@ -128,7 +134,12 @@ public:
 
 private:
     [[noreturn]] void Fail_(pg_result* result, std::string_view what);
+    /// Waits for the answer of what was sent: the first failed result, or the last one.
+    pg_result* Await_(std::string_view what);
+    /// Drops a connection whose state is unknown (a statement sent and not answered).
+    [[noreturn]] void Abandon_(const std::string& why, const char* state);
     pg_conn* _conn = nullptr;
+    std::chrono::milliseconds _queryTimeout;
     std::vector<std::pair<const char*, std::string>> _prepared;
 };
 
@@ -152,6 +163,7 @@ public:
         /// How long a request waits for a free connection, and for a connect.
         std::chrono::milliseconds acquireTimeout{1500};
         std::chrono::milliseconds connectTimeout{2000};
+        std::chrono::milliseconds queryTimeout{2000};
         std::chrono::milliseconds retryAfterFailure{500};
     };
     explicit DbPool(Options options);
@@ -174,10 +186,10 @@ public:
                     tx.Commit();
                     return result;
                 }
-            } catch (const DbUnavailable&) {
+            } catch (const DbUnavailable& e) {
                 // A connection kept idle while the database restarted fails at its first use: one
-                // more try connects anew.
-                if (attempt == 1 && lease.reused) continue;
+                // more try connects anew. A database that did not answer in time is not asked again.
+                if (attempt == 1 && lease.reused && e.SqlState() != kTimedOut) continue;
                 throw;
             } catch (const DbError& e) {
                 if (attempt < 5 && (e.SqlState() == "40001" || e.SqlState() == "40P01")) continue;

@@ -14,7 +14,8 @@ constexpr std::int64_t kMigrationLock = 0x5a4f'5345'5256;  // "ZOSERV"
 }  // namespace
 
 std::vector<std::int32_t> ApplyMigrations(const std::string& url, std::chrono::milliseconds connectTimeout) {
-    DbConnection connection(url, connectTimeout);
+    // A migration may rebuild a large table: it gets minutes, not the requests' seconds.
+    DbConnection connection(url, connectTimeout, std::chrono::minutes(30));
     DbTransaction tx(connection, Isolation::ReadCommitted);
     tx.Exec("SELECT pg_advisory_xact_lock($1)", {kMigrationLock});
     connection.Run(

@@ -24,6 +24,8 @@ struct ServerSettings {
     std::int32_t threads = 16;
     std::int32_t queue = 256;
     std::int32_t dbPool = 8;
+    /// The most a connect to the database, or one statement's answer, may take.
+    std::int32_t dbTimeoutMs = 1500;
     std::int32_t sessionDays = 180;
     std::int32_t keepAliveSeconds = 5;
     std::int32_t keepAliveRequests = 100;

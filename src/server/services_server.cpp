@@ -25,14 +25,16 @@ thread_local bool tShedding = false;
 /// and closes it, instead of letting an unbounded queue grow.
 class BoundedPool final : public httplib::TaskQueue {
 public:
-    BoundedPool(std::size_t workers, std::size_t queue, Metrics& metrics) : _limit(queue), _metrics(metrics) {
+    BoundedPool(std::size_t workers, std::size_t queue, Metrics& metrics)
+        : _workers(workers), _limit(queue), _metrics(metrics) {
         for (std::size_t i = 0; i < workers; ++i) _threads.emplace_back([this] { Work_(_jobs, false); });
         _threads.emplace_back([this] { Work_(_shed, true); });
     }
     void enqueue(std::function<void()> fn) override {
         {
             std::lock_guard lock(_mutex);
-            if (_jobs.size() < _limit || _waiting > 0) {
+            // Room: a worker free for it, or a place in the queue.
+            if (_jobs.size() + _busy < _workers + _limit) {
                 _jobs.push_back(std::move(fn));
             } else {
                 _shed.push_back(std::move(fn));
@@ -57,24 +59,29 @@ private:
             std::function<void()> fn;
             {
                 std::unique_lock lock(_mutex);
-                if (!shedding) ++_waiting;
                 _cond.wait(lock, [&] { return !jobs.empty() || _stopping; });
-                if (!shedding) --_waiting;
                 if (jobs.empty()) return;
                 fn = std::move(jobs.front());
                 jobs.pop_front();
+                if (!shedding) ++_busy;
             }
             fn();
+            if (!shedding) {
+                std::lock_guard lock(_mutex);
+                --_busy;
+            }
         }
     }
 
+    std::size_t _workers;
     std::size_t _limit;
     Metrics& _metrics;
     std::mutex _mutex;
     std::condition_variable _cond;
     std::deque<std::function<void()>> _jobs, _shed;
     std::vector<std::thread> _threads;
-    std::size_t _waiting = 0;
+    /// Workers serving a connection now.
+    std::size_t _busy = 0;
     bool _stopping = false;
 };
 
@@ -82,6 +89,8 @@ DbPool::Options PoolOptions(const ServerSettings& s) {
     DbPool::Options o;
     o.url = s.databaseUrl;
     o.size = s.dbPool;
+    o.connectTimeout = o.queryTimeout = std::chrono::milliseconds(s.dbTimeoutMs);
+    o.acquireTimeout = std::chrono::milliseconds(s.dbTimeoutMs * 3 / 4);
     return o;
 }
 

@@ -449,5 +449,53 @@ TEST(ServerApi, ADatabaseThatGoesAwayIsA503InTimeAndServiceComesBack) {
     EXPECT_EQ(Status(server.Client()->Get("/healthz")), 200);
 }
 
+TEST(ServerApi, ADatabaseThatStopsAnsweringIsA503InTime) {
+    test::PostgresInstance* pg = test::MigratedPostgres();
+    ServerProcess server;
+    Device d(server);
+    d.SignIn();
+    ASSERT_EQ(Status(d.Get("/v1/profile")), 200);
+    // Connections are taken and nothing is answered: the kept connection and a new one both time out.
+    ASSERT_TRUE(pg->Freeze(true));
+    for (int i = 0; i < 2; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto r = d.Get("/v1/profile");
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(Status(r), 503);
+        EXPECT_LT(took, std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(pg->Freeze(false));
+    int status = 0;
+    for (int i = 0; i < 50 && status != 200; ++i) {
+        status = Status(d.Get("/v1/profile"));
+        if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(status, 200);
+}
+
+TEST(ServerApi, ConnectionsBeyondTheWorkersAndTheQueueAreAnswered503) {
+    ServerProcess server({"--threads", "1", "--queue", "0", "--keep-alive-seconds", "3"});
+    // One kept-alive connection holds the only worker; the next connection finds no room.
+    auto holder = server.Client();
+    ASSERT_EQ(Status(holder->Get("/healthz")), 200);
+    auto late = server.Client();
+    const auto refused = late->Get("/healthz");
+    EXPECT_EQ(Status(refused), 503);
+    EXPECT_EQ(Body(refused)["error"], "unavailable");
+    EXPECT_FALSE(refused->get_header_value("Retry-After").empty());
+    holder.reset();  // the worker is free again once its connection closes
+    auto after = server.Client();
+    int status = 0;
+    for (int i = 0; i < 50 && status != 200; ++i) {
+        status = Status(after->Get("/healthz"));
+        if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(status, 200);
+    const std::string metrics = after->Get("/metrics")->body;  // on the connection that holds the worker
+    const auto shed = metrics.find("\nzo_http_shed_total ");
+    ASSERT_NE(shed, std::string::npos);
+    EXPECT_GE(std::stoi(metrics.substr(shed + 20)), 1) << "the refusal is counted";
+}
+
 }  // namespace
 }  // namespace zo

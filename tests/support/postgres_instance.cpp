@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -151,6 +152,33 @@ bool PostgresInstance::Stop(std::string* error) {
 }
 
 bool PostgresInstance::Resume(std::string* error) { return _running || StartServer_(error); }
+
+bool PostgresInstance::Freeze(bool frozen) {
+    pid_t postmaster = 0;
+    {
+        std::ifstream pidFile(_folder / "data" / "postmaster.pid");
+        if (!(pidFile >> postmaster) || postmaster <= 0) return false;
+    }
+    std::vector<pid_t> pids = {postmaster};
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid ...: the command may hold spaces, the part after its ')' does not.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        char state = 0;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == postmaster) pids.push_back(std::stoi(name));
+    }
+    bool ok = true;
+    for (pid_t pid : pids) ok = kill(pid, frozen ? SIGSTOP : SIGCONT) == 0 && ok;
+    return ok;
+}
 
 std::string PostgresInstance::Url(const std::string& database) const {
     return "postgresql://" + _user + ":" + _password + "@127.0.0.1:" + std::to_string(_port) + "/" + database;

@@ -36,6 +36,9 @@ public:
     /// Starts a stopped server again on the same port.
     bool Resume(std::string* error = nullptr);
     bool IsRunning() const { return _running; }
+    /// Stops (SIGSTOP) or continues (SIGCONT) the server and every process of it: a database that
+    /// takes connections and answers nothing, as behind a broken network.
+    bool Freeze(bool frozen);
 
     /// The folder that holds the cluster and its log.
     const std::filesystem::path& Folder() const { return _folder; }
