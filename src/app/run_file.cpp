@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <zlib.h>
 
-#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "platform/core/file_text.h"
+#include "platform/core/portability.h"
 
 namespace zo {
 
@@ -18,8 +18,8 @@ namespace {
 
 // Doubles and floats as the hexadecimal digits of their bits: exact, and read the same way under
 // every locale and C library.
-std::string Bits(double v) { return fmt::format("{:016x}", std::bit_cast<std::uint64_t>(v)); }
-std::string Bits(float v) { return fmt::format("{:08x}", std::bit_cast<std::uint32_t>(v)); }
+std::string Bits(double v) { return fmt::format("{:016x}", BitCast<std::uint64_t>(v)); }
+std::string Bits(float v) { return fmt::format("{:08x}", BitCast<std::uint32_t>(v)); }
 
 template <class T>
 bool ParseInt(std::string_view text, T& out, int base = 10) {
@@ -32,14 +32,14 @@ bool ParseInt(std::string_view text, T& out, int base = 10) {
 bool ParseBits(std::string_view text, double& out) {
     std::uint64_t bits = 0;
     if (text.size() != 16 || !ParseInt(text, bits, 16)) return false;
-    out = std::bit_cast<double>(bits);
+    out = BitCast<double>(bits);
     return true;
 }
 
 bool ParseBits(std::string_view text, float& out) {
     std::uint32_t bits = 0;
     if (text.size() != 8 || !ParseInt(text, bits, 16)) return false;
-    out = std::bit_cast<float>(bits);
+    out = BitCast<float>(bits);
     return true;
 }
 

@@ -1,10 +1,10 @@
 #include "app/run_recorder.h"
 
-#include <bit>
 #include <ctime>
 
 #include "combat/ship.h"
 #include "gameplay/game_controller.h"
+#include "platform/core/portability.h"
 #include "platform/core/world.h"
 #include "platform/input/input_recorder.h"
 #include "progress/ship_info.h"
@@ -20,9 +20,7 @@ std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     return h * 0x100000001b3ull;
 }
-std::uint64_t Mix(std::uint64_t h, float v) {
-    return Mix(h, static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v)));
-}
+std::uint64_t Mix(std::uint64_t h, float v) { return Mix(h, static_cast<std::uint64_t>(BitCast<std::uint32_t>(v))); }
 
 // Each object's hash is summed, so the hash does not depend on the order of the world's lists
 // (which the world's own bookkeeping may shuffle without the game being any different).

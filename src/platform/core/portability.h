@@ -5,7 +5,8 @@
 /// - `zo::FromChars` / `zo::ToChars`: floating-point number conversion with the results and
 ///   forms of `std::from_chars` / `std::to_chars`;
 /// - `zo::kTaskLaunch`: how independent work is started (a thread of its own, or run where its
-///   result is asked for on a target without threads).
+///   result is asked for on a target without threads);
+/// - `zo::BitCast`: `std::bit_cast` (the bits of a value as another type of the same size).
 #include <charconv>
 #include <future>
 #include <system_error>
@@ -126,5 +127,14 @@ using fallback::FromChars;
 using fallback::ToChars;
 
 #endif
+
+/// The bits of `from` as a `To` of the same size, as std::bit_cast (not constexpr here).
+template <class To, class From>
+To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>);
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 }  // namespace zo

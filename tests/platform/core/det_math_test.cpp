@@ -2,23 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include "platform/core/det_math_checksums.h"
 
 namespace zo {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// Arguments spread over what a game uses: angles in radians of any turn count, small and large.
-template <class F>
-void ForArguments(F&& f) {
-    for (std::int32_t i = -20000; i <= 20000; ++i) f(static_cast<double>(i) * 0.00731);
-    for (std::int32_t i = 1; i <= 2000; ++i) f(static_cast<double>(i) * 37.123);
-}
 
 TEST(DetMath, SinCosAreWithinAFloatUlpOfTheCLibrary) {
     ForArguments([](double x) {
@@ -73,33 +67,12 @@ TEST(DetMath, PowExp2AndLog2MatchTheCLibrary) {
     EXPECT_TRUE(std::isnan(DetPow(-2.0, 0.5)));
 }
 
-// The exact bits of many results, folded into one number. Every machine that runs the game must
-// give these same sums: the cross-compiled tests check them on arm64 and in the browser build. A
-// change to det_math.cpp that changes them changes every recorded game's replay.
-std::uint64_t Fold(std::uint64_t sum, double value) {
-    sum ^= std::bit_cast<std::uint64_t>(value);
-    return sum * 0x100000001B3ull;
-}
-
+// The checksums are pinned in det_math_checksums.h; scripts/det-math-check.sh checks them on arm64
+// (under qemu) and in WebAssembly (under node) too.
 TEST(DetMath, GiveTheSameBitsOnEveryMachine) {
-    std::uint64_t trig = 1469598103934665603ull, other = 1469598103934665603ull;
-    ForArguments([&](double x) {
-        double s = 0.0, c = 0.0;
-        DetSinCos(x, s, c);
-        trig = Fold(Fold(trig, s), c);
-        trig = Fold(trig, DetAtan2(x, 1.7));
-        trig = Fold(trig, DetAtan2(-2.5, x));
-        const float f = static_cast<float>(x);
-        trig = Fold(trig, DetSin(f));
-        trig = Fold(trig, DetAtan2(f, -0.75f));
-    });
-    for (std::int32_t i = -4000; i <= 4000; ++i) {
-        other = Fold(other, DetExp2(i * 0.0173));
-        other = Fold(other, DetLog2(i * 0.37 + 1500.5));
-        other = Fold(other, DetPow(static_cast<float>(i + 4001) / 8001.0f, 2.2f));
-    }
-    EXPECT_EQ(trig, 3429866325696937061u);
-    EXPECT_EQ(other, 967259604004192214u);
+    const DetMathChecksums sums = ComputeDetMathChecksums();
+    EXPECT_EQ(sums.trig, kDetMathChecksums.trig);
+    EXPECT_EQ(sums.other, kDetMathChecksums.other);
 }
 
 }  // namespace
