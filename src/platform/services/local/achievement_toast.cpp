@@ -1,4 +1,5 @@
-// The toast of an unlocked achievement: slides down from the top, stays, slides back up.
+// The toast of an unlocked achievement: slides down from the top to just under the band along the
+// top of the screen, stays, slides back up.
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +12,9 @@ namespace zo {
 
 namespace {
 constexpr float kSlideSeconds = 0.35f;
-}
+/// Reference pixels from the top of the safe area that the toast leaves clear.
+constexpr float kTopBand = 100.0f;
+}  // namespace
 
 void AchievementToast::Step(float realSeconds) {
     if (_waiting.empty()) return;
@@ -31,7 +34,10 @@ void AchievementToast::Draw(const OverlayFrame& frame) {
     const float t = std::min(1.0f - (1.0f - in) * (1.0f - in), 1.0f - (1.0f - out) * (1.0f - out));
     const Rect safe = frame.safeArea;
     const float width = std::min(safe.width - 24 * s, 440 * s), height = 84 * s;
-    const Rect pill{safe.x + (safe.width - width) * 0.5f, safe.y + 14 * s - (1.0f - t) * (height + 40 * s), width,
+    // It comes to rest under the band a game keeps its totals in along the top of the screen (the
+    // main screen's score and coins), so that it does not hide them just as they change.
+    const float rest = safe.y + kTopBand * s;
+    const Rect pill{safe.x + (safe.width - width) * 0.5f, rest - (1.0f - t) * (rest - safe.y + height + 40 * s), width,
                     height};
     const Rect target = frame.ToTarget(pill);
     frame.draw.FillRoundedRect({target.x - 2 * s, target.y - 2 * s, target.width + 4 * s, target.height + 4 * s},
