@@ -56,9 +56,11 @@ HttpServicesConnection::~HttpServicesConnection() = default;
 
 void HttpServicesConnection::Stop() { _client->stop(); }
 
-ServicesResponse HttpServicesConnection::Exchange(const ServicesRequest& request, std::string_view token) {
+ServicesResponse HttpServicesConnection::Exchange(const ServicesRequest& request, std::string_view token,
+                                                  std::string_view idempotencyKey) {
     httplib::Headers headers{{"Accept", "application/json"}};
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + std::string(token));
+    if (!idempotencyKey.empty()) headers.emplace("Idempotency-Key", std::string(idempotencyKey));
     const std::string path = _settings.url.prefix + request.path;
     const std::string& body = request.body.empty() && request.method != "GET" ? std::string("{}") : request.body;
     httplib::Result result = request.method == "POST"  ? _client->Post(path, headers, body, "application/json")

@@ -45,8 +45,10 @@ public:
     HttpServicesConnection(const HttpServicesConnection&) = delete;
     HttpServicesConnection& operator=(const HttpServicesConnection&) = delete;
 
-    /// Sends `request` and waits for the answer (or the timeouts).
-    ServicesResponse Exchange(const ServicesRequest& request, std::string_view token);
+    /// Sends `request` and waits for the answer (or the timeouts). With `idempotencyKey`, a request
+    /// sent again with the same key is done once by the server (docs/services-api.md).
+    ServicesResponse Exchange(const ServicesRequest& request, std::string_view token,
+                              std::string_view idempotencyKey = {});
     /// Breaks off the request under way (its Exchange answers with no status).
     void Stop();
 
