@@ -78,6 +78,23 @@ http {
     least_conn;
 $upstreams    keepalive 64;
   }
+  # Node 1 alone, for load figures of one node beside those of all of them.
+  upstream zeltaorvo_one_node {
+    server 127.0.0.1:$NODE1_PORT;
+    keepalive 64;
+  }
+  server {
+    listen 127.0.0.1:$NGINX_ONE_PORT ssl;
+    ssl_certificate $dir/tls/server.pem;
+    ssl_certificate_key $dir/tls/server.key;
+    keepalive_requests 100000;
+    location / {
+      proxy_pass http://zeltaorvo_one_node;
+      proxy_http_version 1.1;
+      proxy_set_header Connection "";
+      proxy_set_header X-Forwarded-For \$remote_addr;
+    }
+  }
   server {
     listen 127.0.0.1:$NGINX_PORT ssl;
     ssl_certificate $dir/tls/server.pem;
@@ -151,12 +168,14 @@ up() {
   PG_STANDBY_PORT=$(free_port)
   REDIS_PORT=$(free_port)
   NGINX_PORT=$(free_port)
+  NGINX_ONE_PORT=$(free_port)
   {
     echo "NODES=$nodes"
     echo "PG_PRIMARY_PORT=$PG_PRIMARY_PORT"
     echo "PG_STANDBY_PORT=$PG_STANDBY_PORT"
     echo "REDIS_PORT=$REDIS_PORT"
     echo "NGINX_PORT=$NGINX_PORT"
+    echo "NGINX_ONE_PORT=$NGINX_ONE_PORT"
   } >"$state"
   local i
   for ((i = 1; i <= nodes; i++)); do
@@ -230,7 +249,7 @@ status() {
   load_state
   local i alive
   alive=0; pid_alive "$dir/nginx/nginx.pid" && alive=1
-  part_line nginx $alive "https://127.0.0.1:$NGINX_PORT"
+  part_line nginx $alive "https://127.0.0.1:$NGINX_PORT (node 1 alone: https://127.0.0.1:$NGINX_ONE_PORT)"
   for ((i = 1; i <= nodes; i++)); do
     local port_var=NODE${i}_PORT
     alive=0; pid_alive "$dir/node$i/server.pid" && alive=1

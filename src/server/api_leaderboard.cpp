@@ -35,6 +35,18 @@ json RowsJson(const std::vector<LeaderboardEntry>& rows) {
     return out;
 }
 
+/// The account's all-time rank on the board after a report: from the index, else from PostgreSQL.
+json AllTimeRank(Api& api, const std::string& board, std::int64_t account, std::int64_t now) {
+    if (account == 0) return nullptr;
+    if (api.rankIndex) {
+        if (const auto around = api.rankIndex->Around(board, Span::All, now, account, 0); around && around->me)
+            return around->rows[*around->me].rank;
+    }
+    const LeaderboardNeighbourhood around = api.db.Transact(
+        Isolation::ReadCommitted, [&](DbTransaction& tx) { return ScoresAround(tx, board, account, 0, 0); });
+    return around.Me ? json(around.Me->Rank) : json(nullptr);
+}
+
 }  // namespace
 
 void AddLeaderboardRoutes(Api& api, Routes& routes) {
@@ -45,7 +57,7 @@ void AddLeaderboardRoutes(Api& api, Routes& routes) {
                     const std::int64_t now = api.now();
                     std::int64_t reporter = 0;
                     bool kept = false;
-                    const json reply = api.AuthorizedOnce(req, "leaderboards.report",
+                    json reply = api.AuthorizedOnce(req, "leaderboards.report",
                                                           [&](DbTransaction& tx, const Session&, std::int64_t account) {
                                                               reporter = account;
                                                               kept = ReportScore(tx, id, account, score, now);
@@ -54,6 +66,7 @@ void AddLeaderboardRoutes(Api& api, Routes& routes) {
                     // After the commit; a write lost here is applied by the index's catch-up. A
                     // request sent again gets its first answer and changes nothing.
                     if (kept && api.rankIndex) api.rankIndex->Apply(id, reporter, score, now, now);
+                    reply["rank"] = AllTimeRank(api, id, reporter, now);
                     Reply(res, 200, reply);
                 });
 

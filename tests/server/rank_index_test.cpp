@@ -109,7 +109,9 @@ TEST_F(RankIndexTest, ReadsEqualPostgresOnesThroughAFlushAKilledRedisAndALostWri
     // A report made through the server without the index never reached it: the catch-up brings it.
     Device late(plain);
     late.SignIn("Late");
-    ASSERT_EQ(late.Post("/v1/leaderboards/" + board + "/scores", {{"score", 950}})->status, 200);
+    const auto lateReport = late.Post("/v1/leaderboards/" + board + "/scores", {{"score", 950}});
+    ASSERT_EQ(lateReport->status, 200);
+    EXPECT_EQ(Body(lateReport)["rank"], 1) << "the answer carries the rank, read from PostgreSQL without the index";
     Device lateOnIndexed(indexed);
     lateOnIndexed.token = late.token;
     all.push_back(&lateOnIndexed);
@@ -119,6 +121,9 @@ TEST_F(RankIndexTest, ReadsEqualPostgresOnesThroughAFlushAKilledRedisAndALostWri
     std::string error;
     ASSERT_TRUE(SharedRedis()->Restart(&error)) << error;
     ASSERT_EQ(all[6]->Post("/v1/leaderboards/" + board + "/scores", {{"score", 700}})->status, 200);
+    for (int i = 0; i < 80 && !Built(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // 950, then three at 900, then 700: fifth.
+    EXPECT_EQ(Body(all[6]->Post("/v1/leaderboards/" + board + "/scores", {{"score", 1}}))["rank"], 5);
     for (int i = 0; i < 80 && !Built(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(Built());
     EXPECT_TRUE(ReadsAgree(all));
