@@ -11,6 +11,9 @@
 #                                                     URL=https://127.0.0.1:PORT and CA=FILE
 #   scripts/services-cluster.sh down DIR              stops everything `up` started
 #   scripts/services-cluster.sh status DIR            one line per part: running or not, and where
+#   scripts/services-cluster.sh kill DIR PART         SIGKILL of one part: nodeI, primary, standby, redis
+#   scripts/services-cluster.sh start DIR PART        starts a stopped part again
+#   scripts/services-cluster.sh promote DIR           makes the standby the primary (after its loss)
 #
 # The parts' ports, passwords and pid files are kept in DIR (the passwords in files of mode 0600).
 # ZO_SERVER_BIN names the server program (default: built for release into build/release).
@@ -30,6 +33,12 @@ usage() {
 command=$1
 dir=$2
 shift 2
+part=""
+if [ "$command" = kill ] || [ "$command" = start ]; then
+  [ $# -ge 1 ] || usage
+  part=$1
+  shift
+fi
 nodes=3
 while [ $# -gt 0 ]; do
   case $1 in
@@ -122,17 +131,20 @@ EOF
 }
 
 start_node() {
-  local i=$1 port_var=NODE${i}_PORT bin
+  local i=$1 bin
+  local port_var=NODE${i}_PORT
   bin=$(server_bin)
   pid_alive "$dir/node$i/server.pid" && return 0
   mkdir -p "$dir/node$i"
   give_to_parts_user "$dir/node$i"
   # The server reads its secrets from files; setsid keeps it out of the caller's terminal signals.
-  as_parts_user setsid sh -c 'echo $$ >"$0"; exec "$@"' "$dir/node$i/server.pid" "$bin" --listen 127.0.0.1 --port "${!port_var}" \
+  # The waiting subshell drops the ERR trap of `up`: a node that dies later must not take the
+  # deployment down with it.
+  (trap - ERR; as_parts_user setsid sh -c 'echo $$ >"$0"; exec "$@"' "$dir/node$i/server.pid" "$bin" --listen 127.0.0.1 --port "${!port_var}" \
     --database-url-file "$dir/secrets/database-url" \
     --redis-url-file "$dir/secrets/redis-url" \
     --trusted-proxy 127.0.0.1 ${ZO_CLUSTER_SERVER_ARGS:-} \
-    >>"$dir/node$i/server.log" 2>&1 </dev/null &
+    || true) >>"$dir/node$i/server.log" 2>&1 </dev/null &
   local tries
   for ((tries = 0; tries < 300; tries++)); do
     (exec 3<>"/dev/tcp/127.0.0.1/${!port_var}") 2>/dev/null && return 0
@@ -269,9 +281,44 @@ status() {
   part_line redis $alive "127.0.0.1:$REDIS_PORT"
 }
 
+part_pid_file() {
+  case $1 in
+    node[0-9]*) echo "$dir/$1/server.pid" ;;
+    primary | standby) echo "$dir/pg-$1/postmaster.pid" ;;
+    redis) echo "$dir/redis/redis.pid" ;;
+    *) echo "services-cluster: no part named $1 (nodeI, primary, standby, redis)" >&2; exit 2 ;;
+  esac
+}
+
+kill_part() {
+  load_state
+  local file
+  file=$(part_pid_file "$part")
+  pid_alive "$file" || { echo "services-cluster: $part is not running" >&2; exit 1; }
+  kill -KILL "$(head -n1 "$file")"
+}
+
+start_part() {
+  load_state
+  local file
+  file=$(part_pid_file "$part")
+  if pid_alive "$file"; then echo "services-cluster: $part is running already" >&2; exit 1; fi
+  case $part in
+    node*) start_node "${part#node}" ;;
+    primary | standby) rm -f "$file"; pg_start "$dir/pg-$part" ;;
+    redis) rm -f "$file"; as_parts_user redis-server "$dir/redis/redis.conf"; wait_for_port "$REDIS_PORT" 20 ;;
+  esac
+}
+
 case $command in
   up) up ;;
   down) down ;;
   status) status ;;
+  kill) kill_part ;;
+  start) start_part ;;
+  promote)
+    load_state
+    as_parts_user "$PG_BIN/pg_ctl" -D "$dir/pg-standby" -w -t 60 promote >/dev/null
+    ;;
   *) usage ;;
 esac

@@ -260,6 +260,16 @@ Routes::Handler Routes::Wrap_(const char* name, Handler handler) {
         } catch (const DbUnavailable& e) {
             LogEvent(LogLevel::Warning, "database_unavailable", {{"route", name}, {"reason", e.what()}});
             ReplyError(res, {503, "unavailable", "the service cannot reach its database; try again later", 2});
+        } catch (const DbError& e) {
+            // A lock or a statement that timed out: the database is slow now, not broken; the
+            // request may be sent again (a write with its Idempotency-Key is done once).
+            if (e.SqlState() == "55P03" || e.SqlState() == "57014") {
+                LogEvent(LogLevel::Warning, "database_slow", {{"route", name}, {"reason", e.what()}});
+                ReplyError(res, {503, "unavailable", "the service's database is slow to answer; try again later", 1});
+                return;
+            }
+            LogEvent(LogLevel::Error, "request_failed", {{"route", name}, {"reason", e.what()}});
+            ReplyError(res, {500, "internal", "the request failed on the server"});
         } catch (const std::exception& e) {
             LogEvent(LogLevel::Error, "request_failed", {{"route", name}, {"reason", e.what()}});
             ReplyError(res, {500, "internal", "the request failed on the server"});
