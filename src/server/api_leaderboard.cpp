@@ -58,11 +58,11 @@ void AddLeaderboardRoutes(Api& api, Routes& routes) {
                     std::int64_t reporter = 0;
                     bool kept = false;
                     json reply = api.AuthorizedOnce(req, "leaderboards.report",
-                                                          [&](DbTransaction& tx, const Session&, std::int64_t account) {
-                                                              reporter = account;
-                                                              kept = ReportScore(tx, id, account, score, now);
-                                                              return json{{"kept", kept}};
-                                                          });
+                                                    [&](DbTransaction& tx, const Session&, std::int64_t account) {
+                                                        reporter = account;
+                                                        kept = ReportScore(tx, id, account, score, now);
+                                                        return json{{"kept", kept}};
+                                                    });
                     // After the commit; a write lost here is applied by the index's catch-up. A
                     // request sent again gets its first answer and changes nothing.
                     if (kept && api.rankIndex) api.rankIndex->Apply(id, reporter, score, now, now);
