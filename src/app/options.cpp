@@ -89,7 +89,7 @@ std::string HelpText() {
        zeltaorvo [--data-dir DIR] settings export | settings import FILE
        zeltaorvo [--data-dir DIR] [--services-dir DIR] services show | services rename NAME
        zeltaorvo [--data-dir DIR] --services-url URL services show | services link-code |
-                 services join CODE
+                 services join CODE | services rename NAME
        zeltaorvo [--data-dir DIR] runs list | runs export N FILE | runs watch N
        zeltaorvo [--assets DIR] verify FILE | watch FILE
 
@@ -332,6 +332,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                                             (c.size() == 3 && c[1] == "watch"))) ||
                         (c[0] == "watch" && c.size() == 2) || (c[0] == "verify" && c.size() == 2);
         if (!ok) return bad("unknown command '" + c[0] + (c.size() > 1 ? " " + c[1] : "") + "' (see --help)");
+        if (services && (c[1] == "link-code" || c[1] == "join") && o.servicesUrl.empty())
+            return bad("services " + c[1] +
+                       " needs --services-url: the local platform keeps one account per services folder");
     }
     return o;
 }

@@ -54,6 +54,13 @@ TEST(Program, BadOptionsAreOneLineAndExitTwo) {
         {{"--scenario", dir + "/play.txt", "--record", dir + "/./play.txt"},
          "--scenario and --record name the same file " + dir + "/./play.txt"},
         {{"--log", dir + "/run.txt", "--stats", dir + "/run.txt"}, "--log and --stats name the same file"},
+        {{"--services-url", "http://example.org"}, "plain http is only for a server on this machine"},
+        {{"--services-url", "ftp://127.0.0.1"}, "--services-url needs a server's address"},
+        {{"--services-url", "http://127.0.0.1:1", "--services", "offline"}, "choose two platforms"},
+        {{"--services-url", "http://127.0.0.1:1", "--services-dir", dir}, "--services-dir names the local"},
+        {{"--services-ca", dir + "/ca.pem"}, "--services-ca needs --services-url"},
+        {{"--services-timeout", "0"}, "--services-timeout needs a number of seconds from 0.1 to 600"},
+        {{"services", "link-code"}, "services link-code needs --services-url"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"--headless", "--quiet", "--frames", "2", "--data-dir", dir};
