@@ -22,7 +22,12 @@ add_link_options(-fexceptions)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 set(ZO_WEB_DIR "${PROJECT_SOURCE_DIR}/web")
-set(ZO_WEB_FONT_DIR "/usr/share/fonts/truetype/dejavu")
+# The page's fonts: scripts/web-build.sh cuts them down to the characters the game shows
+# (scripts/web/subset-fonts.py); the page finds them where the desktop's font search looks first.
+set(ZO_WEB_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "The folder of the page's two DejaVu Sans fonts")
+set(ZO_WEB_FONT_PATH "/usr/share/fonts/truetype/dejavu")
+# -Oz against -O3, measured in headless Chromium (scripts/web-check.sh): see docs/web.md.
+set(ZO_WEB_OPTIMIZE "-Oz" CACHE STRING "The page's optimisation level (-O2, -O3, -Os or -Oz)")
 
 # zo_web_page(<target>): links <target> as the page's script and WebAssembly, with the assets and
 # fonts packed into its data file, and puts the page beside them.
@@ -33,6 +38,9 @@ function(zo_web_page target)
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=134217728
     -sFORCE_FILESYSTEM=1
+    # No eval or new Function: the page's content security policy forbids them.
+    -sDYNAMIC_EXECUTION=0
+    ${ZO_WEB_OPTIMIZE}
     -lidbfs.js
     # SDL's audio calls these from its JavaScript; without them audio fails when it starts.
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${ZO_WEB_DIR}/library_funcs.json"
@@ -42,17 +50,13 @@ function(zo_web_page target)
     # The page's file system has the desktop's layout: assets, and the fonts where the font
     # search looks first.
     "--preload-file=${PROJECT_SOURCE_DIR}/assets@/assets"
-    "--preload-file=${ZO_WEB_FONT_DIR}/DejaVuSans.ttf@${ZO_WEB_FONT_DIR}/DejaVuSans.ttf"
-    "--preload-file=${ZO_WEB_FONT_DIR}/DejaVuSans-Bold.ttf@${ZO_WEB_FONT_DIR}/DejaVuSans-Bold.ttf")
+    "--preload-file=${ZO_WEB_FONT_DIR}/DejaVuSans.ttf@${ZO_WEB_FONT_PATH}/DejaVuSans.ttf"
+    "--preload-file=${ZO_WEB_FONT_DIR}/DejaVuSans-Bold.ttf@${ZO_WEB_FONT_PATH}/DejaVuSans-Bold.ttf")
   # The data file is made by the link: a changed asset links again.
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     ${ZO_WEB_DIR}/library_funcs.json ${ZO_WEB_DIR}/runtime_methods.json ${ZO_WEB_DIR}/page_library.js
-    ${ZO_WEB_DIR}/page.pre.js ${assets})
-  # Copied when CMake runs, which it does again whenever the page changes.
-  get_target_property(out ${target} RUNTIME_OUTPUT_DIRECTORY)
-  if(NOT out)
-    set(out ${CMAKE_CURRENT_BINARY_DIR})
-  endif()
-  configure_file(${ZO_WEB_DIR}/index.html ${out}/index.html COPYONLY)
+    ${ZO_WEB_DIR}/page.pre.js ${ZO_WEB_FONT_DIR}/DejaVuSans.ttf ${ZO_WEB_FONT_DIR}/DejaVuSans-Bold.ttf ${assets})
+  # The page, its script and its service worker are laid out beside the program by
+  # scripts/web/package.mjs, which versions and compresses them all.
 endfunction()

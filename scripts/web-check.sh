@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# Plays the web build (scripts/web-build.sh) in headless Chromium: serves build/web/ on
-# 127.0.0.1, signs in at the game-services prompt, waits for the main screen, clicks PLAY, plays
-# with a finger, pauses, hides the page and leaves the game, reloads the page and checks that the
-# record and the signed-in device are still there, lets the autopilot play with each of SDL's
-# renderers, and fails on any error in the page's console. Screenshots and the
-# page's log go to out/web-check/.
+# Plays the web build (scripts/web-build.sh) in headless Chromium, as a desktop browser and as a
+# phone, and fails on any error the page or the program logs (scripts/web/check.mjs says what it
+# checks). Screenshots, the page's log and Lighthouse's report go to out/web-check/.
 #
-#     scripts/web-check.sh [--seconds S]     # S seconds of each game (default 6)
+#     scripts/web-check.sh [--seconds S] [--skip-lighthouse] [--strict]
 #
-# Chromium is found on PATH, or named by ZO_CHROMIUM.
+# S seconds of each game (default 6); --strict also fails on a missed goal on time. Chromium is
+# Debian's (on PATH) unless ZO_CHROMIUM names another; puppeteer-core and Lighthouse come from
+# the npm registry at the versions of scripts/web/package-lock.json (npm ci), and download no
+# browser of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/web-env.sh
 [ -n "${ZO_CHROMIUM:-}" ] || command -v chromium >/dev/null || install_packages chromium chromium-sandbox
 command -v node >/dev/null || install_packages nodejs
-[ -f build/web/zeltaorvo.wasm ] || { echo "web-check: no build/web/zeltaorvo.wasm: run scripts/web-build.sh first" >&2; exit 1; }
+command -v npm >/dev/null || install_packages npm
+[ -f build/web/index.html ] && [ -f build/web/sw.js ] ||
+  { echo "web-check: no build/web/index.html: run scripts/web-build.sh first" >&2; exit 1; }
+# The check's own modules, installed again only when the lock file changed.
+modules=scripts/web/node_modules
+if ! cmp -s scripts/web/package-lock.json "$modules/.package-lock.json.installed" 2>/dev/null; then
+  echo "web-check: installing puppeteer-core and Lighthouse (npm ci)" >&2
+  (cd scripts/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >&2)
+  cp scripts/web/package-lock.json "$modules/.package-lock.json.installed"
+fi
 exec node scripts/web/check.mjs "$@"

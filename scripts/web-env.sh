@@ -20,7 +20,7 @@ install_packages() {
 }
 
 # The compiler and what building the libraries from their Debian sources needs (dpkg-dev unpacks
-# them, tclsh generates SQLite's single file).
+# them, tclsh generates SQLite's single file); fonttools cuts the page's fonts down.
 install_web_tools() {
-  install_packages emscripten dpkg-dev tcl make cmake ninja-build fonts-dejavu-core
+  install_packages emscripten dpkg-dev tcl make cmake ninja-build fonts-dejavu-core fonttools
 }

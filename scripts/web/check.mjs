@@ -1,16 +1,38 @@
-// Plays the web build in headless Chromium as a player would and checks what the player gets:
-// the main screen, PLAY, a game, the pause dialog and leaving it, the record kept across a reload,
-// and a game flown by the autopilot. Fails on any error in the page's console.
+// Plays the web build in headless Chromium (puppeteer-core driving Debian's chromium) as players
+// would, and checks what they get. Two passes:
 //
-//     node scripts/web/check.mjs [--page DIR] [--out DIR] [--seconds S]
+// - the desktop pass (a 540 x 960 window, mouse and keys): the sign-in prompt, the main screen,
+//   PLAY, a game played with a finger, the pause dialog, a hidden page, leaving, a reload that must
+//   keep the record and the signed-in device, the autopilot with SDL's WebGL and software
+//   renderers, a landscape window;
+// - the phone pass (a 390 x 844 phone at three pixels a point, touch only, the network throttled
+//   to 10 Mbit/s with 40 ms of latency): the first visit and what it downloads before its first
+//   frame, sound unlocked by the first touch, the service worker, installability, a repeat visit,
+//   a start with the network off, then with the CPU throttled 4x a game steered by one finger while
+//   a second one taps pause, the frame times, a phone turned sideways; Lighthouse on the page; and
+//   the page opened from file://.
 //
-// The page is served from DIR (default build/web) on 127.0.0.1 only; screenshots and the page's
-// log go to the --out folder (default out/web-check). Prints the figures it measured.
-import http from 'node:http';
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { extname, join, normalize, resolve } from 'node:path';
+// Fails on any error: the page's console, an exception, the browser's own error log, and every
+// error line of the program's log.
+//
+//     node scripts/web/check.mjs [--page DIR] [--out DIR] [--seconds S] [--skip-lighthouse] [--strict]
+//
+// The goals on sizes, installability and Lighthouse's best practices fail the check when missed;
+// those on time (the first frame, the repeat visit, the slowest frames) depend on the machine and
+// on what else it runs, so a miss is printed, and fails the check only with --strict.
+//
+// The page is served from DIR (default build/web) by scripts/web/serve.mjs on 127.0.0.1 only;
+// screenshots, the page's log and Lighthouse's report go to the --out folder (default
+// out/web-check). Prints the figures it measured.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
-import { Browser } from './devtools.mjs';
+import puppeteer from 'puppeteer-core';
+
+import { createWebServer } from './serve.mjs';
 
 const args = process.argv.slice(2);
 function option(name, fallback) {
@@ -20,72 +42,124 @@ function option(name, fallback) {
 const pageDir = resolve(option('--page', 'build/web'));
 const outDir = resolve(option('--out', 'out/web-check'));
 const playSeconds = Number(option('--seconds', '6'));
+const skipLighthouse = args.includes('--skip-lighthouse');
+const strict = args.includes('--strict');
 
-// The page fills the viewport; the game's 9:16 field then fills it exactly, so a point of the
-// 540 x 960 field is the same point of the page.
-const width = 540;
-const height = 960;
+// Points of the game's 540 x 960 field (its interface's own units).
 const PLAY_BUTTON = { x: 270, y: 640 };  // inside the button with or without the ad banner below
 const SIGN_IN_BUTTON = { x: 155, y: 876 };  // the game-services platform's prompt
 const CONTINUE_BUTTON = { x: 270, y: 500 };  // the pause dialog's
 const LEAVE_BUTTON = { x: 270, y: 600 };
+const PAUSE_BUTTON = { x: 492, y: 46 };  // the game's top bar, at its right end
 // The main screen's ship selector shows its first ship.
 const MAIN_SCREEN_SHOWN = '_SelectShip 0';
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+// The phone: a 390 x 844 screen at three pixels a point, and its network.
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const PHONE_USER_AGENT = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Mobile Safari/537.36';
+const PHONE_NETWORK = { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 };
+const CPU_SLOWDOWN = 4;
 
-// Serves the page's folder, and nothing outside it.
-function serve(dir) {
-  const server = http.createServer((request, response) => {
-    const path = new URL(request.url, 'http://127.0.0.1').pathname;
-    const file = normalize(join(dir, path === '/' ? 'index.html' : decodeURIComponent(path)));
-    if (!file.startsWith(dir + '/')) {
-      response.writeHead(403).end();
-      return;
-    }
-    try {
-      const body = readFileSync(file);
-      response.writeHead(200, { 'content-type': types[extname(file)] || 'application/octet-stream', 'cache-control': 'no-store' });
-      response.end(body);
-    } catch {
-      response.writeHead(404).end();
-    }
-  });
-  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
-}
+// Goals.
+const FIRST_VISIT_BYTES = 2.5e6;
+const FIRST_VISIT_MS = 1500;
+const REPEAT_VISIT_MS = 300;
+const FRAME_MS = 1000 / 60;
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
+/// The browser to start: $ZO_CHROMIUM, else chromium or chromium-browser on PATH.
+function findChromium() {
+  if (process.env.ZO_CHROMIUM) return process.env.ZO_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error('no chromium on PATH (install Debian\'s chromium, or set ZO_CHROMIUM)');
+}
+
+/// A fresh headless browser with an empty profile of its own. `autoplay`: sound may start without
+/// a touch (the desktop pass; the phone pass checks that the first touch unlocks it).
+async function launch({ width, height, autoplay }) {
+  const profile = mkdtempSync(join(tmpdir(), 'zo-chromium-'));
+  const flags = [
+    '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync',
+    // WebGL on the CPU: headless has no GPU.
+    '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+    // Hidden or idle pages are not slowed down.
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows',
+    `--window-size=${width},${height}`,
+  ];
+  if (autoplay) flags.push('--autoplay-policy=no-user-gesture-required');
+  // The sandbox cannot start as root; a user's browser keeps it.
+  if (process.getuid?.() === 0) flags.unshift('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: findChromium(), headless: true, pipe: true, userDataDir: profile, args: flags,
+    defaultViewport: null, protocolTimeout: 120000,
+  });
+  browser.zoProfile = profile;
+  return browser;
+}
+
+async function close(browser) {
+  if (!browser) return;
+  await browser.close().catch(() => browser.process()?.kill('SIGKILL'));
+  rmSync(browser.zoProfile, { recursive: true, force: true });
+}
+
 class Check {
-  constructor(browser, base) {
-    this.browser = browser;
-    this.base = base;
+  constructor() {
     this.log = [];     // every console line, for the log file
     this.errors = [];  // the lines that fail the check
     this.figures = {};
-    browser.on((method, params) => this.event(method, params));
-  }
-
-  event(method, params) {
-    if (method === 'Runtime.consoleAPICalled') {
-      const text = params.args.map((a) => (a.value !== undefined ? String(a.value) : a.description || '')).join(' ');
-      this.log.push(`[${params.type}] ${text}`);
-      if (params.type === 'error' || params.type === 'assert') this.errors.push(`console: ${text}`);
-    } else if (method === 'Runtime.exceptionThrown') {
-      const d = params.exceptionDetails;
-      const text = d.exception?.description || d.text;
-      this.log.push(`[exception] ${text}`);
-      this.errors.push(`exception: ${text}`);
-    } else if (method === 'Log.entryAdded' && params.entry.level === 'error') {
-      const text = `${params.entry.text}${params.entry.url ? ` (${params.entry.url})` : ''}`;
-      this.log.push(`[browser error] ${text}`);
-      this.errors.push(`browser: ${text}`);
-    }
+    this.failedGoals = [];
   }
 
   step(text) {
     console.log(`web-check: ${text}`);
     this.log.push(`-- ${text}`);
+  }
+
+  figure(name, value) {
+    this.figures[name] = value;
+  }
+
+  /// Records a goal, met or not: a missed goal fails the check at the end, one on time only with
+  /// --strict.
+  goal(name, met, text, { onTime = false } = {}) {
+    this.figures[name] = `${text}${met ? '' : '  (goal missed)'}`;
+    if (!met && (strict || !onTime)) this.failedGoals.push(`${name}: ${text}`);
+  }
+
+  /// Opens a tab of `browser`, its console and errors followed.
+  async newPage(browser, name) {
+    const page = await browser.newPage();
+    const cdp = await page.createCDPSession();
+    const tag = name ? `${name} ` : '';
+    page.on('console', (message) => {
+      const type = message.type();
+      const text = message.text();
+      this.log.push(`[${tag}${type}] ${text}`);
+      // The program's own error lines arrive as warnings when its page maps them otherwise.
+      if (type === 'error' || type === 'assert' || /^(error: |zeltaorvo: )/.test(text)) this.errors.push(`console: ${text}`);
+    });
+    page.on('pageerror', (error) => {
+      this.log.push(`[${tag}exception] ${error.message}`);
+      this.errors.push(`exception: ${error.message}`);
+    });
+    await cdp.send('Log.enable');
+    cdp.on('Log.entryAdded', ({ entry }) => {
+      if (entry.level !== 'error') return;
+      const text = `${entry.text}${entry.url ? ` (${entry.url})` : ''}`;
+      this.log.push(`[${tag}browser error] ${text}`);
+      if (!(this.expectNetworkErrors && entry.source === 'network')) this.errors.push(`browser: ${text}`);
+    });
+    return { page, cdp };
   }
 
   /// Waits until `test()` (async) gives a truthy value, which it returns; fails after `ms`.
@@ -105,35 +179,25 @@ class Check {
     return this.until(`the log line "${text}"`, async () => this.log.slice(from).find((l) => l.includes(text)), ms);
   }
 
-  async screenshot(name) {
-    const { data } = await this.browser.send('Page.captureScreenshot', { format: 'png' });
-    writeFileSync(join(outDir, `${name}.png`), Buffer.from(data, 'base64'));
+  async screenshot(page, name) {
+    await page.screenshot({ path: join(outDir, `${name}.png`), captureBeyondViewport: false });
     this.step(`screenshot ${join(outDir, name)}.png`);
   }
 
-  async click({ x, y }) {
-    for (const type of ['mouseMoved', 'mousePressed', 'mouseReleased'])
-      await this.browser.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1 });
-  }
-
-  async key(key, code, keyCode) {
-    for (const type of ['keyDown', 'keyUp'])
-      await this.browser.send('Input.dispatchKeyEvent', { type, key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode });
-  }
-
-  /// Opens the page and waits for its first frame; returns the time to it in ms.
-  async open(query) {
+  /// Opens the page at `query` and waits for its first frame; the time to it in ms from the start
+  /// of the navigation.
+  async open(page, query, ms = 60000) {
     const from = this.log.length;
-    await this.browser.send('Page.navigate', { url: `${this.base}/${query}` });
-    const firstFrame = await this.until('first frame', () => this.browser.evaluate('window.Module && Module.firstFrameMs'), 60000);
+    await page.goto(`${this.base}/${query}`, { waitUntil: 'domcontentloaded', timeout: ms });
+    const firstFrame = await this.until('first frame', () => page.evaluate('window.Module && Module.firstFrameMs'), ms);
     return { firstFrame, from };
   }
 
   /// The frames the page runs per second over `ms`, measured from the program's frame count, the
   /// milliseconds each of them took on average, the longest of them, and the milliseconds a frame
   /// spent making music ahead of need (the page has no threads), on average and at most.
-  async framesPerSecond(ms, during = async () => sleep(ms)) {
-    const read = () => this.browser.evaluate('[Module._zo_frames_run(), Module._zo_frames_busy_ms(), Module._zo_frames_longest_ms(), Module._zo_frames_music_ms(), Module._zo_music_longest_ms()]');
+  async framesPerSecond(page, ms, during = async () => sleep(ms)) {
+    const read = () => page.evaluate('[Module._zo_frames_run(), Module._zo_frames_busy_ms(), Module._zo_frames_longest_ms(), Module._zo_frames_music_ms(), Module._zo_music_longest_ms()]');
     const [f0, busy0, , music0] = await read();
     const t0 = Date.now();
     await during();
@@ -143,24 +207,16 @@ class Check {
     return `${fps.toFixed(1)} frames/s, ${((busy1 - busy0) / frames).toFixed(2)} ms a frame (longest ${longest.toFixed(1)} ms, music ${((music1 - music0) / frames).toFixed(2)} ms a frame, at most ${longestMusic.toFixed(1)} ms)`;
   }
 
-  /// A finger on the touch screen, swept left and right over the field: the ship follows it and
-  /// fires by itself.
-  async sweep(ms) {
-    const touch = (type, x, y) => this.browser.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
-    await touch('touchStart', 270, 820);
-    const start = Date.now();
-    while (Date.now() - start < ms) {
-      const t = (Date.now() - start) / 1000;
-      await touch('touchMove', Math.round(270 + 180 * Math.sin(t * 1.7)), Math.round(800 - 60 * Math.sin(t * 0.9)));
-      await sleep(50);
-    }
-    await touch('touchEnd');
+  /// The stored progress record the program read at its start (empty text when there was none).
+  async loadedRecord(from) {
+    const line = await this.lineAfter(from, 'KeyValues: ZELTA_ORVO_GAME_PROGRESS =', 30000);
+    return line.slice(line.indexOf('=') + 1).trim();
   }
 
   /// Makes the page hidden (as another tab in front of it would) or visible again; the state of
   /// the page's sound afterwards.
-  setHidden(hidden) {
-    return this.browser.evaluate(`(async () => {
+  setHidden(page, hidden) {
+    return page.evaluate(`(async () => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => ${hidden} });
       Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => '${hidden ? 'hidden' : 'visible'}' });
       document.dispatchEvent(new Event('visibilitychange'));
@@ -169,61 +225,76 @@ class Check {
     })()`);
   }
 
-  /// The stored progress record the program read at its start (empty text when there was none).
-  async loadedRecord(from) {
-    const line = await this.lineAfter(from, 'KeyValues: ZELTA_ORVO_GAME_PROGRESS =', 30000);
-    return line.slice(line.indexOf('=') + 1).trim();
-  }
+  // ---------------------------------------------------------------------------------------------
+  /// The desktop pass: mouse and keys in a 540 x 960 window, where a point of the field is a point
+  /// of the page.
+  async desktop() {
+    const width = 540;
+    const height = 960;
+    const browser = (this.browser = await launch({ width, height, autoplay: true }));
+    const { page, cdp } = await this.newPage(browser, 'desktop');
+    await page.setViewport({ width, height, deviceScaleFactor: 1 });
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
+    const click = async ({ x, y }) => page.mouse.click(x, y);
+    const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+    // A finger swept left and right over the field: the ship follows it and fires by itself.
+    const sweep = async (ms) => {
+      await touch('touchStart', 270, 820);
+      const start = Date.now();
+      while (Date.now() - start < ms) {
+        const t = (Date.now() - start) / 1000;
+        await touch('touchMove', Math.round(270 + 180 * Math.sin(t * 1.7)), Math.round(800 - 60 * Math.sin(t * 0.9)));
+        await sleep(50);
+      }
+      await touch('touchEnd');
+    };
 
-  async run() {
-    rmSync(outDir, { recursive: true, force: true });
-    mkdirSync(outDir, { recursive: true });
-
-    this.step('opening the page (SDL software renderer)');
-    const first = await this.open('?renderer=software');
-    this.figures.firstFrameMs = Math.round(first.firstFrame);
+    this.step('desktop: opening the page (SDL software renderer)');
+    const first = await this.open(page, '?renderer=software');
+    this.figure('desktopFirstFrameMs', Math.round(first.firstFrame));
     const fresh = await this.loadedRecord(first.from);
     if (fresh !== '') throw new Error(`a fresh browser profile read a stored record: ${fresh}`);
     // A new device: the game-services platform asks once whether to sign in.
     await this.lineAfter(first.from, 'GameServices: sign-in (CanPromptOnce)', 30000);
     await sleep(1500);
-    await this.screenshot('0-sign-in-prompt');
-    await this.click(SIGN_IN_BUTTON);
+    await this.screenshot(page, '0-sign-in-prompt');
+    await click(SIGN_IN_BUTTON);
     await this.lineAfter(first.from, MAIN_SCREEN_SHOWN, 30000);
     await sleep(1500);  // the main screen's entrance
-    this.figures.mainScreenFps = await this.framesPerSecond(3000);
-    await this.screenshot('1-main-screen');
+    this.figure('mainScreenFps', await this.framesPerSecond(page, 3000));
+    await this.screenshot(page, '1-main-screen');
 
-    this.step('PLAY');
+    this.step('desktop: PLAY');
     const beforePlay = this.log.length;
-    await this.click(PLAY_BUTTON);
+    await click(PLAY_BUTTON);
     await this.lineAfter(beforePlay, 'LoadScene: endless_scene', 10000);
     await sleep(1000);
-    this.figures.gameFps = await this.framesPerSecond(playSeconds * 1000, () => this.sweep(playSeconds * 1000));
-    await this.screenshot('2-game');
+    this.figure('gameFps', await this.framesPerSecond(page, playSeconds * 1000, () => sweep(playSeconds * 1000)));
+    await this.screenshot(page, '2-game');
 
-    this.step('pause (Escape), continue, hide the page (it pauses the game and its sound), leave the game');
-    await this.key('Escape', 'Escape', 27);
+    this.step('desktop: pause (Escape), continue, hide the page (it pauses the game and its sound), leave the game');
+    await page.keyboard.press('Escape');
     await sleep(800);
-    await this.screenshot('3-paused');
-    await this.click(CONTINUE_BUTTON);
+    await this.screenshot(page, '3-paused');
+    await click(CONTINUE_BUTTON);
     await sleep(1000);
-    const sound = await this.setHidden(true);
+    const sound = await this.setHidden(page, true);
     if (sound !== 'suspended' && sound !== 'no sound') throw new Error(`the sound went on in a hidden page (${sound})`);
     await sleep(800);
-    await this.screenshot('4-paused-by-the-hidden-page');
-    await this.setHidden(false);
+    if ((await page.evaluate('Module._zo_time_scale()')) !== 0) throw new Error('a hidden page did not pause the game');
+    await this.screenshot(page, '4-paused-by-the-hidden-page');
+    await this.setHidden(page, false);
     await sleep(300);
     const beforeLeave = this.log.length;
-    await this.click(LEAVE_BUTTON);
+    await click(LEAVE_BUTTON);
     await this.lineAfter(beforeLeave, 'LoadScene: main_scene', 10000);
     await this.lineAfter(beforeLeave, '_AutoSave', 10000);
-    await this.until('the record kept in IndexedDB', () => this.browser.evaluate('(() => { const s = Module.zoStoredFiles(); return s.copies > 0 && s.settled; })()'), 10000);
+    await this.until('the record kept in IndexedDB', () => page.evaluate('(() => { const s = Module.zoStoredFiles(); return s.copies > 0 && s.settled; })()'), 10000);
     await sleep(1500);
-    await this.screenshot('5-main-screen-after-the-game');
+    await this.screenshot(page, '5-main-screen-after-the-game');
 
-    this.step('reload: the record and the signed-in device must still be there');
-    const second = await this.open('?renderer=software');
+    this.step('desktop: reload: the record and the signed-in device must still be there');
+    const second = await this.open(page, '?renderer=software');
     const kept = await this.loadedRecord(second.from);
     let record;
     try {
@@ -232,68 +303,313 @@ class Check {
       throw new Error(`after the reload the stored record is not JSON: "${kept}"`);
     }
     if (!(record.TotalWaves >= 1)) throw new Error(`after the reload the record shows no game played: ${kept}`);
-    this.figures.keptRecord = kept;
+    this.figure('keptRecord', kept);
     // The game-services platform's own database was kept too: the device signs in by itself.
     await this.lineAfter(second.from, 'GameServices: sign-in result Success', 30000);
     await this.lineAfter(second.from, MAIN_SCREEN_SHOWN, 30000);
     // Signed in at once, the main screen is there within frames, under the splash that stays for
     // 1.6 s from the start and then dissolves for 0.5 s.
     await sleep(2500);
-    await this.screenshot('6-main-screen-after-reload');
+    await this.screenshot(page, '6-main-screen-after-reload');
 
-    this.step(`the autopilot plays ${playSeconds * 2} s (SDL's WebGL renderer)`);
-    const third = await this.open('?autopilot=1');
-    this.figures.firstFrameWebGlMs = Math.round(third.firstFrame);
+    this.step(`desktop: the autopilot plays ${playSeconds * 2} s (SDL's WebGL renderer)`);
+    const third = await this.open(page, '?autopilot=1');
+    this.figure('desktopFirstFrameWebGlMs', Math.round(third.firstFrame));
     await this.lineAfter(third.from, 'LoadScene: endless_scene', 30000);
     await sleep(1000);
-    this.figures.autopilotWebGlFps = await this.framesPerSecond(playSeconds * 2000);
-    await this.screenshot('7-autopilot-webgl');
+    this.figure('autopilotWebGlFps', await this.framesPerSecond(page, playSeconds * 2000));
+    await this.screenshot(page, '7-autopilot-webgl');
 
-    this.step(`the autopilot plays ${playSeconds * 2} s (SDL software renderer)`);
-    const fourth = await this.open('?autopilot=1&renderer=software');
+    this.step(`desktop: the autopilot plays ${playSeconds * 2} s (SDL software renderer)`);
+    const fourth = await this.open(page, '?autopilot=1&renderer=software');
     await this.lineAfter(fourth.from, 'LoadScene: endless_scene', 30000);
     await sleep(1000);
-    this.figures.autopilotSoftwareFps = await this.framesPerSecond(playSeconds * 2000);
-    await this.screenshot('8-autopilot-software');
+    this.figure('autopilotSoftwareFps', await this.framesPerSecond(page, playSeconds * 2000));
+    await this.screenshot(page, '8-autopilot-software');
 
-    this.step('a landscape window: the field stays whole, centred between bars');
-    await this.browser.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 720, deviceScaleFactor: 1, mobile: false });
+    this.step('desktop: a landscape window: the field stays whole, centred between bars');
+    await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1 });
     await sleep(1000);
-    await this.screenshot('9-landscape-1280x720');
+    await this.screenshot(page, '9-landscape-1280x720');
     // The music never had to wait for a piece made between frames.
-    this.figures.musicGapFrames = await this.browser.evaluate('Module._zo_music_gap_frames()');
+    this.figure('musicGapFrames', await page.evaluate('Module._zo_music_gap_frames()'));
+    if (this.errors.length) throw new Error(this.errors[0]);
+    await close(browser);
+    this.browser = null;
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  /// The phone pass.
+  async phone() {
+    const browser = (this.browser = await launch({ width: PHONE.width, height: PHONE.height, autoplay: false }));
+    const { page, cdp } = await this.newPage(browser, 'phone');
+    await page.setUserAgent(PHONE_USER_AGENT);
+    await page.setViewport(PHONE);
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', PHONE_NETWORK);
+    // Counts the vibrations the page asks for.
+    await page.evaluateOnNewDocument(() => {
+      window.zoVibrations = 0;
+      const vibrate = navigator.vibrate ? navigator.vibrate.bind(navigator) : () => true;
+      navigator.vibrate = (pattern) => {
+        window.zoVibrations++;
+        return vibrate(pattern);
+      };
+    });
+
+    // The bytes each request brought (headers included), by the time it was sent.
+    const requests = new Map();
+    cdp.on('Network.requestWillBeSent', ({ requestId, wallTime, request }) => {
+      requests.set(requestId, { wallTime, url: request.url, bytes: 0 });
+    });
+    cdp.on('Network.loadingFinished', ({ requestId, encodedDataLength }) => {
+      const r = requests.get(requestId);
+      if (r) r.bytes = encodedDataLength;
+    });
+    // What the page downloaded before its first frame, and of which files.
+    const transferredBefore = async (firstFrame) => {
+      const origin = await page.evaluate('performance.timeOrigin');
+      const end = (origin + firstFrame) / 1000;
+      const list = [...requests.values()].filter((r) => r.wallTime >= origin / 1000 - 1 && r.wallTime <= end);
+      const bytes = list.reduce((sum, r) => sum + r.bytes, 0);
+      const files = list.map((r) => `${new URL(r.url).pathname.slice(1) || '/'} ${r.bytes}`).join(', ');
+      requests.clear();
+      return { bytes, files };
+    };
+
+    // Field points to the page's: the 9:16 field fills the phone's width, between bars.
+    const scale = Math.min(PHONE.width / 540, PHONE.height / 960);
+    const offset = { x: (PHONE.width - 540 * scale) / 2, y: (PHONE.height - 960 * scale) / 2 };
+    const at = ({ x, y }) => ({ x: offset.x + x * scale, y: offset.y + y * scale });
+    const fingers = new Map();  // id -> point, the fingers on the screen
+    const touches = (type) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: [...fingers].map(([id, p]) => ({ id, ...p, radiusX: 4, radiusY: 4, force: 1 })) });
+    const fingerDown = async (id, point) => {
+      fingers.set(id, at(point));
+      await touches('touchStart');
+    };
+    const fingerMove = async (id, point) => {
+      fingers.set(id, at(point));
+      await touches('touchMove');
+    };
+    const fingerUp = async (id) => {
+      const point = fingers.get(id);
+      fingers.delete(id);
+      // A touchEnd lists the fingers lifted.
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ id, ...point }] });
+      return point;
+    };
+    const tap = async (point, id = 9) => {
+      await fingerDown(id, point);
+      await sleep(80);
+      await fingerUp(id);
+    };
+    // The splash stays over the main screen for 2.1 s of the game's time (its frames, which a
+    // slow browser runs fewer of), taking the first tap: taps wait until it has gone.
+    const settled = () => this.until('the splash held over the main screen to go', () => page.evaluate('Module._zo_frames_run() >= 150'), 60000);
+    const soundState = () => page.evaluate('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "no sound"');
+    const timeScale = () => page.evaluate('Module._zo_time_scale()');
+
+    this.step('phone: the first visit (10 Mbit/s, 40 ms latency)');
+    const first = await this.open(page, '');
+    const firstBytes = await transferredBefore(first.firstFrame);
+    this.goal('phoneFirstVisitBytes', firstBytes.bytes <= FIRST_VISIT_BYTES, `${firstBytes.bytes} bytes before the first frame (${firstBytes.files})`);
+    this.goal('phoneFirstVisitMs', first.firstFrame <= FIRST_VISIT_MS, `${Math.round(first.firstFrame)} ms to the first frame`, { onTime: true });
+    const canvas = await page.evaluate('[canvas.width, canvas.height, devicePixelRatio]');
+    if (canvas[0] !== PHONE.width * 3 || canvas[1] !== PHONE.height * 3)
+      throw new Error(`the canvas has ${canvas[0]} x ${canvas[1]} pixels on a ${PHONE.width} x ${PHONE.height} screen at ${canvas[2]} pixels a point`);
+    this.figure('phoneCanvas', `${canvas[0]} x ${canvas[1]} pixels (device pixel ratio ${canvas[2]})`);
+    await this.lineAfter(first.from, 'GameServices: sign-in (CanPromptOnce)', 30000);
+    const soundBefore = await soundState();
+    await sleep(1500);
+    await this.screenshot(page, 'phone-0-sign-in-prompt');
+    await tap(SIGN_IN_BUTTON);
+    await this.lineAfter(first.from, MAIN_SCREEN_SHOWN, 30000);
+    const soundAfter = await this.until('the sound after the first touch', async () => {
+      const s = await soundState();
+      return s === 'running' || s === 'no sound' ? s : null;
+    }, 5000).catch(() => 'still suspended');
+    if (soundAfter !== 'running') throw new Error(`the first touch did not start the sound (${soundBefore} before it, ${soundAfter} after)`);
+    this.figure('phoneSound', `${soundBefore} before the first touch, ${soundAfter} after it`);
+    this.figure('phoneFullscreenOnFirstTap', await page.evaluate('document.fullscreenElement ? "yes" : "no (the browser refused)"'));
+    await sleep(1500);
+    await this.screenshot(page, 'phone-1-main-screen');
+
+    this.step('phone: the service worker and installability');
+    await this.until('the service worker', () => page.evaluate('navigator.serviceWorker.getRegistration().then((r) => r && r.active && r.active.state === "activated")'), 60000);
+    const { installabilityErrors: installErrors } = await cdp.send('Page.getInstallabilityErrors');
+    const installability = installErrors.map((e) => `${e.errorId}${e.errorArguments.length ? ` (${e.errorArguments.map((a) => `${a.name}=${a.value}`).join(', ')})` : ''}`);
+    this.goal('phoneInstallable', installability.length === 0, installability.length ? installability.join('; ') : 'no installability errors');
+    const manifest = await cdp.send('Page.getAppManifest');
+    if (manifest.errors.length) throw new Error(`the manifest has errors: ${manifest.errors.map((e) => e.message).join('; ')}`);
+
+    this.step('phone: the repeat visit');
+    const repeat = await this.open(page, '');
+    const repeatBytes = await transferredBefore(repeat.firstFrame);
+    this.goal('phoneRepeatVisitMs', repeat.firstFrame <= REPEAT_VISIT_MS, `${Math.round(repeat.firstFrame)} ms to the first frame, ${repeatBytes.bytes} bytes from the network`, { onTime: true });
+    if (!(await page.evaluate('!!navigator.serviceWorker.controller'))) throw new Error('the repeat visit is not served by the service worker');
+    await this.lineAfter(repeat.from, MAIN_SCREEN_SHOWN, 30000);
+
+    this.step('phone: a start with the network off (the server stopped too)');
+    this.server.close();
+    this.server.closeAllConnections();
+    await cdp.send('Network.emulateNetworkConditions', { ...PHONE_NETWORK, offline: true });
+    this.expectNetworkErrors = true;  // what the page asks of the network fails, and says so
+    const offline = await this.open(page, '');
+    await this.lineAfter(offline.from, MAIN_SCREEN_SHOWN, 30000);
+    this.figure('phoneOfflineStartMs', Math.round(offline.firstFrame));
+    await settled();
+    await sleep(500);
+    await this.screenshot(page, 'phone-2-offline-main-screen');
+
+    this.step(`phone: CPU ${CPU_SLOWDOWN}x slower: PLAY by touch, one finger steers while a second taps pause`);
+    await page.emulateCPUThrottling(CPU_SLOWDOWN);
+    const beforePlay = this.log.length;
+    await tap(PLAY_BUTTON);
+    await this.lineAfter(beforePlay, 'LoadScene: endless_scene', 20000);
+    await sleep(1500);
+    await page.evaluate('Module._zo_frames_slowest_ms(0, 1)');  // counts from here
+    const steer = async (ms) => {
+      const start = Date.now();
+      while (Date.now() - start < ms) {
+        const t = (Date.now() - start) / 1000;
+        await fingerMove(1, { x: Math.round(270 + 180 * Math.sin(t * 1.7)), y: Math.round(800 - 60 * Math.sin(t * 0.9)) });
+        await sleep(50);
+      }
+    };
+    await fingerDown(1, { x: 270, y: 820 });
+    const gameFps = await this.framesPerSecond(page, playSeconds * 1000, () => steer(playSeconds * 1000));
+    const slowest = await page.evaluate('[Module._zo_frames_slowest_ms(0.01, 0), Module._zo_frames_slowest_ms(0, 1)]');
+    this.figure('phoneGameFps', gameFps);
+    this.goal('phoneSlowestFrames', slowest[1] < FRAME_MS, `the slowest 1 % of frames took ${slowest[0].toFixed(1)} ms or more, the longest ${slowest[1].toFixed(1)} ms`, { onTime: true });
+    await this.screenshot(page, 'phone-3-game-by-touch');
+    if ((await timeScale()) !== 1) throw new Error('the game is not running while a finger steers');
+    // The second finger taps pause while the first stays down.
+    await fingerDown(2, PAUSE_BUTTON);
+    await sleep(100);
+    await fingerUp(2);
+    await this.until('the game paused by the second finger', async () => (await timeScale()) === 0, 3000);
+    await sleep(600);
+    await this.screenshot(page, 'phone-4-paused-by-a-second-finger');
+    await fingerUp(1);
+    await tap(CONTINUE_BUTTON);
+    await this.until('the game going on', async () => (await timeScale()) === 1, 5000);
+    this.figure('phoneVibrations', await page.evaluate('window.zoVibrations'));
+
+    this.step('phone: turned sideways: the game pauses, its sound stops, the page says to turn it back');
+    await page.emulateCPUThrottling(1);
+    await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: true });
+    await this.until('the game paused by the turn', async () => (await timeScale()) === 0, 5000);
+    const turned = await page.evaluate('[document.getElementById("turn").classList.contains("shown"), Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "no sound"]');
+    if (!turned[0]) throw new Error('a phone turned sideways shows no word to turn it back');
+    if (turned[1] === 'running') throw new Error('the sound went on in a phone turned sideways');
+    await sleep(500);
+    await this.screenshot(page, 'phone-5-turned-sideways');
+    await page.setViewport(PHONE);
+    await sleep(800);
+    if (await page.evaluate('document.getElementById("turn").classList.contains("shown")')) throw new Error('the word to turn the phone stays once it is upright');
+    await this.screenshot(page, 'phone-6-upright-again');
+    if (this.errors.length) throw new Error(this.errors[0]);
+    this.expectNetworkErrors = false;
+    await close(browser);
+    this.browser = null;
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  /// Lighthouse on the page, as a phone (its own emulation and simulated throttling) in a fresh
+  /// browser; a best-practices audit that fails fails the check.
+  async lighthouse() {
+    this.step('Lighthouse 12 on the page (performance, accessibility, best practices)');
+    const { default: lighthouse } = await import('lighthouse');
+    const browser = (this.browser = await launch({ width: PHONE.width, height: PHONE.height, autoplay: false }));
+    const page = await browser.newPage();
+    const result = await lighthouse(`${this.base}/`, {
+      output: 'html', logLevel: 'error', onlyCategories: ['performance', 'accessibility', 'best-practices'],
+      maxWaitForLoad: 30000,
+    }, undefined, page);
+    writeFileSync(join(outDir, 'lighthouse.html'), result.report);
+    const lhr = result.lhr;
+    if (lhr.runtimeError) throw new Error(`Lighthouse: ${lhr.runtimeError.code}: ${lhr.runtimeError.message}`);
+    const failing = (category) => category.auditRefs
+      .map((ref) => lhr.audits[ref.id])
+      .filter((a) => a.score !== null && a.score < 1 && !['notApplicable', 'informative', 'manual'].includes(a.scoreDisplayMode));
+    for (const id of ['performance', 'accessibility', 'best-practices']) {
+      const category = lhr.categories[id];
+      const failed = failing(category);
+      const list = failed.map((a) => `${a.id}${a.displayValue ? ` (${a.displayValue})` : ''}`).join(', ');
+      const text = `${Math.round(category.score * 100)}${failed.length ? `; not passed: ${list}` : ''}`;
+      if (id === 'best-practices') this.goal('lighthouseBestPractices', failed.length === 0, text);
+      else this.figure(`lighthouse${id[0].toUpperCase()}${id.slice(1)}`, text);
+    }
+    const metric = (id) => lhr.audits[id]?.displayValue || '-';
+    this.figure('lighthouseMetrics', `first contentful paint ${metric('first-contentful-paint')}, largest contentful paint ${metric('largest-contentful-paint')}, total blocking time ${metric('total-blocking-time')}, speed index ${metric('speed-index')}`);
+    this.step(`Lighthouse's report: ${join(outDir, 'lighthouse.html')}`);
+    await close(browser);
+    this.browser = null;
+  }
+
+  /// The page opened from a file: it says that it must be served over HTTP, and how.
+  async fromFile() {
+    this.step('the page opened from file://');
+    const browser = (this.browser = await launch({ width: 540, height: 960, autoplay: true }));
+    const page = await browser.newPage();
+    await page.goto(pathToFileURL(join(pageDir, 'index.html')).href, { waitUntil: 'load' });
+    const text = await page.evaluate('document.getElementById("status").textContent');
+    if (!/served over HTTP/.test(text) || !/web-serve\.sh/.test(text)) throw new Error(`opened from a file, the page says "${text}"`);
+    await this.screenshot(page, 'file-url');
+    await close(browser);
+    this.browser = null;
+  }
+
+  async run() {
+    rmSync(outDir, { recursive: true, force: true });
+    mkdirSync(outDir, { recursive: true });
+    const listen = () => new Promise((done) => {
+      const server = createWebServer(pageDir);
+      server.listen(0, '127.0.0.1', () => done(server));
+    });
+    this.server = await listen();
+    this.base = `http://127.0.0.1:${this.server.address().port}`;
+    await this.desktop();
+    await this.phone();
+    // The phone pass stopped the server for its offline start.
+    this.server = await listen();
+    this.base = `http://127.0.0.1:${this.server.address().port}`;
+    if (!skipLighthouse) await this.lighthouse();
+    await this.fromFile();
     if (this.errors.length) throw new Error(this.errors[0]);
   }
 }
 
-const server = await serve(pageDir);
-const base = `http://127.0.0.1:${server.address().port}`;
-const browser = await Browser.launch({ width, height });
-const check = new Check(browser, base);
+const check = new Check();
+const started = Date.now();
 let failure = null;
 try {
-  await browser.send('Runtime.enable');
-  await browser.send('Log.enable');
-  await browser.send('Page.enable');
-  await browser.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
-  await browser.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
   await check.run();
 } catch (error) {
   failure = error;
-  await check.screenshot('failure').catch(() => {});
+  const pages = check.browser ? await check.browser.pages().catch(() => []) : [];
+  if (pages.length) await check.screenshot(pages[pages.length - 1], 'failure').catch(() => {});
 } finally {
-  await browser.close();
-  server.close();
+  await close(check.browser);
+  check.server?.close();
+  check.server?.closeAllConnections();
   mkdirSync(outDir, { recursive: true });
   writeFileSync(join(outDir, 'console.log'), check.log.join('\n') + '\n');
 }
-const sizes = ['zeltaorvo.wasm', 'zeltaorvo.data', 'zeltaorvo.js'].map((f) => `${f} ${readFileSync(join(pageDir, f)).length} bytes`);
+const sizes = readdirSync(pageDir).filter((f) => /^zeltaorvo\..*\.(js|wasm|data)$/.test(f))
+  .map((f) => `${f} ${readFileSync(join(pageDir, f)).length} bytes`);
 console.log(`web-check: ${sizes.join(', ')}`);
 for (const [name, value] of Object.entries(check.figures))
   console.log(`web-check: ${name} = ${typeof value === 'number' ? value.toFixed(1) : value}`);
+console.log(`web-check: ${Math.round((Date.now() - started) / 1000)} s in all`);
 if (failure) {
   console.error(`web-check: FAILED: ${failure.message}`);
   console.error(`web-check: the page's console is in ${join(outDir, 'console.log')}`);
+  process.exit(1);
+}
+if (check.failedGoals.length) {
+  console.error(`web-check: FAILED: goals missed: ${check.failedGoals.join('; ')}`);
   process.exit(1);
 }
 console.log('web-check: passed');

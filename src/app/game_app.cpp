@@ -444,7 +444,13 @@ bool GameApp::WatchFrame_() {
 
 bool GameApp::IsHeadless() const { return _state->options.headless; }
 
+void GameApp::SetWindowSafeArea(float left, float top, float right, float bottom) {
+    if (_state->render) _state->render->SetWindowSafeAreaInsets({left, top, right, bottom});
+}
+
 std::int64_t GameApp::FramesRun() const { return _state->runtime->world().time().frameCount; }
+
+float GameApp::TimeScale() const { return _state->runtime->world().time().timeScale; }
 
 bool GameApp::MakeSoundAhead(bool spareTime) {
     AudioDevice* audio = _state->runtime->audio();

@@ -37,8 +37,13 @@ public:
     bool Frame(bool draw = true);
     /// Whether the run has no window (--headless).
     bool IsHeadless() const;
+    /// The window's edges that the device covers (a phone's notch, rounded corners and gesture
+    /// bar), in window pixels: the play field's safe area keeps out of them.
+    void SetWindowSafeArea(float left, float top, float right, float bottom);
     /// The frames run so far.
     std::int64_t FramesRun() const;
+    /// The game clock's pace: 0 while the game is paused (or over), 1 while it plays.
+    float TimeScale() const;
     /// Between frames where there are no threads: makes a step of the music ahead of need (at
     /// most one short piece). With `spareTime` false (the frame used its time) only a piece due
     /// now is made. Whether any work was done; nothing is due where the music has threads.

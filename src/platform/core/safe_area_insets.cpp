@@ -19,6 +19,18 @@ Rect SafeAreaFromInsets(std::int32_t width, std::int32_t height, SafeAreaInsets 
     return {left, bottom, w - left - right, h - top - bottom};
 }
 
+SafeAreaInsets FieldInsetsFromWindow(SafeAreaInsets windowInsets, Rect field, float windowWidth, float windowHeight) {
+    return {NonNegative(NonNegative(windowInsets.left) - field.x), NonNegative(NonNegative(windowInsets.top) - field.y),
+            NonNegative(NonNegative(windowInsets.right) - (windowWidth - field.x - field.width)),
+            NonNegative(NonNegative(windowInsets.bottom) - (windowHeight - field.y - field.height))};
+}
+
+SafeAreaInsets LargerInsets(SafeAreaInsets a, SafeAreaInsets b) {
+    return {std::max(NonNegative(a.left), NonNegative(b.left)), std::max(NonNegative(a.top), NonNegative(b.top)),
+            std::max(NonNegative(a.right), NonNegative(b.right)),
+            std::max(NonNegative(a.bottom), NonNegative(b.bottom))};
+}
+
 Rect ScreenSafeArea(const ScreenInfo& screen) {
     const float w = static_cast<float>(std::max(0, screen.width)), h = static_cast<float>(std::max(0, screen.height));
     const Rect& a = screen.safeArea;

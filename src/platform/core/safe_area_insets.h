@@ -22,6 +22,15 @@ struct SafeAreaInsets {
 /// larger than the screen leave an empty area at the far edge instead of a negative size.
 Rect SafeAreaFromInsets(std::int32_t width, std::int32_t height, SafeAreaInsets insets);
 
+/// The insets of a play field that sits at `field` (window pixels, origin at the top-left) in a
+/// `windowWidth` x `windowHeight` window whose edges the device covers by `windowInsets` (a
+/// phone's notch, rounded corners and gesture bar): what reaches past the bar beside each edge of
+/// the field. Negative or NaN insets count as 0.
+SafeAreaInsets FieldInsetsFromWindow(SafeAreaInsets windowInsets, Rect field, float windowWidth, float windowHeight);
+
+/// The larger of each of two sets of insets.
+SafeAreaInsets LargerInsets(SafeAreaInsets a, SafeAreaInsets b);
+
 /// The screen's safe area in pixels (x, y from the lower-left corner), clipped to the screen.
 Rect ScreenSafeArea(const ScreenInfo& screen);
 

@@ -8,9 +8,18 @@
 #include "platform/input/key_names.h"
 #include "platform/render/display.h"
 
+#ifdef __EMSCRIPTEN__
+// The page's side (web/page_library.js): the phone's vibration motor.
+extern "C" void zo_page_vibrate(int milliseconds);
+#endif
+
 namespace zo {
 
 namespace {
+#ifdef __EMSCRIPTEN__
+constexpr int kPhoneVibrationMs = 60;  // a knock, not a buzz
+#endif
+
 constexpr std::string_view kAxisNames[3] = {"Horizontal", "Vertical", "Jump"};
 
 float StickValue(SDL_GameController* pad, SDL_GameControllerAxis axis) {
@@ -119,6 +128,10 @@ void SdlInput::PollGamepad(std::vector<InputEvent>& out) {
 
 void SdlInput::Rumble() {
     if (_pad) SDL_GameControllerRumble(_pad, 0xC000, 0xC000, 250);
+#ifdef __EMSCRIPTEN__
+    else
+        zo_page_vibrate(kPhoneVibrationMs);
+#endif
 }
 
 Vec2 SdlInput::MouseToPlayField_(std::int32_t x, std::int32_t y, bool* onField) const {

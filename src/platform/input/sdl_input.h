@@ -41,6 +41,7 @@ public:
     void HandleEvent(const SDL_Event& event, std::vector<InputEvent>& out);
     /// Appends axis events for the gamepad's controls that changed since the last poll.
     void PollGamepad(std::vector<InputEvent>& out);
+    /// A short rumble of the gamepad; in a web page without one, the phone's vibration.
     void Rumble();
     bool HasGamepad() const { return _pad != nullptr; }
 

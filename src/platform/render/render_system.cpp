@@ -37,12 +37,19 @@ void RenderSystem::SetSafeAreaInsets(float left, float top, float right, float b
     SyncScreen(_world);
 }
 
+void RenderSystem::SetWindowSafeAreaInsets(SafeAreaInsets insets) {
+    _windowInsets = insets;
+    SyncScreen(_world);
+}
+
 void RenderSystem::SyncScreen(World& world) {
     const Rect field = _display.PlayFieldViewport();
     ScreenInfo& screen = world.screen();
     screen.width = std::max(1, static_cast<std::int32_t>(field.width + 0.5f));
     screen.height = std::max(1, static_cast<std::int32_t>(field.height + 0.5f));
-    screen.safeArea = SafeAreaFromInsets(screen.width, screen.height, _insets);
+    const SafeAreaInsets fromWindow = FieldInsetsFromWindow(
+        _windowInsets, field, static_cast<float>(_display.OutputWidth()), static_cast<float>(_display.OutputHeight()));
+    screen.safeArea = SafeAreaFromInsets(screen.width, screen.height, LargerInsets(_insets, fromWindow));
 }
 
 void RenderSystem::Run(World& world) {

@@ -58,6 +58,10 @@ public:
     void SyncScreen(World& world);
     /// Insets (left, top, right, bottom, pixels of the play field) of a simulated phone screen.
     void SetSafeAreaInsets(float left, float top, float right, float bottom);
+    /// Insets (pixels of the window) that the device covers at the window's edges, as a phone's
+    /// browser reports them; the play field's safe area leaves out what of them reaches past the
+    /// bars beside it, whatever size the window takes later.
+    void SetWindowSafeAreaInsets(SafeAreaInsets insets);
 
 private:
     World& _world;
@@ -67,7 +71,8 @@ private:
     StarField _stars;
     std::vector<Overlay> _overlays;
     std::vector<std::pair<std::int64_t, Renderer*>> _queue;
-    SafeAreaInsets _insets;
+    SafeAreaInsets _insets;        // of the play field
+    SafeAreaInsets _windowInsets;  // of the window
     bool _captureRequested = false;
     std::int64_t _drawInterval = 1;
     bool _skipDrawing = false;

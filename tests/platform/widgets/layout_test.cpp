@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/safe_area_insets.h"
 #include "support/widget_fixture.h"
 
@@ -154,6 +156,44 @@ TEST(SafeArea, InsetsGiveTheAreaFromTheLowerLeftCorner) {
         {"insets wider than the screen leave nothing", {800.0f, 0.0f, 800.0f, 0.0f}, {800.0f, 0.0f, 0.0f, 2200.0f}},
     };
     for (const Case& c : cases) EXPECT_EQ(SafeAreaFromInsets(1080, 2200, c.insets), c.expected) << c.what;
+}
+
+TEST(SafeArea, AWindowsInsetsCoverOnlyWhatReachesPastTheBarsBesideTheField) {
+    struct Case {
+        const char* what;
+        SafeAreaInsets window;
+        Rect field;  // in a 1170 x 2532 window (a 390 x 844 phone at three pixels a point)
+        SafeAreaInsets expected;
+    };
+    const Case cases[] = {
+        {"a notch and a gesture bar within the bars above and below the field",
+         {0.0f, 141.0f, 0.0f, 102.0f},
+         {0.0f, 226.0f, 1170.0f, 2080.0f},
+         {0.0f, 0.0f, 0.0f, 0.0f}},
+        {"a field that fills the window keeps the window's insets",
+         {0.0f, 141.0f, 0.0f, 102.0f},
+         {0.0f, 0.0f, 1170.0f, 2532.0f},
+         {0.0f, 141.0f, 0.0f, 102.0f}},
+        {"a notch deeper than the bar reaches into the field by the difference",
+         {0.0f, 300.0f, 0.0f, 0.0f},
+         {0.0f, 226.0f, 1170.0f, 2080.0f},
+         {0.0f, 74.0f, 0.0f, 0.0f}},
+        {"landscape: a notch at the side within the bar beside the field",
+         {141.0f, 0.0f, 141.0f, 63.0f},
+         {300.0f, 0.0f, 570.0f, 2532.0f},
+         {0.0f, 0.0f, 0.0f, 63.0f}},
+        {"negative and NaN insets count as none",
+         {-10.0f, std::nanf(""), 0.0f, 0.0f},
+         {0.0f, 0.0f, 1170.0f, 2532.0f},
+         {0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        const SafeAreaInsets got = FieldInsetsFromWindow(c.window, c.field, 1170.0f, 2532.0f);
+        EXPECT_EQ(got.left, c.expected.left) << c.what;
+        EXPECT_EQ(got.top, c.expected.top) << c.what;
+        EXPECT_EQ(got.right, c.expected.right) << c.what;
+        EXPECT_EQ(got.bottom, c.expected.bottom) << c.what;
+    }
 }
 
 TEST_F(CanvasLayout, APanelAnchoredToTheSafeAreaCoversExactlyIt) {

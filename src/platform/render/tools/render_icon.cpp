@@ -1,8 +1,10 @@
 // Renders a vector sprite as a square application icon: the sprite on a rounded tile of deep
 // space, drawn four times larger than asked and averaged down, so that small sizes keep smooth
-// edges. The tile's corners are transparent.
+// edges. The tile's corners are transparent. A maskable icon (for a web app's home-screen icon,
+// which the launcher cuts to its own shape) fills the whole square and keeps the sprite inside the
+// central circle that every such shape leaves whole.
 //
-//     zo_render_icon SPRITE.json SIZE OUT.png
+//     zo_render_icon SPRITE.json SIZE OUT.png [--maskable]
 #include <SDL.h>
 
 #include <charconv>
@@ -22,11 +24,16 @@ constexpr zo::Rgba8 kTileTop{28, 44, 86, 255};
 constexpr zo::Rgba8 kTileBottom{6, 10, 26, 255};
 constexpr float kCornerFraction = 0.2f;   // corner radius as a part of the side
 constexpr float kSpriteFraction = 0.84f;  // the sprite's larger side as a part of the tile
+// A maskable icon's safe zone is the circle of 80 % of the side: a sprite whose larger side is
+// 56 % of the side keeps its corners inside it (0.56 x sqrt 2 < 0.8).
+constexpr float kMaskableSpriteFraction = 0.56f;
 
-// How much of the pixel whose centre is (x, y) lies in the rounded tile of `side` pixels: 1 inside,
-// 0 outside, a linear ramp one pixel wide across the edge.
-float TileCoverage(float x, float y, float side) {
-    const float r = side * kCornerFraction;
+// How much of the pixel whose centre is (x, y) lies in the tile of `side` pixels whose corners are
+// rounded by `cornerFraction` of the side: 1 inside, 0 outside, a linear ramp one pixel wide across
+// the edge.
+float TileCoverage(float x, float y, float side, float cornerFraction) {
+    const float r = side * cornerFraction;
+    if (r <= 0.0f) return 1.0f;
     const float cx = std::fmax(r, std::fmin(side - r, x));
     const float cy = std::fmax(r, std::fmin(side - r, y));
     const float outside = std::hypot(x - cx, y - cy) - r;
@@ -42,7 +49,7 @@ zo::Rgba8 TileColor(float t) {
 }
 
 // The big picture averaged down by kSupersample in each direction, alpha from the tile's shape.
-zo::Image Downsample(const zo::Image& big, std::int32_t size) {
+zo::Image Downsample(const zo::Image& big, std::int32_t size, float cornerFraction) {
     zo::Image out(size, size);
     const float bigSide = static_cast<float>(big.width);
     for (std::int32_t y = 0; y < size; ++y)
@@ -51,8 +58,8 @@ zo::Image Downsample(const zo::Image& big, std::int32_t size) {
             for (std::int32_t sy = 0; sy < kSupersample; ++sy)
                 for (std::int32_t sx = 0; sx < kSupersample; ++sx) {
                     const std::int32_t bx = x * kSupersample + sx, by = y * kSupersample + sy;
-                    const float cover =
-                        TileCoverage(static_cast<float>(bx) + 0.5f, static_cast<float>(by) + 0.5f, bigSide);
+                    const float cover = TileCoverage(static_cast<float>(bx) + 0.5f, static_cast<float>(by) + 0.5f,
+                                                     bigSide, cornerFraction);
                     const zo::Rgba8 p = big.At(bx, by);
                     r += p.r * cover;  // premultiplied while summing
                     g += p.g * cover;
@@ -74,11 +81,12 @@ zo::Image Downsample(const zo::Image& big, std::int32_t size) {
 
 int main(int argc, char** argv) {
     std::int32_t size = 0;
-    const std::string_view sizeText = argc == 4 ? argv[2] : "";
+    const bool maskable = argc == 5 && std::string_view(argv[4]) == "--maskable";
+    const std::string_view sizeText = argc == 4 || maskable ? argv[2] : "";
     const auto parsed = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
-    if (argc != 4 || parsed.ec != std::errc() || parsed.ptr != sizeText.data() + sizeText.size() || size < 8 ||
-        size > 1024) {
-        std::fprintf(stderr, "usage: %s SPRITE.json SIZE OUT.png   (SIZE 8 to 1024 pixels)\n", argv[0]);
+    if ((argc != 4 && !maskable) || parsed.ec != std::errc() || parsed.ptr != sizeText.data() + sizeText.size() ||
+        size < 8 || size > 1024) {
+        std::fprintf(stderr, "usage: %s SPRITE.json SIZE OUT.png [--maskable]   (SIZE 8 to 1024 pixels)\n", argv[0]);
         return 2;
     }
     std::string error;
@@ -108,14 +116,15 @@ int main(int argc, char** argv) {
     }
     // The sprite's bounds centred on the tile, its larger side filling most of it.
     const zo::Rect bounds = sprite->Bounds();
-    const float scale = side * kSpriteFraction / std::fmax(bounds.width, bounds.height);
+    const float scale =
+        side * (maskable ? kMaskableSpriteFraction : kSpriteFraction) / std::fmax(bounds.width, bounds.height);
     zo::ViewTransform view;
     view.viewport = {0.0f, 0.0f, side, side};
     view.worldCenter = {(bounds.x + bounds.width * 0.5f) * scale, (bounds.y + bounds.height * 0.5f) * scale};
     view.pixelsPerUnit = 1.0f;
     sprite->Draw(draw, view, {0.0f, 0.0f}, 0.0f, {scale, scale});
     draw.Flush();
-    const zo::Image icon = Downsample(display->Capture(), size);
+    const zo::Image icon = Downsample(display->Capture(), size, maskable ? 0.0f : kCornerFraction);
     if (!zo::WritePng(argv[3], icon, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
