@@ -35,6 +35,18 @@
   var query = new URLSearchParams(window.location.search);
   var args = [];
   if (query.get('autopilot') === '1') args.push('--autopilot');
+  // A services server for many players (the program checks the address further: plain http only
+  // to this machine).
+  var services = query.get('services');
+  if (services) {
+    try {
+      var url = new URL(services);
+      if (url.protocol === 'https:' || url.protocol === 'http:') args.push('--services-url', url.href.replace(/\/$/, ''));
+      else console.warn('zeltaorvo: ?services= needs an http or https address, not ' + services);
+    } catch (e) {
+      console.warn('zeltaorvo: ?services= is not an address: ' + services);
+    }
+  }
 
   // A short note at the top that goes by itself; it never stops the game.
   var noticeTimer = 0;

@@ -530,14 +530,18 @@ class Check {
     writeFileSync(join(outDir, 'lighthouse.html'), result.report);
     const lhr = result.lhr;
     if (lhr.runtimeError) throw new Error(`Lighthouse: ${lhr.runtimeError.code}: ${lhr.runtimeError.message}`);
-    const failing = (category) => category.auditRefs
+    // Audits not passed; those of no weight in the category's score are listed apart.
+    const failing = (category, scored) => category.auditRefs
+      .filter((ref) => (ref.weight > 0) === scored)
       .map((ref) => lhr.audits[ref.id])
       .filter((a) => a.score !== null && a.score < 1 && !['notApplicable', 'informative', 'manual'].includes(a.scoreDisplayMode));
+    const names = (audits) => audits.map((a) => `${a.id}${a.displayValue ? ` (${a.displayValue})` : ''}`).join(', ');
     for (const id of ['performance', 'accessibility', 'best-practices']) {
       const category = lhr.categories[id];
-      const failed = failing(category);
-      const list = failed.map((a) => `${a.id}${a.displayValue ? ` (${a.displayValue})` : ''}`).join(', ');
-      const text = `${Math.round(category.score * 100)}${failed.length ? `; not passed: ${list}` : ''}`;
+      const failed = failing(category, true);
+      const unscored = failing(category, false);
+      const text = `${Math.round(category.score * 100)}${failed.length ? `; not passed: ${names(failed)}` : ''}` +
+        `${unscored.length ? `; not passed, of no weight: ${names(unscored)}` : ''}`;
       if (id === 'best-practices') this.goal('lighthouseBestPractices', failed.length === 0, text);
       else this.figure(`lighthouse${id[0].toUpperCase()}${id.slice(1)}`, text);
     }

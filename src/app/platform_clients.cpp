@@ -7,11 +7,9 @@
 #include "platform/core/log.h"
 #include "platform/services/local/local_platform.h"
 #include "platform/services/offline_game_services_client.h"
+#include "platform/services/remote/remote_platform.h"
 #include "progress/game_progress.h"
 #include "services/game_manager.h"
-#ifndef __EMSCRIPTEN__
-#include "platform/services/remote/remote_platform.h"
-#endif
 
 namespace zo {
 
@@ -48,9 +46,6 @@ std::unique_ptr<GameServicesClient> MakeGameServicesClient(const PlatformOptions
             return std::make_unique<OfflineGameServicesClient>(context.queue);
         }
         case GameServicesPlatform::Remote: {
-#ifdef __EMSCRIPTEN__
-            throw std::runtime_error("a services server cannot be reached from the browser build yet");
-#else
             RemotePlatformSettings settings;
             std::string error;
             const std::optional<ServicesUrl> url = ServicesUrl::Parse(options.servicesUrl, &error);
@@ -66,7 +61,6 @@ std::unique_ptr<GameServicesClient> MakeGameServicesClient(const PlatformOptions
             auto client = OpenRemoteGameServices(context.queue, &context.layer, settings, &error);
             if (!client) throw std::runtime_error(error);
             return client;
-#endif
         }
     }
     return std::make_unique<OfflineGameServicesClient>(context.queue);

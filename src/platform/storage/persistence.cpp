@@ -17,6 +17,12 @@ const char* JournalModeStatement() {
 #endif
 }
 
+void PersistWrittenFiles() {
+#ifdef __EMSCRIPTEN__
+    zo_persist_stored_files();
+#endif
+}
+
 void PersistEveryCommit([[maybe_unused]] sqlite3* database) {
 #ifdef __EMSCRIPTEN__
     // Called as the commit is made; the copy starts after the frame, when the commit is complete.

@@ -18,4 +18,8 @@ const char* JournalModeStatement();
 /// SQLite database in the data folder calls this when it is opened.
 void PersistEveryCommit(sqlite3* database);
 
+/// Has the data folder copied where it outlives the program after a file of it that is not a
+/// database was written or removed (a services session's token, say).
+void PersistWrittenFiles();
+
 }  // namespace zo

@@ -1,6 +1,9 @@
 #include "platform/services/remote/remote_platform.h"
 
 #include "platform/services/local/local_platform.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/services/remote/fetch_services_transport.h"
+#endif
 
 namespace zo {
 
@@ -17,8 +20,14 @@ std::unique_ptr<RemoteGameServicesClient> OpenRemoteGameServices(PlatformQueue& 
     RemoteServicesOptions options;
     options.defaultDisplayName = SystemUserName();
     options.sessionFile = settings.dataDir / SessionTokenFile::kFileName;
-    return std::make_unique<RemoteGameServicesClient>(queue, std::make_unique<HttpServicesTransport>(settings.http),
-                                                      std::move(*catalogue), std::move(ui), std::move(options));
+#ifdef __EMSCRIPTEN__
+    // The browser's own HTTP: the page's origin reaches the server through its CORS answers.
+    auto transport = std::make_unique<FetchServicesTransport>(settings.http.url, settings.http.requestTimeout);
+#else
+    auto transport = std::make_unique<HttpServicesTransport>(settings.http);
+#endif
+    return std::make_unique<RemoteGameServicesClient>(queue, std::move(transport), std::move(*catalogue), std::move(ui),
+                                                      std::move(options));
 }
 
 }  // namespace zo

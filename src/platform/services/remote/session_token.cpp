@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/storage/persistence.h"
+
 namespace zo {
 
 namespace {
@@ -66,6 +68,7 @@ bool SessionTokenFile::Write(const std::string& token, std::string* error) const
         ok = false;
     }
     if (!ok) ::unlink(temporary.c_str());
+    if (ok) PersistWrittenFiles();
     return ok;
 }
 
@@ -74,6 +77,7 @@ bool SessionTokenFile::Remove(std::string* error) const {
         SetError(error, _path, "cannot be removed");
         return false;
     }
+    PersistWrittenFiles();
     return true;
 }
 
