@@ -16,6 +16,7 @@
 // error line of the program's log.
 //
 //     node scripts/web/check.mjs [--page DIR] [--out DIR] [--seconds S] [--skip-lighthouse] [--strict]
+//                                [--only desktop|phone|services|lighthouse|file]
 //
 // The goals on sizes, installability and Lighthouse's best practices fail the check when missed;
 // those on time (the first frame, the repeat visit, the slowest frames) depend on the machine and
@@ -24,7 +25,9 @@
 // The page is served from DIR (default build/web) by scripts/web/serve.mjs on 127.0.0.1 only;
 // screenshots, the page's log and Lighthouse's report go to the --out folder (default
 // out/web-check). Prints the figures it measured.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { chmodSync, chownSync, existsSync } from 'node:fs';
+import net from 'node:net';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -44,6 +47,8 @@ const outDir = resolve(option('--out', 'out/web-check'));
 const playSeconds = Number(option('--seconds', '6'));
 const skipLighthouse = args.includes('--skip-lighthouse');
 const strict = args.includes('--strict');
+// One pass only (desktop, phone, services, lighthouse or file), while working on it.
+const onlyPass = option('--only', '');
 
 // Points of the game's 540 x 960 field (its interface's own units).
 const PLAY_BUTTON = { x: 270, y: 640 };  // inside the button with or without the ad banner below
@@ -146,7 +151,10 @@ class Check {
       const text = message.text();
       this.log.push(`[${tag}${type}] ${text}`);
       // The program's own error lines arrive as warnings when its page maps them otherwise.
-      if (type === 'error' || type === 'assert' || /^(error: |zeltaorvo: )/.test(text)) this.errors.push(`console: ${text}`);
+      // A services server answers 404 for what is not there yet (no account, no saved game): the
+      // browser logs those answers as failed loads.
+      const expected = this.expectNetworkErrors && /^Failed to load resource/.test(text);
+      if (!expected && (type === 'error' || type === 'assert' || /^(error: |zeltaorvo: )/.test(text))) this.errors.push(`console: ${text}`);
     });
     page.on('pageerror', (error) => {
       this.log.push(`[${tag}exception] ${error.message}`);
@@ -552,6 +560,119 @@ class Check {
     this.browser = null;
   }
 
+  /// One account with the desktop: a services server (zeltaorvo-server on a PostgreSQL of its own,
+  /// both on loopback, answering the page's origin with CORS headers), a desktop `zeltaorvo` signed
+  /// in to it that shows a link code, and the page on a phone (?services=URL) joining that account
+  /// by "I have a code" and the on-screen keys; a reload keeps the phone signed in.
+  async services() {
+    const serverBin = resolve(process.env.ZO_SERVER_BIN || 'build/dev/src/server/zeltaorvo-server');
+    const gameBin = resolve(process.env.ZO_GAME_BIN || 'build/dev/src/app/zeltaorvo');
+    const pgBin = ['17', '16', '15'].map((v) => `/usr/lib/postgresql/${v}/bin`).find((d) => existsSync(`${d}/initdb`));
+    if (!existsSync(serverBin) || !existsSync(gameBin) || !pgBin) {
+      const missing = !pgBin ? 'PostgreSQL' : !existsSync(serverBin) ? serverBin : gameBin;
+      this.figure('servicesPass', `skipped: no ${missing} (./test builds the programs; scripts/setup.sh installs PostgreSQL)`);
+      return;
+    }
+    this.step('services: a server on loopback, a desktop account, the phone joining it by code');
+    const work = mkdtempSync(join(tmpdir(), 'zo-web-services-'));
+    this.servicesWork = work;
+    chmodSync(work, 0o711);  // PostgreSQL's user reaches its own folder inside
+    // PostgreSQL refuses to run as root: it runs as nobody, in a folder of its own.
+    const asUser = process.getuid?.() === 0 ? ['runuser', '-u', 'nobody', '--'] : [];
+    const run = (argv, options = {}) => execFileSync(argv[0], argv.slice(1), { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], ...options });
+    const freePort = () => new Promise((done) => {
+      const probe = net.createServer();
+      probe.listen(0, '127.0.0.1', () => {
+        const { port } = probe.address();
+        probe.close(() => done(port));
+      });
+    });
+    const pgDir = join(work, 'pg');
+    mkdirSync(pgDir);
+    if (asUser.length) chownSync(pgDir, 65534, 65534);
+    const pgPort = await freePort();
+    run([...asUser, `${pgBin}/initdb`, '-D', join(pgDir, 'data'), '-A', 'trust', '-U', 'zo']);
+    run([...asUser, `${pgBin}/pg_ctl`, '-D', join(pgDir, 'data'), '-l', join(pgDir, 'log'), '-w', '-o',
+      `-p ${pgPort} -k ${pgDir} -c listen_addresses=127.0.0.1`, 'start']);
+    this.stopPostgres = () => run([...asUser, `${pgBin}/pg_ctl`, '-D', join(pgDir, 'data'), '-m', 'fast', '-w', 'stop']);
+    writeFileSync(join(work, 'database-url'), `postgresql://zo@127.0.0.1:${pgPort}/postgres\n`, { mode: 0o600 });
+    const serverLog = [];
+    const server = spawn(serverBin, ['--database-url-file', join(work, 'database-url'), '--port', '0',
+      '--port-file', join(work, 'port'), '--cors-origin', this.base], { stdio: ['ignore', 'ignore', 'pipe'] });
+    this.servicesServer = server;
+    server.stderr.on('data', (chunk) => serverLog.push(...chunk.toString().split('\n').filter(Boolean)));
+    await this.until('the services server listening', async () => existsSync(join(work, 'port')) && readFileSync(join(work, 'port'), 'utf8').trim(), 30000);
+    const url = `http://127.0.0.1:${readFileSync(join(work, 'port'), 'utf8').trim()}`;
+
+    // The desktop: signs in once (its prompt's button), then shows a link code.
+    const desktopData = join(work, 'desktop');
+    writeFileSync(join(work, 'sign-in.scenario'), 'frame 120 click prompt_sign_in_button\nframe 240 quit\n');
+    run([gameBin, '--headless', '--data-dir', desktopData, '--services-url', url, '--scenario', join(work, 'sign-in.scenario'), '--quiet']);
+    const desktop = JSON.parse(run([gameBin, '--data-dir', desktopData, '--services-url', url, 'services', 'show']));
+    const code = run([gameBin, '--data-dir', desktopData, '--services-url', url, 'services', 'link-code']).trim().split('\n').pop();
+    if (!/^[A-HJ-NP-Z2-9]{8}$/.test(code)) throw new Error(`the desktop showed no link code: "${code}"`);
+
+    const browser = (this.browser = await launch({ width: PHONE.width, height: PHONE.height, autoplay: true }));
+    const { page, cdp } = await this.newPage(browser, 'services');
+    await page.setViewport({ ...PHONE, deviceScaleFactor: 1 });
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    const scale = Math.min(PHONE.width / 540, PHONE.height / 960);
+    const offset = { x: (PHONE.width - 540 * scale) / 2, y: (PHONE.height - 960 * scale) / 2 };
+    const tap = async ({ x, y }) => {
+      const point = { id: 5, x: offset.x + x * scale, y: offset.y + y * scale };
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+      await sleep(100);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [point] });
+      await sleep(200);
+    };
+    this.expectNetworkErrors = true;
+    const opened = await this.open(page, `?services=${encodeURIComponent(url)}`);
+    await this.lineAfter(opened.from, 'GameServices: services server active', 30000);
+    await this.lineAfter(opened.from, 'GameServices: sign-in (CanPromptOnce)', 30000);
+    await sleep(1500);
+    await tap({ x: 270, y: 804 });  // "I have a code", under the prompt's two buttons
+    await sleep(800);
+    await this.screenshot(page, 'services-0-code-entry');
+    // The on-screen keys: the code's alphabet, eight to a row.
+    const alphabet = 'ABCDEFGHJKMNPQRSTUVWXYZ23456789';
+    for (const c of code) {
+      const i = alphabet.indexOf(c);
+      await tap({ x: 69 + (i % 8) * 57.4, y: 448 + Math.floor(i / 8) * 60 });
+    }
+    await tap({ x: 388, y: 741 });  // Join
+    await this.lineAfter(opened.from, 'GameServices: sign-in result Success', 20000);
+    await this.lineAfter(opened.from, MAIN_SCREEN_SHOWN, 20000);
+    const redeemed = serverLog.some((l) => l.includes('"route":"link_codes.redeem"') && l.includes('"status":200'));
+    if (!redeemed) throw new Error('the server saw no link code redeemed');
+    await sleep(1500);
+    await this.screenshot(page, 'services-1-joined');
+    await this.until('the session kept in IndexedDB', () => page.evaluate('(() => { const s = Module.zoStoredFiles(); return s.copies > 0 && s.settled; })()'), 10000);
+
+    this.step('services: a reload signs the phone in to the same account by itself');
+    const again = await this.open(page, `?services=${encodeURIComponent(url)}`);
+    await this.lineAfter(again.from, 'GameServices: sign-in result Success', 20000);
+    await this.lineAfter(again.from, MAIN_SCREEN_SHOWN, 20000);
+    const requests = serverLog.filter((l) => l.includes('"event":"request"') && !l.includes('"route":"preflight"')).length;
+    this.figure('servicesPass', `joined ${desktop.profile.display_name}'s account (${desktop.profile.player_id}) from the page by code; ${requests} requests through CORS`);
+    if (this.errors.length) throw new Error(this.errors[0]);
+    this.expectNetworkErrors = false;
+    await close(browser);
+    this.browser = null;
+  }
+
+  /// Stops what the services pass started, and removes its folder.
+  stopServices() {
+    if (this.servicesServer && this.servicesServer.exitCode === null) this.servicesServer.kill('SIGTERM');
+    if (this.stopPostgres) {
+      try {
+        this.stopPostgres();
+      } catch {
+        // already stopped
+      }
+    }
+    if (this.servicesWork) rmSync(this.servicesWork, { recursive: true, force: true });
+  }
+
   /// The page opened from a file: it says that it must be served over HTTP, and how.
   async fromFile() {
     this.step('the page opened from file://');
@@ -574,13 +695,17 @@ class Check {
     });
     this.server = await listen();
     this.base = `http://127.0.0.1:${this.server.address().port}`;
-    await this.desktop();
-    await this.phone();
-    // The phone pass stopped the server for its offline start.
-    this.server = await listen();
-    this.base = `http://127.0.0.1:${this.server.address().port}`;
-    if (!skipLighthouse) await this.lighthouse();
-    await this.fromFile();
+    const wanted = (pass) => !onlyPass || onlyPass === pass;
+    if (wanted('desktop')) await this.desktop();
+    if (wanted('phone')) {
+      await this.phone();
+      // The phone pass stopped the server for its offline start.
+      this.server = await listen();
+      this.base = `http://127.0.0.1:${this.server.address().port}`;
+    }
+    if (wanted('services')) await this.services();
+    if (wanted('lighthouse') && !skipLighthouse) await this.lighthouse();
+    if (wanted('file')) await this.fromFile();
     if (this.errors.length) throw new Error(this.errors[0]);
   }
 }
@@ -596,6 +721,7 @@ try {
   if (pages.length) await check.screenshot(pages[pages.length - 1], 'failure').catch(() => {});
 } finally {
   await close(check.browser);
+  check.stopServices();
   check.server?.close();
   check.server?.closeAllConnections();
   mkdirSync(outDir, { recursive: true });
