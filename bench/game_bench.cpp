@@ -141,7 +141,7 @@ void Wave55Run(benchmark::State& state, const char* ship, bool drawn) {
 void Wave55(benchmark::State& state, const char* ship) { Wave55Run(state, ship, false); }
 void Wave55Drawn(benchmark::State& state, const char* ship) { Wave55Run(state, ship, true); }
 
-void StressRun(benchmark::State& state, std::int32_t count, const std::string& name, bool drawn) {
+void StressRun(benchmark::State& state, std::int32_t count, const std::string& name, bool drawn, bool baselines) {
     EndlessBenchScene scene("starter_ship", kWave, drawn);
     scene.KeepGunsAtMaximum();
     if (!ReachFullFormation(scene, kWave)) {
@@ -173,29 +173,33 @@ void StressRun(benchmark::State& state, std::int32_t count, const std::string& n
     o.physicsMs = scene.recorder().TakeMeanPhaseMs();
     state.counters["physics_ms"] = o.physicsMs;
     replay.ships = scene.recorder().Frames();
-    for (const auto& frame : replay.ships) {
-        bool same = frame.size() == replay.ships.front().size();
-        for (std::size_t s = 0; same && s < frame.size(); ++s) same = frame[s].radius == replay.ships.front()[s].radius;
-        if (!same) {
-            state.SkipWithError("the ships changed during the run");
-            return;
-        }
-    }
     state.counters["hits"] = static_cast<double>(o.hits);
     state.counters["ships"] = static_cast<double>(replay.ships.front().size());
+    // The baselines replay the undrawn runs of the counts they are given, which they can only
+    // while the same ships stand through the run; the other runs are measured either way.
+    if (baselines) {
+        for (const auto& frame : replay.ships) {
+            bool same = frame.size() == replay.ships.front().size();
+            for (std::size_t s = 0; same && s < frame.size(); ++s)
+                same = frame[s].radius == replay.ships.front()[s].radius;
+            if (!same) {
+                state.SkipWithError("the ships changed during the run");
+                return;
+            }
+        }
+        g_stressScenes[count] = std::move(replay);
+    }
     g_outcomes[name] = o;
-    // The baselines replay the undrawn runs of the counts they are given.
-    if (!drawn) g_stressScenes[count] = std::move(replay);
 }
 
 void StressBullets(benchmark::State& state) {
     const auto count = static_cast<std::int32_t>(state.range(0));
-    StressRun(state, count, fmt::format("StressBullets/{}", count), false);
+    StressRun(state, count, fmt::format("StressBullets/{}", count), false, true);
 }
-void Bullets10kDrawn(benchmark::State& state) { StressRun(state, 10000, "Bullets10kDrawn", true); }
+void Bullets10kDrawn(benchmark::State& state) { StressRun(state, 10000, "Bullets10kDrawn", true, false); }
 void Bullets100k(benchmark::State& state) {
     const auto count = static_cast<std::int32_t>(state.range(0));
-    StressRun(state, count, fmt::format("Bullets100k/{}", count), false);
+    StressRun(state, count, fmt::format("Bullets100k/{}", count), false, false);
 }
 
 template <class Run>
