@@ -109,8 +109,11 @@ def bench(file, name, counter=None):
     return None
 rows = []
 def row(figure, value, unit, goal, floor=None, note=""):
+    if value is None:  # a benchmark that gave no figure (it says why in its own output)
+        rows.append((figure, "none", f"<= {goal:g} {unit}", "-", "-", "NO", "the benchmark gave no figure"))
+        return
     ratio = f"{value / floor:.1f}x" if floor else "-"
-    met = "yes" if value is not None and value <= goal else "NO"
+    met = "yes" if value <= goal else "NO"
     def number(v): return f"{v:.3f}" if abs(v) < 1 else f"{v:.2f}"
     floor_text = f"{number(floor)} {unit}" if floor else "-"
     rows.append((figure, f"{number(value)} {unit}", f"<= {goal:g} {unit}", floor_text, ratio, met, note))
@@ -126,15 +129,17 @@ row("busy frame (draw_bench)", busy, "ms", 2, copy)
 bullets = [b for b in json.load(open(os.path.join(work, "game.json")))["benchmarks"]]
 def stress(prefix, key):
     for b in bullets:
-        if b["name"].startswith(prefix + "/"): return b[key]
-def allocs(prefix): return f"{stress(prefix, 'allocs_per_frame'):.2f} allocs/frame"
+        if b["name"].startswith(prefix + "/") and key in b: return b[key]
+def allocs(prefix):
+    a = stress(prefix, "allocs_per_frame")
+    return f"{a:.2f} allocs/frame" if a is not None else ""
 row("wave 55 drawn", stress("Wave55Drawn/starter_ship", "mean_ms"), "ms", 0.25, copy, allocs("Wave55Drawn/starter_ship"))
 row("10,000 bullets frame", stress("StressBullets/10000", "mean_ms"), "ms", 1.5, stress("GridFloor/10000", "mean_ms"),
     allocs("StressBullets/10000"))
 row("10,000 bullets drawn", stress("Bullets10kDrawn", "mean_ms"), "ms", 3, copy, allocs("Bullets10kDrawn"))
 b10, b100 = stress("StressBullets/10000", "mean_ms"), stress("Bullets100k/100000", "mean_ms")
 row("100,000 bullets frame", b100, "ms", 8, None,
-    f"{(b100 - b10) / 90:.3f} ms per 1k past 10k, {b10 / 10:.3f} up to 10k")
+    f"{(b100 - b10) / 90:.3f} ms per 1k past 10k, {b10 / 10:.3f} up to 10k" if b10 and b100 else "")
 widths = [max(len(str(r[i])) for r in rows + [("figure", "measured", "goal", "floor", "ratio", "met", "")]) for i in range(7)]
 head = ("figure", "measured", "goal", "floor", "/floor", "met", "")
 for r in [head] + rows:
