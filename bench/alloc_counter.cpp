@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstddef>
 
+// glibc's own entry points keep the C library's names.
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -16,6 +18,7 @@ void* __libc_realloc(void* p, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* p);
 }
+// NOLINTEND(readability-identifier-naming)
 
 namespace {
 std::atomic<std::uint64_t> g_allocations{0};
@@ -39,7 +42,7 @@ void* realloc(void* p, std::size_t size) {
     return __libc_realloc(p, size);
 }
 void free(void* p) { __libc_free(p); }
-void* memalign(std::size_t alignment, std::size_t size) {
+void* memalign(std::size_t alignment, std::size_t size) {  // NOLINT(readability-identifier-naming): the C name
     Count();
     return __libc_memalign(alignment, size);
 }
@@ -59,7 +62,7 @@ void* valloc(std::size_t size) {
     Count();
     return __libc_memalign(4096, size);
 }
-void* pvalloc(std::size_t size) {
+void* pvalloc(std::size_t size) {  // NOLINT(readability-identifier-naming): the C name
     Count();
     return __libc_memalign(4096, (size + 4095) / 4096 * 4096);
 }

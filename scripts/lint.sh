@@ -11,6 +11,8 @@ root=$(pwd)
 tidy=$(command -v run-clang-tidy-14 || command -v run-clang-tidy || true)
 [ -n "$tidy" ] || { echo "lint: run-clang-tidy not found (scripts/setup.sh installs clang-tidy)"; exit 1; }
 cmake --preset dev -B build/lint -DZO_UNITY_TESTS=ON >/dev/null
+# The headers the build generates (the code hash) must exist for clang-tidy to read the files.
+cmake --build build/lint --target zo_code_hash >/dev/null
 filter=${1:-"$root/(src|tests|bench|fuzz)/|$root/build/lint/tests/.*/Unity/"}
 log=build/lint/lint.log
 # The build is GCC's: clang-tidy is told to pass over warning options that only GCC knows.

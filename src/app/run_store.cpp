@@ -11,7 +11,7 @@ constexpr std::string_view kPrefix = "run-";
 constexpr std::string_view kSuffix = ".zrun";
 }  // namespace
 
-RunStore::RunStore(std::filesystem::path dataDir) : _folder(std::move(dataDir) / "runs") {}
+RunStore::RunStore(const std::filesystem::path& dataDir) : _folder(dataDir / "runs") {}
 
 std::filesystem::path RunStore::PathOf(std::int64_t number) const {
     return _folder / (std::string(kPrefix) + std::to_string(number) + std::string(kSuffix));

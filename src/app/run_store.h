@@ -17,7 +17,7 @@ inline constexpr std::size_t kRunsKept = 10;
 class RunStore {
 public:
     /// The store in `dataDir` (its folder is made when the first run is kept).
-    explicit RunStore(std::filesystem::path dataDir);
+    explicit RunStore(const std::filesystem::path& dataDir);
 
     /// Keeps `run` as the newest, then lets the oldest beyond kRunsKept go. Its number, or nothing
     /// with `error` set.

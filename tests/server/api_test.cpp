@@ -281,13 +281,16 @@ TEST(ServerApi, ALinkCodeExpiresAfterTenMinutes) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     std::int64_t account = 0;
-    const auto [code, joiner] = pool.Transact(server::Isolation::ReadCommitted, [&](server::DbTransaction& tx) {
+    const auto made = pool.Transact(server::Isolation::ReadCommitted, [&](server::DbTransaction& tx) {
         const std::int64_t owner = server::CreateDevice(tx, now);
         server::ProfileOfDevice(tx, owner, "Ana", now, &account);
         return std::make_pair(server::NewLinkCode(tx, account, now), server::CreateDevice(tx, now));
     });
+    // Plain names, not a structured binding: lambdas below use them.
+    const auto& code = made.first;
+    const std::int64_t joiner = made.second;
     EXPECT_EQ(code.expiresMs, now + 10 * 60 * 1000);
-    auto redeem = [&, joiner = joiner](const std::string& text, std::int64_t at) {
+    auto redeem = [&](const std::string& text, std::int64_t at) {
         return pool.Transact(server::Isolation::ReadCommitted, [&](server::DbTransaction& tx) {
             return server::RedeemLinkCode(tx, joiner, "192.0.2.1", text, at, nullptr);
         });
