@@ -26,8 +26,9 @@ set(ZO_WEB_DIR "${PROJECT_SOURCE_DIR}/web")
 # (scripts/web/subset-fonts.py); the page finds them where the desktop's font search looks first.
 set(ZO_WEB_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "The folder of the page's two DejaVu Sans fonts")
 set(ZO_WEB_FONT_PATH "/usr/share/fonts/truetype/dejavu")
-# -Oz against -O3, measured in headless Chromium (scripts/web-check.sh): see docs/web.md.
-set(ZO_WEB_OPTIMIZE "-Oz" CACHE STRING "The page's optimisation level (-O2, -O3, -Os or -Oz)")
+# -O3 rather than -Oz, measured in headless Chromium (scripts/web-check.sh, docs/web.md): a frame
+# of the game on a phone costs a sixth less, for 7 % more to download.
+set(ZO_WEB_OPTIMIZE "-O3" CACHE STRING "The page's optimisation level (-O2, -O3, -Os or -Oz)")
 
 # zo_web_page(<target>): links <target> as the page's script and WebAssembly, with the assets and
 # fonts packed into its data file, and puts the page beside them.

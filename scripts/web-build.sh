@@ -15,7 +15,7 @@ source scripts/web-env.sh
 start=$(date +%s)
 jobs=${ZO_JOBS:-$(nproc)}
 deps=$(scripts/web-deps.sh)
-optimize=${ZO_WEB_OPTIMIZE:--Oz}
+optimize=${ZO_WEB_OPTIMIZE:--O3}
 objects=build/web-objects
 
 # The icons are drawn by the game's own icon renderer, built for this machine.
