@@ -1,5 +1,5 @@
 // Plays the web build in headless Chromium (puppeteer-core driving Debian's chromium) as players
-// would, and checks what they get. Two passes:
+// would, and checks what they get. Three passes:
 //
 // - the desktop pass (a 540 x 960 window, mouse and keys): the sign-in prompt, the main screen,
 //   PLAY, a game played with a finger, the pause dialog, a hidden page, leaving, a reload that must
@@ -9,8 +9,10 @@
 //   to 10 Mbit/s with 40 ms of latency): the first visit and what it downloads before its first
 //   frame, sound unlocked by the first touch, the service worker, installability, a repeat visit,
 //   a start with the network off, then with the CPU throttled 4x a game steered by one finger while
-//   a second one taps pause, the frame times, a phone turned sideways; Lighthouse on the page; and
-//   the page opened from file://.
+//   a second one taps pause, the frame times, a phone turned sideways;
+// - the services pass: a services server and PostgreSQL of its own on loopback, a desktop
+//   `zeltaorvo` account, and the page joining it by its link code;
+// then Lighthouse on the page, and the page opened from file://.
 //
 // Fails on any error: the page's console, an exception, the browser's own error log, and every
 // error line of the program's log.
