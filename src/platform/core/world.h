@@ -294,6 +294,9 @@ private:
     /// Keeps a destroyed copy of a template for reuse, or deletes it. Children that are not copies
     /// of the template's own children (a shield attached at run time) are recycled on their own.
     void Recycle_(GameObject& object);
+    /// Takes out of `object`'s hierarchy, and recycles on their own, the children that are not
+    /// copies of its template's own children (all of them unless `keepOwn`), at every depth.
+    void SplitOffForeign_(GameObject& object, bool keepOwn);
     const std::vector<std::uint32_t>& DerivedTypes_(const TypeInfo& type) const;
     void AddRoot_(GameObject& o);
     void RemoveRoot_(GameObject& o);

@@ -239,27 +239,34 @@ void World::Recycle_(GameObject& object) {
     bool sameComponents = origin && origin->_components.size() == object._components.size();
     for (std::size_t i = 0; sameComponents && i < object._components.size(); ++i)
         sameComponents = &object._components[i]->GetType() == &origin->_components[i]->GetType();
-    // Split off the children that do not belong (added at run time, or duplicates), then keep the
-    // rest together: a pooled copy comes back with the children it still has.
-    for (std::size_t i = 0; i < object._children.size();) {
-        GameObject* child = object._children[i];
-        bool belongs = sameComponents && child->_templateOrigin && child->_templateOrigin->_parent == origin;
-        for (std::size_t k = 0; belongs && k < i; ++k)
-            belongs = object._children[k]->_templateOrigin != child->_templateOrigin;
-        if (belongs) {
-            ++i;
-            continue;
-        }
-        object._children.erase(object._children.begin() + static_cast<std::ptrdiff_t>(i));
-        child->_parent = nullptr;
-        Recycle_(*child);
-    }
+    SplitOffForeign_(object, sameComponents);
     if (sameComponents) {
         Pool& pool = _pools[origin];
         pool.copies.emplace_back(&object);
         pool.reused = true;
     } else {
         HierarchyDeleter{}(&object);
+    }
+}
+
+void World::SplitOffForeign_(GameObject& object, bool keepOwn) {
+    const GameObject* origin = object._templateOrigin;
+    // Split off the children that do not belong (added at run time, or duplicates), at every depth
+    // (a flash attached to a ship's gun as well as a shield attached to the ship), and keep the rest
+    // together: a pooled copy comes back with the children it still has, and nothing else.
+    for (std::size_t i = 0; i < object._children.size();) {
+        GameObject* child = object._children[i];
+        bool belongs = keepOwn && child->_templateOrigin && child->_templateOrigin->_parent == origin;
+        for (std::size_t k = 0; belongs && k < i; ++k)
+            belongs = object._children[k]->_templateOrigin != child->_templateOrigin;
+        if (belongs) {
+            SplitOffForeign_(*child, true);
+            ++i;
+            continue;
+        }
+        object._children.erase(object._children.begin() + static_cast<std::ptrdiff_t>(i));
+        child->_parent = nullptr;
+        Recycle_(*child);
     }
 }
 

@@ -114,6 +114,21 @@ TEST_F(Templates, PoolRepairsCopiesThatLostOrGainedChildren) {
     EXPECT_NE(third.children()[0], second.children()[0]);
 }
 
+TEST_F(Templates, APooledCopyLeavesBehindWhatWasAttachedBelowItsChildren) {
+    GameObject& tmpl = world.Template("ship");
+    GameObject& first = world.Instantiate(tmpl);
+    GameObject& flash = world.CreateObject("flash");
+    flash.SetParent(first.FindChild("gun"));  // added at run time below a child, like a muzzle flash
+    const std::size_t live = world.liveObjectCount();
+    world.Destroy(first);
+    world.Step();
+    EXPECT_EQ(world.liveObjectCount(), live - 3);
+    GameObject& second = world.Instantiate(tmpl);
+    EXPECT_EQ(world.liveObjectCount(), live - 1) << "the copy comes back without the flash";
+    ASSERT_NE(second.FindChild("gun"), nullptr);
+    EXPECT_TRUE(second.FindChild("gun")->children().empty());
+}
+
 TEST_F(Templates, SceneReferencesResolve) {
     world.LoadSceneNow("small");
     GameObject* holder = world.Find("holder");
