@@ -45,6 +45,8 @@ HttpServicesConnection::HttpServicesConnection(HttpServicesSettings settings) : 
     _client->set_read_timeout(seconds(_settings.requestTimeout), micros(_settings.requestTimeout));
     _client->set_write_timeout(seconds(_settings.requestTimeout), micros(_settings.requestTimeout));
     _client->set_keep_alive(true);
+    // Small requests go out at once instead of waiting for the answer to a previous packet.
+    _client->set_tcp_nodelay(true);
     _client->set_follow_location(false);
     if (_settings.url.https) {
         _client->enable_server_certificate_verification(true);
