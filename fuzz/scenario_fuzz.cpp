@@ -35,6 +35,9 @@ std::string Written(const zo::Scenario& scenario) {
             case ScenarioEvent::Kind::Quit:
                 text += at + "quit";
                 break;
+            case ScenarioEvent::Kind::Focus:
+                text += at + (e.hasFocus ? "focus gained" : "focus lost");
+                break;
         }
         text += "\n";
     }
@@ -42,10 +45,11 @@ std::string Written(const zo::Scenario& scenario) {
 }
 
 bool Same(const ScenarioEvent& a, const ScenarioEvent& b) {
-    return a.kind == b.kind && a.frame == b.frame && a.name == b.name && a.screen.x == b.screen.x &&
-           a.screen.y == b.screen.y && a.input.kind == b.input.kind && a.input.name == b.input.name &&
-           a.input.value == b.input.value && a.input.fingerId == b.input.fingerId && a.input.phase == b.input.phase &&
-           a.input.position.x == b.input.position.x && a.input.position.y == b.input.position.y;
+    return a.kind == b.kind && a.frame == b.frame && a.name == b.name && a.hasFocus == b.hasFocus &&
+           a.screen.x == b.screen.x && a.screen.y == b.screen.y && a.input.kind == b.input.kind &&
+           a.input.name == b.input.name && a.input.value == b.input.value && a.input.fingerId == b.input.fingerId &&
+           a.input.phase == b.input.phase && a.input.position.x == b.input.position.x &&
+           a.input.position.y == b.input.position.y;
 }
 
 void Play(const zo::Scenario& scenario) {

@@ -300,6 +300,22 @@ class Check {
     await this.lineAfter(beforeLeave, 'LoadScene: main_scene', 10000);
     await this.lineAfter(beforeLeave, '_AutoSave', 10000);
     await this.until('the record kept in IndexedDB', () => page.evaluate('(() => { const s = Module.zoStoredFiles(); return s.copies > 0 && s.settled; })()'), 10000);
+    // The game just left is kept as a run: its file goes to the out folder, for the desktop's
+    // verify to replay (scripts/web-check.sh).
+    const run = await page.evaluate(`(() => {
+      try {
+        const dir = zoDataDir + '/runs';
+        const names = Module.FS.readdir(dir).filter((n) => n.endsWith('.zrun'));
+        if (names.length === 0) return '';
+        let text = '';
+        for (const b of Module.FS.readFile(dir + '/' + names.sort().pop())) text += String.fromCharCode(b);
+        return btoa(text);
+      } catch (e) {
+        return '';
+      }
+    })()`);
+    if (run) writeFileSync(join(outDir, 'browser-run.zrun'), Buffer.from(run, 'base64'));
+    else console.log('web-check: warning: the game that was left is not kept as a run');
     await sleep(1500);
     await this.screenshot(page, '5-main-screen-after-the-game');
 

@@ -130,7 +130,11 @@ struct GameApp::State {
         // The game pauses itself (its pause dialog opens); the sound stops until the player is back.
         if (AudioDevice* audio = runtime->audio()) audio->SetPaused(!hasFocus);
         // A watched run goes on as it was played: its game never heard of this window's focus.
-        if (!watched) runtime->world().SendApplicationFocus(hasFocus);
+        if (watched) return;
+        runtime->world().SendApplicationFocus(hasFocus);
+        // The game hears of it in the next frame: recordings say so there.
+        if (runs) runs->Focus(hasFocus);
+        if (recorder) recorder->RecordFocus(runtime->world().time().frameCount + 1, hasFocus);
     }
     /// The keys of watching: 1, 2 and 4 (or Tab, in turn) set the speed, Escape or Backspace leaves.
     /// Whether the event was one of them.
@@ -397,6 +401,9 @@ bool GameApp::Frame(bool draw) {
     using Clock = std::chrono::steady_clock;
     const auto stepStart = Clock::now();
     if (s.render) s.render->SetSkipDrawing(!draw);
+    // A scenario's focus changes are the window's own (and recorded as such).
+    if (s.scenario)
+        if (auto focus = s.scenario->FocusBefore(upcoming)) s.SetFocus(*focus);
     s.runtime->Frame();
     s.runs->AfterFrame();
     if (s.stats) s.stats->AfterFrame(world, s.render, std::chrono::duration<double>(Clock::now() - stepStart).count());
@@ -436,6 +443,7 @@ bool GameApp::WatchFrame_() {
             s.render->SetSkipDrawing(!last);
             if (shoot) s.render->RequestCapture();
         }
+        if (auto focus = s.watchedInput->FocusBefore(world.time().frameCount + 1)) world.SendApplicationFocus(*focus);
         s.runtime->Frame();
         if (shoot) s.Screenshot("replay_" + std::to_string(frame));
     }

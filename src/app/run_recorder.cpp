@@ -118,6 +118,12 @@ void RunRecorder::AfterFrame() {
     }
 }
 
+void RunRecorder::Focus(bool hasFocus) {
+    if (!_run) return;
+    const std::int64_t runFrame = _world.time().frameCount + 1 - _firstFrame + 1;
+    Line_("frame " + std::to_string(runFrame) + (hasFocus ? " focus gained" : " focus lost"));
+}
+
 void RunRecorder::Finish() {
     if (_run) End_();
 }

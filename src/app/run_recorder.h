@@ -51,6 +51,9 @@ public:
     void Record(std::int64_t frame, const ScreenInfo& screen, std::span<const InputEvent> events) override;
     /// Call after every World::Step.
     void AfterFrame();
+    /// The window's focus changed (World::SendApplicationFocus): the game hears of it in the next
+    /// frame, which the run gets as a focus line.
+    void Focus(bool hasFocus);
     /// Ends the run in progress, if any (the program is ending).
     void Finish();
 

@@ -183,6 +183,7 @@ Verdict VerifyRun(const RunFile& run, const VerifyOptions& options) {
         recorder.SetOnRun([&](RunFile r) { replayed = std::move(r); });
         runtime.Start("endless_scene");
         for (std::int64_t frame = 0; frame < run.frames && !replayed && !firstBad && !world.quitRequested(); ++frame) {
+            if (auto focus = input.FocusBefore(world.time().frameCount + 1)) world.SendApplicationFocus(*focus);
             world.Step();
             recorder.AfterFrame();
         }

@@ -39,6 +39,8 @@ public:
     void EventsForFrame(std::int64_t frame, const ScreenInfo& screen, std::vector<InputEvent>& out) override {
         _player.EventsForFrame(frame - _before, screen, out);
     }
+    /// The window's focus from the world's frame `frame` on, when the run changes it by then.
+    std::optional<bool> FocusBefore(std::int64_t frame) { return _player.FocusBefore(frame - _before); }
 
 private:
     ScenarioPlayer _player;

@@ -168,6 +168,34 @@ TEST_F(Runs, AWatchedRunEndsAtItsScoreAndIsNotKept) {
     EXPECT_NE(missing.output.find("there is no run 7"), std::string::npos) << missing.output;
 }
 
+// A window that loses its focus pauses the game: the run keeps the change, and its replay pauses
+// there too (a hidden browser page, another window in front).
+TEST_F(Runs, AGamePausedByALostFocusReplaysTheSame) {
+    WriteAll(*dir / "focus.txt",
+             "frame 300 focus lost\nframe 360 focus gained\nframe 420 click continue_button\nframe 900 quit\n");
+    const ProgramRun played =
+        Program({"--headless", "--quiet", "--scene", "endless_scene", "--seed", "5", "--autopilot", "--ads", "off",
+                 "--draw-every", "1000000", "--scenario", (*dir / "focus.txt").string(), "--assets",
+                 (*dir / "assets").string(), "--data-dir", (*dir / "focus-data").string()});
+    ASSERT_EQ(played.code, 0) << played.output;
+    std::string error;
+    auto text = Gunzip(ReadAll(*dir / "focus-data/runs/run-1.zrun"), kMaxRunTextBytes, &error);
+    ASSERT_TRUE(text) << error;
+    EXPECT_NE(text->find("\nframe 300 focus lost\n"), std::string::npos);
+    EXPECT_NE(text->find("\nframe 360 focus gained\n"), std::string::npos);
+    const ProgramRun verified = Verify(ReadAll(*dir / "focus-data/runs/run-1.zrun"), "focus.zrun");
+    EXPECT_EQ(verified.code, 0) << verified.output;
+    // Without the focus lines the replay plays on where the game stood paused.
+    std::string unfocused = *text;
+    for (const char* line : {"frame 300 focus lost\n", "frame 360 focus gained\n"})
+        unfocused.erase(unfocused.find(line), std::string_view(line).size());
+    const ProgramRun forged = Verify(Gzip(unfocused));
+    EXPECT_EQ(forged.code, 1) << forged.output;
+    const std::size_t at = forged.output.find("\"bad_frame\":");
+    ASSERT_NE(at, std::string::npos) << forged.output;
+    EXPECT_LE(std::stoll(forged.output.substr(at + 12)), 420) << forged.output;
+}
+
 TEST_F(Runs, HugeAndBrokenFilesAreRefusedUnread) {
     // 100 MiB on disk (sparse): refused for its size before a byte of it is read.
     const auto huge = *dir / "huge.zrun";

@@ -93,6 +93,10 @@ void InputRecorder::Record(std::int64_t frame, const ScreenInfo& screen, std::sp
     if (wrote && std::fflush(_file) != 0) _ok = false;
 }
 
+void InputRecorder::RecordFocus(std::int64_t frame, bool hasFocus) {
+    Write_("frame " + std::to_string(frame) + (hasFocus ? " focus gained" : " focus lost"));
+}
+
 bool InputRecorder::Finish(std::int64_t frame) {
     if (!_file) return _ok;
     Write_("frame " + std::to_string(frame) + " quit");

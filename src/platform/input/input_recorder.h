@@ -27,6 +27,8 @@ public:
     InputRecorder& operator=(const InputRecorder&) = delete;
 
     void Record(std::int64_t frame, const ScreenInfo& screen, std::span<const InputEvent> events) override;
+    /// The window's focus changed; the game hears of it in `frame` (the next one).
+    void RecordFocus(std::int64_t frame, bool hasFocus);
     /// Writes the closing quit now (at `frame`) and closes the file; later calls do nothing.
     /// False when the file could not be written completely.
     bool Finish(std::int64_t frame);

@@ -12,6 +12,7 @@
 ///     frame 140 axis Horizontal -0.5      a device axis (as a gamepad would set it) until changed
 ///     frame 150 click pause_button        click the active interface object of that name
 ///     at 10s screenshot hud               write the picture after that frame is drawn
+///     frame 160 focus lost                the window loses its focus (the game pauses), or gains it
 ///     at 12s quit                         stop after that frame
 ///
 /// A time t stands for frame ceil(t * 60): the first frame by whose end the run has lasted t
@@ -32,12 +33,13 @@ namespace zo {
 
 /// One timed line of a scenario.
 struct ScenarioEvent {
-    enum class Kind : std::uint8_t { Input, Screenshot, Quit };
+    enum class Kind : std::uint8_t { Input, Screenshot, Quit, Focus };
     Kind kind = Kind::Input;
     std::int64_t frame = 0;
     std::int32_t line = 0;  ///< line number in the file, from 1
     InputEvent input;       ///< Kind::Input
     std::string name;       ///< Kind::Screenshot: the picture's name (file name without ".png")
+    bool hasFocus = true;   ///< Kind::Focus: the window's focus from this frame on
     /// The play-field size the touch position is given in ("screen" line), or 0 x 0 for "the
     /// screen of the run that plays it".
     Vec2 screen{};
@@ -79,6 +81,9 @@ public:
     /// Whether a screenshot falls due after `frame`, so that the runner can ask the renderer to
     /// keep that frame's picture before drawing it.
     bool ScreenshotDue(std::int64_t frame) const;
+    /// The window's focus as the scenario has it from `frame` on, when it changes at or before that
+    /// frame (the last such change not yet given); call before World::Step of `frame`.
+    std::optional<bool> FocusBefore(std::int64_t frame);
     /// Whether every event has been played.
     bool Done() const { return _nextInput >= _scenario.events.size() && _nextAction >= _scenario.events.size(); }
 
@@ -86,6 +91,7 @@ private:
     Scenario _scenario;
     std::size_t _nextInput = 0;
     std::size_t _nextAction = 0;
+    std::size_t _nextFocus = 0;
 };
 
 }  // namespace zo

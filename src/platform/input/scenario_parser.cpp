@@ -165,9 +165,15 @@ private:
         } else if (kind == "quit") {
             NoMore(t, at + 1);
             e.kind = ScenarioEvent::Kind::Quit;
+        } else if (kind == "focus") {
+            if (t.size() < at + 2 || (t[at + 1] != "lost" && t[at + 1] != "gained"))
+                throw BadLine{"expected 'focus lost' or 'focus gained'"};
+            NoMore(t, at + 2);
+            e.kind = ScenarioEvent::Kind::Focus;
+            e.hasFocus = t[at + 1] == "gained";
         } else {
             throw BadLine{"unknown event '" + std::string(kind) +
-                          "' (expected key, axis, touch, click, screenshot or quit)"};
+                          "' (expected key, axis, touch, click, focus, screenshot or quit)"};
         }
     }
 

@@ -19,6 +19,14 @@ void ScenarioPlayer::EventsForFrame(std::int64_t frame, const ScreenInfo& screen
     }
 }
 
+std::optional<bool> ScenarioPlayer::FocusBefore(std::int64_t frame) {
+    std::optional<bool> focus;
+    const auto& events = _scenario.events;
+    for (; _nextFocus < events.size() && events[_nextFocus].frame <= frame; ++_nextFocus)
+        if (events[_nextFocus].kind == ScenarioEvent::Kind::Focus) focus = events[_nextFocus].hasFocus;
+    return focus;
+}
+
 bool ScenarioPlayer::ScreenshotDue(std::int64_t frame) const {
     const auto& events = _scenario.events;
     for (std::size_t i = _nextAction; i < events.size() && events[i].frame <= frame; ++i) {

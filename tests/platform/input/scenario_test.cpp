@@ -46,6 +46,22 @@ TEST(Scenario, ReadsEveryKindOfLine) {
     EXPECT_EQ(e[8].frame, 720);
 }
 
+TEST(Scenario, FocusChangesComeBeforeTheirFrame) {
+    std::string error;
+    auto s = ParseScenario("frame 5 focus lost\nframe 9 focus gained\nframe 9 key down Left\n", "f.txt", &error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->events.size(), 3u);
+    EXPECT_EQ(s->events[0].kind, ScenarioEvent::Kind::Focus);
+    EXPECT_FALSE(s->events[0].hasFocus);
+    ScenarioPlayer player(std::move(*s));
+    EXPECT_EQ(player.FocusBefore(4), std::nullopt);
+    EXPECT_EQ(player.FocusBefore(5), false);
+    EXPECT_EQ(player.FocusBefore(8), std::nullopt);  // given once
+    EXPECT_EQ(player.FocusBefore(20), true);
+    EXPECT_FALSE(ParseScenario("frame 5 focus maybe\n", "f.txt", &error));
+    EXPECT_EQ(error, "f.txt:1: expected 'focus lost' or 'focus gained'");
+}
+
 TEST(Scenario, TimesStandForTheFrameWhoseClockFirstReachesThem) {
     EXPECT_EQ(FrameOfTime(0.0), 0);
     EXPECT_EQ(FrameOfTime(0.1), 6);
@@ -71,7 +87,8 @@ TEST(Scenario, ABadLineGivesOneLineNamingIt) {
         {"at soon quit", "s.txt:1: bad time 'soon' (expected seconds such as 1.5s)"},
         {"at nans quit", "s.txt:1: bad time 'nans' (expected seconds such as 1.5s)"},
         {"frame 5", "s.txt:1: missing the event after the time"},
-        {"frame 5 dance", "s.txt:1: unknown event 'dance' (expected key, axis, touch, click, screenshot or quit)"},
+        {"frame 5 dance",
+         "s.txt:1: unknown event 'dance' (expected key, axis, touch, click, focus, screenshot or quit)"},
         {"frame 5 key press Left", "s.txt:1: expected 'key down NAME' or 'key up NAME'"},
         {"frame 5 key down Lft", "s.txt:1: unknown key 'Lft'"},
         {"frame 5 axis Fire 1", "s.txt:1: unknown axis 'Fire' (expected Horizontal, Vertical or Jump)"},
