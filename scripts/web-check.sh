@@ -2,6 +2,9 @@
 # Plays the web build (scripts/web-build.sh) in headless Chromium, as a desktop browser and as a
 # phone, and fails on any error the page or the program logs (scripts/web/check.mjs says what it
 # checks). Screenshots, the page's log and Lighthouse's report go to out/web-check/.
+# The game played as a desktop browser is kept by the page as a run: it goes to
+# out/web-check/browser-run.zrun, and when the desktop's program of the same code is built
+# (build/dev, or ZO_DESKTOP_PROGRAM), its verify must accept that run, replayed on this machine.
 #
 #     scripts/web-check.sh [--seconds S] [--skip-lighthouse] [--strict]
 #
@@ -24,4 +27,10 @@ if ! cmp -s scripts/web/package-lock.json "$modules/.package-lock.json.installed
   (cd scripts/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >&2)
   cp scripts/web/package-lock.json "$modules/.package-lock.json.installed"
 fi
-exec node scripts/web/check.mjs "$@"
+node scripts/web/check.mjs "$@"
+desktop=${ZO_DESKTOP_PROGRAM:-build/dev/src/app/zeltaorvo}
+run=out/web-check/browser-run.zrun
+if [ -x "$desktop" ] && [ -f "$run" ] && [ "$run" -nt build/web/zeltaorvo.wasm ]; then
+  echo "web-check: the browser's run, replayed by $desktop verify:"
+  "$desktop" verify "$run"
+fi
