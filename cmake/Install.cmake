@@ -1,4 +1,4 @@
-# What `cmake --install` lays out, and the Debian package CPack makes of it:
+# What `cmake --install` lays out:
 #
 #   bin/zeltaorvo                                   the game (games/ in the Debian package, as
 #                                                   Debian's policy has it)
@@ -8,7 +8,9 @@
 #   share/metainfo/org.zeltaorvo.ZeltaOrvo.metainfo.xml
 #   share/icons/hicolor/NxN/apps/zeltaorvo.png      rendered from the starter ship's sprite
 #   share/man/man6/zeltaorvo.6.gz
-#   share/doc/zeltaorvo/copyright, changelog.gz
+#   share/doc/zeltaorvo/copyright, changelog.gz, scenario.md (the scenario format)
+#
+# The Debian package is made of it by debian/rules (scripts/package.sh).
 include(GNUInstallDirs)
 
 set(ZO_APP_ID org.zeltaorvo.ZeltaOrvo)
@@ -46,36 +48,9 @@ add_custom_command(OUTPUT ${man}
   DEPENDS ${ZO_GENERATED}/zeltaorvo.6 VERBATIM)
 set(changelog ${ZO_GENERATED}/changelog.gz)
 add_custom_command(OUTPUT ${changelog}
-  COMMAND ${ZO_GZIP} -9n -c ${ZO_DIST}/changelog > ${changelog}
-  DEPENDS ${ZO_DIST}/changelog VERBATIM)
+  COMMAND ${ZO_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/debian/changelog > ${changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog VERBATIM)
 add_custom_target(zo_desktop_files ALL DEPENDS ${icons} ${man} ${changelog})
 install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${ZO_DIST}/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-
-# ---- The Debian package (scripts/package.sh builds it).
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME zeltaorvo)
-set(CPACK_PACKAGE_VENDOR "Zelta Orvo")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Zelta Orvo maintainers <maintainers@zeltaorvo.example>" CACHE STRING
-    "Maintainer of the Debian package")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "space shooter against endless waves of enemy formations")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "A 2D space shooter for portrait screens: pick a ship, fly it against endless\n\
-waves of enemy formations, shoot them down for score and coins, pick up\n\
-power-ups (heal, shield, gun upgrade) and buy better ships with the coins.\n\
-Mouse, keyboard (the keys can be changed in the options) and gamepads work.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zeltaorvo.example/")
-# The libraries' packages from the binary's own links (dpkg-shlibdeps), and the font it draws with.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-# Directories the package shares with the system belong to it in the usual way, with the usual
-# permissions.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-include(CPack)
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${changelog} ${PROJECT_SOURCE_DIR}/docs/scenario.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})

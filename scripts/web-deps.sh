@@ -40,33 +40,40 @@ mkdir -p "$prefix/logs" "$work"
 log() { echo "web-deps: $*" >&2; }
 jobs=${ZO_JOBS:-$(nproc)}
 
-# Enables deb-src next to each of Debian's own deb entries (deb822 files and one-line lists
-# alike), once. Other archives are left as they are: not every one serves sources.
-enable_sources() {
-  if [ -n "$(apt-get source --print-uris zlib 2>/dev/null | grep -m1 "\.dsc'")" ]; then
-    return
-  fi
-  log "enabling Debian's source packages (deb-src)"
-  local f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    python3 - "$f" >"$work/sources" <<'PY'
-import re, sys
-text = open(sys.argv[1]).read()
-def with_sources(stanza):
-    if not re.search(r"^URIs:.*\bdebian\.(org|net)\b", stanza, re.M):
-        return stanza
-    return re.sub(r"^Types:[ \t]*deb[ \t]*$", "Types: deb deb-src", stanza, flags=re.M)
-sys.stdout.write("\n\n".join(with_sources(s) for s in re.split(r"\n[ \t]*\n", text)))
+# Debian's source packages come through an apt configuration of this script's own: a sources list
+# with a deb-src line for each of Debian's own deb entries (deb822 files and one-line lists alike;
+# other archives may serve no sources), its lists and cache under $work. The host's apt sources
+# and lists stay as they are.
+apt_src=()
+read_source_lists() {
+  local dir="$work/apt"
+  mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial"
+  python3 - /etc/apt/sources.list /etc/apt/sources.list.d/* >"$dir/sources.list" <<'PY'
+import os, re, sys
+for path in sys.argv[1:]:
+    if not os.path.isfile(path):
+        continue
+    text = open(path).read()
+    if path.endswith(".sources"):
+        for stanza in re.split(r"\n[ \t]*\n", text):
+            fields = dict(re.findall(r"^([A-Za-z-]+):[ \t]*(.*)$", stanza, re.M))
+            if "deb" not in fields.get("Types", "").split() or fields.get("Enabled", "yes") == "no":
+                continue
+            key = fields.get("Signed-By", "").strip()
+            options = f"[signed-by={key}] " if key.startswith("/") else ""
+            for uri in fields.get("URIs", "").split():
+                if re.search(r"\bdebian\.(org|net)\b", uri):
+                    for suite in fields.get("Suites", "").split():
+                        print(f"deb-src {options}{uri} {suite} {fields.get('Components', 'main')}")
+    elif path.endswith(".list"):
+        for line in text.splitlines():
+            if re.match(r"^deb\s.*debian\.(org|net)", line):
+                print("deb-src" + line[3:])
 PY
-    cmp -s "$f" "$work/sources" || $sudo cp "$work/sources" "$f"
-  done
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    grep -qE '^deb-src ' "$f" && continue
-    grep -E '^deb .*debian\.(org|net)' "$f" | sed 's/^deb /deb-src /' | $sudo tee -a "$f" >/dev/null || true
-  done
-  $sudo apt-get update -qq
+  apt_src=(apt-get -o Dir::Etc::SourceList="$dir/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+    -o Dir::State::Lists="$dir/lists" -o Dir::Cache="$dir/cache" -o APT::Sandbox::User="$(id -un)")
+  log "reading the lists of Debian's source packages"
+  "${apt_src[@]}" update -qq
 }
 
 # The newest source of each package; where a mirror lacks that one (security updates' sources are
@@ -78,8 +85,8 @@ fetch_sources() {
   for src in "${sources[@]}"; do
     log "fetching the source of $src"
     local out="$prefix/logs/source-$src.log"
-    (cd "$work/src" && { apt-get source -qq "$src" >"$out" 2>&1 ||
-      { [ -n "$codename" ] && apt-get source -qq "$src/$codename" >>"$out" 2>&1; }; }) ||
+    (cd "$work/src" && { "${apt_src[@]}" source -qq "$src" >"$out" 2>&1 ||
+      { [ -n "$codename" ] && "${apt_src[@]}" source -qq "$src/$codename" >>"$out" 2>&1; }; }) ||
       { cat "$out" >&2; exit 1; }
   done
 }
@@ -143,7 +150,7 @@ build_sqlite() {
 }
 
 start=$(date +%s)
-enable_sources
+read_source_lists
 fetch_sources
 build_zlib
 zlib_flags=(-DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a")

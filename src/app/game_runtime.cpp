@@ -37,13 +37,22 @@ constexpr float kSplashFadeSeconds = 0.5f;
 }  // namespace
 
 std::string DefaultAssetsDir() {
-    // An install's share/zeltaorvo beside its bin/, else the source tree's folder compiled in.
-    return DefaultAssetsDirectory(ZO_ASSETS_DIR);
+#if defined(ZO_ASSETS_DIR)
+    // The browser's page holds the data at a fixed place of its own file system.
+    return ZO_ASSETS_DIR;
+#else
+    // Found from the program's own place only: an install's share/zeltaorvo beside its bin/, or
+    // an assets folder beside the program (a build tree links the source tree's there).
+    return DefaultAssetsDirectory("");
+#endif
 }
 
 GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(options)) {
     GameRuntimeOptions& o = _options;
     if (o.assetsDir.empty()) o.assetsDir = DefaultAssetsDir();
+    if (o.assetsDir.empty())
+        throw std::runtime_error(
+            "no game data beside the program (../share/zeltaorvo or assets/); name its folder with --assets");
     std::error_code ec;
     if (!std::filesystem::is_directory(o.assetsDir, ec))
         throw std::runtime_error("no assets folder at " + o.assetsDir + (ec ? ": " + ec.message() : std::string()));

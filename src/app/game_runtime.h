@@ -133,7 +133,8 @@ private:
     std::unique_ptr<SceneFadeOverlay> _sceneFade;  // on the platform layer, above the clients' overlays
 };
 
-/// The folder of the built-in assets (next to the executable when installed, else the source tree).
+/// The game's data folder found from the program's own place (see DefaultAssetsDirectory); empty when
+/// there is none there.
 std::string DefaultAssetsDir();
 
 }  // namespace zo

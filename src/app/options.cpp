@@ -105,12 +105,13 @@ Options:
   --seconds S            stop after S seconds of running time (S x 60 frames)
   --data-dir DIR         where progress and settings are stored
                          (default $XDG_DATA_HOME/zeltaorvo or ~/.local/share/zeltaorvo)
-  --assets DIR           read the game's data from DIR instead of the built-in folder
+  --assets DIR           read the game's data from DIR instead of the folder beside the program
   --log FILE             also write the log to FILE
   --quiet                keep the log off the console (warnings and errors included; why a
                          run ends with status 1 is still said in one line)
   --scene NAME           start in the scene NAME (splash_scene, main_scene, endless_scene)
-  --scenario FILE        play the timed input events of FILE (see docs/scenario.md)
+  --scenario FILE        play the timed input events of FILE (the format is in
+                         share/doc/zeltaorvo/scenario.md)
   --record FILE          write the input of this run to FILE as a scenario
   --screenshot-dir DIR   folder for screenshots (default: the current folder)
   --screenshot-every N   write a screenshot every N frames

@@ -93,8 +93,10 @@ std::unique_ptr<Display> Display::Create(const DisplaySettings& settings, std::s
     SDL_GetRendererInfo(display->_renderer, &info);
     display->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     display->_rendererName = info.name ? info.name : "";
-    // Headless, the software renderer draws on our own surface: plain copies go straight into it.
-    display->_draw = std::make_unique<Draw2D>(display->_renderer, true, display->_surface);
+    // The software renderer draws on our own surface (headless) or on the window's: the drawing
+    // goes straight into it, with the engine's own loops, so a window shows the very pixels a
+    // headless run captures, on every CPU.
+    display->_draw = std::make_unique<Draw2D>(display->_renderer, true, display->SoftwareTarget());
     display->RefreshLayout();
     return display;
 }
@@ -152,7 +154,14 @@ bool Display::HandleEvent(const SDL_Event& event) {
     return false;
 }
 
+SDL_Surface* Display::SoftwareTarget() const {
+    if (_surface) return _surface;
+    return _window && _software ? SDL_GetWindowSurface(_window) : nullptr;
+}
+
 void Display::BeginFrame(Rgba8 barColor, bool clearPlayField) {
+    // A window's surface is remade when the window changes size.
+    if (_window && _software) _draw->SetTarget(SoftwareTarget());
     _draw->NewFrame();
     _draw->SetClip(std::nullopt);
     const bool bars =

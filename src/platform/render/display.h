@@ -90,6 +90,8 @@ public:
 
 private:
     Display() = default;
+    // The surface the software renderer draws on: our own (headless) or the window's; null on a GPU.
+    SDL_Surface* SoftwareTarget() const;
 
     DisplaySettings _settings;
     SDL_Window* _window = nullptr;

@@ -20,11 +20,7 @@ constexpr std::size_t kMaxBatchVertices = 1u << 16;
 using draw2d_detail::CanDrawDirectly;
 
 Draw2D::Draw2D(SDL_Renderer* renderer, bool cacheSprites, SDL_Surface* target) : _renderer(renderer) {
-    if (CanDrawDirectly(renderer, target)) {
-        _target = target;
-        _direct = true;
-        _clipPixels = {0, 0, target->w, target->h};
-    }
+    SetTarget(target);
     if (cacheSprites) _sprites = std::make_unique<SpriteCache>(_renderer);
     _vertices.reserve(4096);
     _indices.reserve(8192);
@@ -32,6 +28,17 @@ Draw2D::Draw2D(SDL_Renderer* renderer, bool cacheSprites, SDL_Surface* target) :
     SDL_GetRendererOutputSize(_renderer, &w, &h);
     _drawable = {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
     CreateDotAtlas();
+}
+
+void Draw2D::SetTarget(SDL_Surface* target) {
+    const OfferedTarget offered =
+        target ? OfferedTarget{target, target->pixels, target->pitch, target->w, target->h} : OfferedTarget{};
+    if (offered == _offered && (target || !_direct)) return;
+    Flush();
+    _offered = offered;
+    _direct = CanDrawDirectly(_renderer, target);
+    _target = _direct ? target : nullptr;
+    if (_direct) _clipPixels = {0, 0, target->w, target->h};
 }
 
 SDL_Texture* Draw2D::CreateTexture(std::int32_t width, std::int32_t height, const std::uint32_t* argb,

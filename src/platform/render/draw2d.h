@@ -8,10 +8,13 @@
 /// is the same. Buffers are reused from frame to frame, so drawing does not allocate once warmed
 /// up. Call Flush() before reading the target's pixels or presenting it.
 ///
-/// Given the surface a software renderer draws on, the plain texture copies (additive dots and
-/// unscaled sprite bakes, untinted) and the translucent or additive shapes go straight into its
-/// pixels with the renderer's own arithmetic (see software_blit.h) instead of one SDL command
-/// each: the same picture for a fraction of the work.
+/// Given the surface a software renderer draws on (a headless picture, a sprite bake, a window's
+/// surface), texture copies, stretched or not, tinted or not, and the shapes go straight into its
+/// pixels with the arithmetic of SDL's x86-64 build (see software_blit.h) instead of one SDL
+/// command each: the same picture for a fraction of the work, and the same picture on every CPU,
+/// which SDL's own loops are not (its vector code is x86's, and Debian builds its float arithmetic
+/// with fused multiply-adds where the CPU has them). SDL still draws what is rare: rotated or
+/// shaded textures, opaque tinted copies, copies under a pixel wide.
 #include <SDL.h>
 
 #include <cstdint>
@@ -94,6 +97,9 @@ public:
     void NewFrame();
     /// Whether plain copies are written straight into the target's pixels.
     bool DrawsDirectly() const { return _direct; }
+    /// The surface the software renderer now draws on (a window's changes with its size): drawn
+    /// straight into where it can be, as the constructor's `target`. Draws what waits first.
+    void SetTarget(SDL_Surface* target);
     /// An ARGB8888 texture (straight alpha) holding `argb`, `width` × `height` pixels with rows
     /// `pitch` bytes apart (0: packed), drawn straight into the target where it can be; null on
     /// failure.
@@ -215,6 +221,14 @@ private:
 
     SDL_Renderer* _renderer;
     SDL_Surface* _target = nullptr;  // the software renderer's picture, when drawn directly
+    // The surface last offered as the target as it was then (a window's is remade when it resizes).
+    struct OfferedTarget {
+        SDL_Surface* surface = nullptr;
+        void* pixels = nullptr;
+        int pitch = 0, width = 0, height = 0;
+        bool operator==(const OfferedTarget&) const = default;
+    };
+    OfferedTarget _offered;
     bool _direct = false;
     PixelRect _clipPixels{};  // the clip rectangle as the software renderer holds it
     std::unique_ptr<SpriteCache> _sprites;

@@ -6,7 +6,8 @@
 #include "platform/render/draw2d_detail.h"
 
 // Draw2D's direct software path: what the software renderer would make of a batch, written
-// straight into its target's pixels with its own arithmetic (software_blit.h).
+// straight into its target's pixels with the arithmetic of SDL's x86-64 build (software_blit.h),
+// the same on every CPU.
 namespace zo {
 
 namespace {
@@ -35,12 +36,12 @@ void CopyStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* sr
 }  // namespace
 
 using draw2d_detail::Argb;
-using draw2d_detail::kNearestLoop;
 using draw2d_detail::kQuadIndices;
-using draw2d_detail::kStretchedBySdl;
 
 bool draw2d_detail::CanDrawDirectly(SDL_Renderer* renderer, SDL_Surface* target) {
-    if (!target || target->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(target) || target->pitch % 4 != 0)
+    if (!target ||
+        (target->format->format != SDL_PIXELFORMAT_ARGB8888 && target->format->format != SDL_PIXELFORMAT_RGB888) ||
+        SDL_MUSTLOCK(target) || target->pitch % 4 != 0)
         return false;
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return false;
@@ -58,6 +59,53 @@ bool draw2d_detail::CanDrawDirectly(SDL_Renderer* renderer, SDL_Surface* target)
     SDL_DestroyTexture(probe);
     return same;
 }
+
+namespace {
+
+// SDL lays an unscaled copy down with its fast loops (for alpha blending, its vector code on
+// x86-64) and a stretched one with its generic nearest-texel loop; the rounding differs.
+//
+// How SDL cuts a stretched copy of `from` over `to` to the clip rectangle: the sides past it cut
+// from both in doubles, each side then rounded to a whole pixel and the two cut to the texture
+// and to the clip rectangle again. False when nothing is left to draw.
+bool ClipStretched(PixelRect clip, std::int32_t textureWidth, std::int32_t textureHeight, PixelRect& from,
+                   PixelRect& to) {
+    const double scaleX = static_cast<double>(to.w) / from.w, scaleY = static_cast<double>(to.h) / from.h;
+    double sx0 = from.x, sy0 = from.y, sx1 = sx0 + from.w, sy1 = sy0 + from.h;
+    double dx0 = to.x - clip.x, dy0 = to.y - clip.y;
+    double dx1 = static_cast<double>(to.x) + to.w - clip.x, dy1 = static_cast<double>(to.y) + to.h - clip.y;
+    if (dx0 < 0.0) {
+        sx0 -= dx0 / scaleX;
+        dx0 = 0.0;
+    }
+    if (dx1 > clip.w) {
+        sx1 -= (dx1 - clip.w) / scaleX;
+        dx1 = clip.w;
+    }
+    if (dy0 < 0.0) {
+        sy0 -= dy0 / scaleY;
+        dy0 = 0.0;
+    }
+    if (dy1 > clip.h) {
+        sy1 -= (dy1 - clip.h) / scaleY;
+        dy1 = clip.h;
+    }
+    dx0 += clip.x;
+    dx1 += clip.x;
+    dy0 += clip.y;
+    dy1 += clip.y;
+    auto whole = [](double v) { return static_cast<std::int32_t>(std::round(v)); };
+    const PixelRect source{whole(sx0), whole(sy0), whole(sx1 - sx0), whole(sy1 - sy0)};
+    const PixelRect target{whole(dx0), whole(dy0), whole(dx1 - dx0), whole(dy1 - dy0)};
+    auto cut = [](const PixelRect& a, const PixelRect& b) {
+        return a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0 ? PixelRect{a.x, a.y, 0, 0} : a.Intersect(b);
+    };
+    from = cut(source, {0, 0, textureWidth, textureHeight});
+    to = cut(target, clip);
+    return to.w > 0 && to.h > 0 && from.w > 0 && from.h > 0;
+}
+
+}  // namespace
 
 std::optional<Draw2D::DirectCopy> Draw2D::PlanDirect(const SDL_Vertex* quad, std::int32_t textureWidth,
                                                      std::int32_t textureHeight) {
@@ -81,42 +129,42 @@ std::optional<Draw2D::DirectCopy> Draw2D::PlanDirect(const SDL_Vertex* quad, std
     const bool stretched = to.w != from.w || to.h != from.h;
     const bool add = _batchMode == SDL_BLENDMODE_ADD;
     const bool blend = _batchMode == SDL_BLENDMODE_BLEND;
-    const void* mark = SDL_GetTextureUserData(_batchTexture);
-    const bool nearest = mark == &kNearestLoop;
     if (stretched) {
-        // A stretched copy marks the texture whether or not SDL gets to draw it (see kStretchedBySdl);
-        // adding is the same in both of SDL's loops.
-        if (!nearest) SDL_SetTextureUserData(_batchTexture, &kStretchedBySdl);
+        // Added and blended stretched copies are drawn here, not by SDL: its own arithmetic for
+        // them differs from CPU to CPU (Debian builds it to fuse multiply-adds where the CPU has
+        // them, as arm64 does). A copy narrower or lower than a pixel is SDL's.
         if (to.w <= 0 || to.h <= 0) return std::nullopt;
         // An opaque stretch inside the clip is SDL's plain nearest stretch (the sky's two pieces).
         if (_batchMode == SDL_BLENDMODE_NONE && tint == 0xFFFFFFFFu && _clipPixels.Contains(to))
             return DirectCopy{DirectCopy::Kind::CopyStretched, to, from, tint, false, false, {}, 0, 0};
         if (!add && !blend) return std::nullopt;
         const DirectCopy::Kind kind = add ? DirectCopy::Kind::Add : DirectCopy::Kind::Blend;
+        const bool onScreen =
+            x1 > 0.0f && x0 < static_cast<float>(_target->w) && y1 > 0.0f && y0 < static_cast<float>(_target->h);
+        if (!onScreen) return DirectCopy{};  // SDL leaves it before anything
         if (to.x < 0 || to.y < 0 || to.x + to.w > _target->w || to.y + to.h > _target->h) {
             // Past the picture's edge SDL stretches into a temporary surface of its own, then
-            // lays that down with the plain loops (the generic one when tinted), clipped.
-            const bool onScreen =
-                x1 > 0.0f && x0 < static_cast<float>(_target->w) && y1 > 0.0f && y0 < static_cast<float>(_target->h);
+            // lays that down with the fast loops (the generic one when tinted), clipped.
             DirectCopy copy{kind, to, from, tint, tint != 0xFFFFFFFFu, true, {0, 0, to.w, to.h}, to.x, to.y};
-            if (!onScreen || !ClipPlainCopy(_clipPixels, to.w, to.h, copy.part, copy.atX, copy.atY))
-                return DirectCopy{};
+            if (!ClipPlainCopy(_clipPixels, to.w, to.h, copy.part, copy.atX, copy.atY)) return DirectCopy{};
             return copy;
         }
-        if ((add || nearest) && _clipPixels.Contains(to))
-            return DirectCopy{kind, to, from, tint, true, false, {}, 0, 0};
-        return std::nullopt;
+        // Cut by the clip rectangle as SDL cuts it.
+        PixelRect cutFrom = from, cutTo = to;
+        if (!_clipPixels.Contains(to) && !ClipStretched(_clipPixels, textureWidth, textureHeight, cutFrom, cutTo))
+            return DirectCopy{};
+        return DirectCopy{kind, cutTo, cutFrom, tint, true, false, {}, 0, 0};
     }
     // Opaque copies replace the pixels, in every loop of SDL's alike.
     const bool copyAll = _batchMode == SDL_BLENDMODE_NONE && tint == 0xFFFFFFFFu;
-    if (!add && !copyAll && (!blend || mark == &kStretchedBySdl)) return std::nullopt;
+    if (!add && !copyAll && !blend) return std::nullopt;
     DirectCopy copy{add       ? DirectCopy::Kind::Add
                     : copyAll ? DirectCopy::Kind::Copy
                               : DirectCopy::Kind::Blend,
                     to,
                     from,
                     tint,
-                    tint != 0xFFFFFFFFu || nearest,
+                    tint != 0xFFFFFFFFu,
                     false,
                     {},
                     0,
@@ -212,8 +260,9 @@ void Draw2D::FlushDirectShapes() {
         std::uint32_t colors[3];
         for (std::int32_t i = 0; i < 3; ++i) {
             const SDL_Vertex& v = _vertices[static_cast<std::size_t>(k[i])];
-            // Far outside the picture the edge products grow past 32 bits: leave such a triangle to SDL.
-            if (!(std::fabs(v.position.x) < 4000.0f && std::fabs(v.position.y) < 4000.0f)) {
+            // Corners far outside the picture are rasterised here too, in 64 bits; past 2^24 pixels
+            // (or not a number) a float no longer holds whole pixels: leave such a triangle to SDL.
+            if (!(std::fabs(v.position.x) < 16777216.0f && std::fabs(v.position.y) < 16777216.0f)) {
                 const SDL_Vertex corners[3] = {_vertices[static_cast<std::size_t>(k[0])],
                                                _vertices[static_cast<std::size_t>(k[1])],
                                                _vertices[static_cast<std::size_t>(k[2])]};

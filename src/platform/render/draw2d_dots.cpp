@@ -32,8 +32,6 @@ std::uint64_t RampKey(DotStyle style, Rgba8 from, Rgba8 to) {
 
 }  // namespace
 
-using draw2d_detail::kNearestLoop;
-
 void Draw2D::CreateDotAtlas() {
     // One texture, two rows (glow, disc) of the sizes 4..128 side by side; a draw picks the
     // smallest level at least as large as the dot, so nearest-texel scaling never looks blocky.
@@ -75,18 +73,7 @@ void Draw2D::CreateDotAtlas() {
     SDL_GetRendererInfo(_renderer, &info);
     // GPUs filter for free; the software renderer's filtered blits are slow, and the levels
     // already keep nearest sampling smooth.
-    if (!(info.flags & SDL_RENDERER_SOFTWARE)) {
-        SDL_SetTextureScaleMode(_dots, SDL_ScaleModeLinear);
-        return;
-    }
-    // Dots are drawn stretched, so the software renderer blends them with its nearest-texel loop
-    // from the first dot on. Settle that now with a stretched copy that adds nothing (a clear
-    // texel of the padding), so that every blended dot can then be drawn directly.
-    const SDL_Rect clear{0, 0, 1, 1}, spot{0, 0, 2, 2};
-    SDL_SetTextureBlendMode(_dots, SDL_BLENDMODE_ADD);
-    SDL_RenderCopy(_renderer, _dots, &clear, &spot);
-    SDL_RenderFlush(_renderer);
-    SDL_SetTextureUserData(_dots, &kNearestLoop);
+    if (!(info.flags & SDL_RENDERER_SOFTWARE)) SDL_SetTextureScaleMode(_dots, SDL_ScaleModeLinear);
 }
 
 void Draw2D::DropIdleRamps() {

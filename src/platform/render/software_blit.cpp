@@ -187,8 +187,8 @@ void AddStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src
 void ModulatedStretched(const PixelTarget& dst, PixelRect to, const std::uint32_t* src, std::int32_t srcPitch,
                         PixelRect from, std::uint32_t modulate, bool additive) {
     if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
-    const std::uint32_t modA = modulate >> 24;
 #if defined(__SSE2__)
+    const std::uint32_t modA = modulate >> 24;
     const __m128i modulate16 = ModulateLanes(modulate);
 #endif
     const std::int32_t incY = (from.h << 16) / to.h, incX = (from.w << 16) / to.w;
@@ -288,8 +288,9 @@ bool IsTopLeft(const FixedPoint& a, const FixedPoint& b, bool clockwise) {
     return (a.y == b.y && b.x < a.x) || a.y < b.y;
 }
 
-std::int32_t Cross(const FixedPoint& a, const FixedPoint& b, std::int32_t cx, std::int32_t cy) {
-    return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+// In 64 bits: a triangle reaching far outside the picture has edge products past 32 bits.
+std::int64_t Cross(const FixedPoint& a, const FixedPoint& b, std::int64_t cx, std::int64_t cy) {
+    return (std::int64_t{b.x} - a.x) * (cy - a.y) - (std::int64_t{b.y} - a.y) * (cx - a.x);
 }
 
 // Rounded-down and rounded-up quotients for a positive divisor.
@@ -352,20 +353,22 @@ PixelRect SdlIntersect(const PixelRect& a, const PixelRect& b) {
 void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[3], const std::uint32_t (&argb)[3],
                   PixelOp op) {
     const FixedPoint &d0 = p[0], &d1 = p[1], &d2 = p[2];
-    std::int32_t area = Cross(d0, d1, d2.x, d2.y);
+    std::int64_t area = Cross(d0, d1, d2.x, d2.y);
     if (area == 0) return;
     // The bounding box of the whole-pixel corners, cut to the picture and the clip rectangle.
-    const std::int32_t minX = std::min({d0.x, d1.x, d2.x}), maxX = std::max({d0.x, d1.x, d2.x});
-    const std::int32_t minY = std::min({d0.y, d1.y, d2.y}), maxY = std::max({d0.y, d1.y, d2.y});
-    PixelRect box{minX >> 1, minY >> 1, (maxX - minX) >> 1, (maxY - minY) >> 1};
+    const std::int64_t minX = std::min({d0.x, d1.x, d2.x}), maxX = std::max({d0.x, d1.x, d2.x});
+    const std::int64_t minY = std::min({d0.y, d1.y, d2.y}), maxY = std::max({d0.y, d1.y, d2.y});
+    PixelRect box{static_cast<std::int32_t>(minX >> 1), static_cast<std::int32_t>(minY >> 1),
+                  static_cast<std::int32_t>((maxX - minX) >> 1), static_cast<std::int32_t>((maxY - minY) >> 1)};
     box = SdlIntersect(SdlIntersect(box, {0, 0, dst.width, dst.height}), clip);
     if (box.w <= 0 || box.h <= 0) return;
 
     // Edge functions at the first pixel's centre and their steps, as SDL's rasteriser has them.
-    std::int32_t d2d1y = (d1.y - d2.y) << 1, d0d2y = (d2.y - d0.y) << 1, d1d0y = (d0.y - d1.y) << 1;
-    std::int32_t d1d2x = (d2.x - d1.x) << 1, d2d0x = (d0.x - d2.x) << 1, d0d1x = (d1.x - d0.x) << 1;
-    const std::int32_t px = (box.x << 1) + 1, py = (box.y << 1) + 1;
-    std::int32_t w0Row = Cross(d1, d2, px, py), w1Row = Cross(d2, d0, px, py), w2Row = Cross(d0, d1, px, py);
+    const auto wide = [](std::int32_t v) { return std::int64_t{v}; };
+    std::int64_t d2d1y = (wide(d1.y) - d2.y) * 2, d0d2y = (wide(d2.y) - d0.y) * 2, d1d0y = (wide(d0.y) - d1.y) * 2;
+    std::int64_t d1d2x = (wide(d2.x) - d1.x) * 2, d2d0x = (wide(d0.x) - d2.x) * 2, d0d1x = (wide(d1.x) - d0.x) * 2;
+    const std::int64_t px = wide(box.x) * 2 + 1, py = wide(box.y) * 2 + 1;
+    std::int64_t w0Row = Cross(d1, d2, px, py), w1Row = Cross(d2, d0, px, py), w2Row = Cross(d0, d1, px, py);
     const bool clockwise = area > 0;
     if (!clockwise) {
         d2d1y = -d2d1y;
@@ -379,27 +382,27 @@ void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[
         w2Row = -w2Row;
     }
     area = std::abs(area);
-    const std::int32_t bias0 = IsTopLeft(d1, d2, clockwise) ? 0 : -1;
-    const std::int32_t bias1 = IsTopLeft(d2, d0, clockwise) ? 0 : -1;
-    const std::int32_t bias2 = IsTopLeft(d0, d1, clockwise) ? 0 : -1;
+    const std::int64_t bias0 = IsTopLeft(d1, d2, clockwise) ? 0 : -1;
+    const std::int64_t bias1 = IsTopLeft(d2, d0, clockwise) ? 0 : -1;
+    const std::int64_t bias2 = IsTopLeft(d0, d1, clockwise) ? 0 : -1;
     const bool uniform = argb[0] == argb[1] && argb[1] == argb[2];
-    auto channel = [](std::uint32_t c, std::int32_t shift) { return static_cast<std::int64_t>((c >> shift) & 0xFFu); };
+    auto channel = [](std::uint32_t c, std::int64_t shift) { return static_cast<std::int64_t>((c >> shift) & 0xFFu); };
 
     // Each row's run of inside pixels, solved from the three edge functions (the same integers
     // the per-pixel test would see), so only the covered pixels are visited. Each edge bounds the
     // run from one side; the bound is kept as a quotient and remainder and stepped from row to
     // row without dividing.
     struct EdgeBound {
-        std::int32_t step = 0;      // the edge function's change per pixel to the right
-        std::int32_t need = 0;      // step * x >= need inside (used when step == 0)
-        std::int32_t inc = 0;       // how much `need` falls per row
-        std::int32_t q = 0, t = 0;  // the bound and its remainder
-        std::int32_t a = 0, b = 0;  // the row's change of the bound: inc = a * |step| + b
+        std::int64_t step = 0;      // the edge function's change per pixel to the right
+        std::int64_t need = 0;      // step * x >= need inside (used when step == 0)
+        std::int64_t inc = 0;       // how much `need` falls per row
+        std::int64_t q = 0, t = 0;  // the bound and its remainder
+        std::int64_t a = 0, b = 0;  // the row's change of the bound: inc = a * |step| + b
     };
     EdgeBound edges[3];
-    const std::int32_t steps[3] = {d2d1y, d0d2y, d1d0y}, thresholds[3] = {-bias0, -bias1, -bias2};
-    const std::int32_t rows[3] = {w0Row, w1Row, w2Row}, rowIncs[3] = {d1d2x, d2d0x, d0d1x};
-    for (std::int32_t e = 0; e < 3; ++e) {
+    const std::int64_t steps[3] = {d2d1y, d0d2y, d1d0y}, thresholds[3] = {-bias0, -bias1, -bias2};
+    const std::int64_t rows[3] = {w0Row, w1Row, w2Row}, rowIncs[3] = {d1d2x, d2d0x, d0d1x};
+    for (std::size_t e = 0; e < 3; ++e) {
         EdgeBound& g = edges[e];
         g.step = steps[e];
         g.need = thresholds[e] - rows[e];
@@ -410,15 +413,15 @@ void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[
             g.a = FloorDiv(g.inc, g.step);
             g.b = g.inc - g.a * g.step;
         } else if (g.step < 0) {  // x <= floor(-need / -step)
-            const std::int32_t size = -g.step;
+            const std::int64_t size = -g.step;
             g.q = FloorDiv(-g.need, size);
             g.t = -g.need - g.q * size;
             g.a = FloorDiv(g.inc, size);
             g.b = g.inc - g.a * size;
         }
     }
-    for (std::int32_t y = 0; y < box.h; ++y, w0Row += d1d2x, w1Row += d2d0x, w2Row += d0d1x) {
-        std::int32_t first = 0, last = box.w - 1;
+    for (std::int64_t y = 0; y < box.h; ++y, w0Row += d1d2x, w1Row += d2d0x, w2Row += d0d1x) {
+        std::int64_t first = 0, last = box.w - 1;
         for (EdgeBound& g : edges) {
             if (g.step > 0) {
                 first = std::max(first, g.q);
@@ -443,7 +446,7 @@ void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[
         }
         if (first > last) continue;
         std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(box.y + y) * dst.pitch + box.x;
-        const std::int32_t x0 = first, x1 = last + 1;
+        const std::int64_t x0 = first, x1 = last + 1;
         if (uniform) {
             FillSpan(row + x0, x1 - x0, argb[0], op);
             continue;
@@ -453,8 +456,8 @@ void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[
         const std::int64_t w0 = w0Row + std::int64_t{x0} * d2d1y, w1 = w1Row + std::int64_t{x0} * d0d2y,
                            w2 = w2Row + std::int64_t{x0} * d1d0y;
         std::int64_t quotient[4], remainder[4], stepQuotient[4], stepRemainder[4];
-        for (std::int32_t c = 0; c < 4; ++c) {
-            const std::int32_t shift = 8 * c;
+        for (std::int64_t c = 0; c < 4; ++c) {
+            const std::int64_t shift = 8 * c;
             const std::int64_t c0 = channel(argb[0], shift), c1 = channel(argb[1], shift), c2 = channel(argb[2], shift);
             const std::int64_t value = w0 * c0 + w1 * c1 + w2 * c2, step = d2d1y * c0 + d0d2y * c1 + d1d0y * c2;
             quotient[c] = value / area;
@@ -466,13 +469,13 @@ void FillTriangle(const PixelTarget& dst, PixelRect clip, const FixedPoint (&p)[
              stepRemainder[1] | stepRemainder[2] | stepRemainder[3]) == 0) {
             // Shaded across the rows only (a vertical gradient): one colour along this row.
             std::uint32_t color = 0;
-            for (std::int32_t c = 0; c < 4; ++c) color |= static_cast<std::uint32_t>(quotient[c] & 0xFF) << (8 * c);
+            for (std::int64_t c = 0; c < 4; ++c) color |= static_cast<std::uint32_t>(quotient[c] & 0xFF) << (8 * c);
             FillSpan(row + x0, x1 - x0, color, op);
             continue;
         }
-        for (std::int32_t x = x0; x < x1; ++x) {
+        for (std::int64_t x = x0; x < x1; ++x) {
             std::uint32_t color = 0;
-            for (std::int32_t c = 0; c < 4; ++c) {
+            for (std::int64_t c = 0; c < 4; ++c) {
                 color |= static_cast<std::uint32_t>(quotient[c] & 0xFF) << (8 * c);
                 quotient[c] += stepQuotient[c];
                 remainder[c] += stepRemainder[c];

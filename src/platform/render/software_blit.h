@@ -4,8 +4,9 @@
 /// same-size copies with per-pixel alpha (baked sprites), and translucent or additive triangles
 /// and rectangles (the interface). SDL's software renderer does each of them as a queued command
 /// with generic per-pixel loops, a translucent triangle through a temporary surface of its whole
-/// bounding box; these loops keep its arithmetic bit for bit, so a picture is the same drawn
-/// either way, only cheaper.
+/// bounding box; these loops keep the arithmetic of its x86-64 build bit for bit, so a picture is
+/// the same drawn either way, only cheaper, and the same on every CPU (the loops use only integers;
+/// the SSE2 ones give what the plain ones give).
 ///
 /// All pixels are ARGB8888 with straight alpha; pitches are in pixels.
 #include <cstdint>

@@ -77,7 +77,9 @@ bool SpriteCache::EnsureBakeSurface(std::int32_t width, std::int32_t height) {
     if (!_bakeSurface) return false;
     _bakeRenderer = SDL_CreateSoftwareRenderer(_bakeSurface);
     if (!_bakeRenderer) return false;
-    _bakeDraw = std::make_unique<Draw2D>(_bakeRenderer, false);
+    // Drawn straight into the bake's pixels by the engine's own loops, as the screen is: the same
+    // bakes on every CPU, whatever SDL's own blending loops of that CPU round to.
+    _bakeDraw = std::make_unique<Draw2D>(_bakeRenderer, false, _bakeSurface);
     return true;
 }
 

@@ -93,7 +93,9 @@ StarField::StarField(const StarFieldSettings& settings) : _settings(settings) {
             s.u = random.Value();
             s.v = random.Value();
             s.layer = k;
-            s.size = random.Range(1.2f, 2.0f) + depth * random.Range(1.0f, 2.2f);
+            // One draw a statement: the order of a sum's operands is the compiler's choice.
+            const float base = random.Range(1.2f, 2.0f);
+            s.size = base + depth * random.Range(1.0f, 2.2f);
             s.brightness = random.Range(0.35f, 0.7f) + 0.3f * depth;
             s.twinkleRate = random.Range(1.5f, 4.5f);
             s.twinklePhase = random.Range(0.0f, 2.0f * kPi);

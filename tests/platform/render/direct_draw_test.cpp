@@ -3,7 +3,6 @@
 // at the edges and at the clip rectangle.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -40,9 +39,19 @@ struct Canvas {
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    bool SamePixels(const Canvas& other) const {
-        return std::memcmp(surface->pixels, other.surface->pixels,
-                           static_cast<std::size_t>(surface->pitch) * kHeight) == 0;
+    Image Picture() const {
+        Image image(kWidth, kHeight);
+        for (std::int32_t y = 0; y < kHeight; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                                     static_cast<std::ptrdiff_t>(y) * surface->pitch);
+            for (std::int32_t x = 0; x < kWidth; ++x) {
+                const std::uint32_t p = row[x];
+                image.Set(x, y,
+                          {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                           static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
+            }
+        }
+        return image;
     }
 };
 
@@ -59,7 +68,14 @@ std::vector<std::uint32_t> Texels(std::int32_t w, std::int32_t h, std::uint32_t 
 }
 
 // Draws the same calls on a direct canvas and on an SDL-only one and compares every pixel.
-void ExpectSamePicture(const std::function<void(Draw2D&)>& paint, std::int64_t* directCopies = nullptr) {
+//
+// SDL lays unscaled copies and translucent shapes down with loops of its own for each CPU: its
+// x86-64 ones (vector code) round otherwise than the plain ones it runs on arm64. The direct
+// drawing does what SDL does on x86-64, on every CPU, so that a picture is the same everywhere.
+// On x86-64 the two canvases must agree; on every CPU the direct picture must be the one x86-64
+// draws, whose digest `x86Digest` is (a failure prints the picture's own).
+void ExpectSamePicture(const std::function<void(Draw2D&)>& paint, std::uint64_t x86Digest,
+                       std::int64_t* directCopies = nullptr) {
     Canvas direct(true), sdl(false);
     ASSERT_TRUE(direct.draw->DrawsDirectly());
     ASSERT_FALSE(sdl.draw->DrawsDirectly());
@@ -68,7 +84,11 @@ void ExpectSamePicture(const std::function<void(Draw2D&)>& paint, std::int64_t* 
         c->draw->Flush();
         SDL_RenderFlush(c->renderer);
     }
-    EXPECT_TRUE(direct.SamePixels(sdl));
+    const Image picture = direct.Picture();
+#if defined(__x86_64__)
+    EXPECT_TRUE(test::SameImage(picture, sdl.Picture()));
+#endif
+    EXPECT_EQ(test::Digest(picture), x86Digest) << ::testing::PrintToString(picture);
     if (directCopies) *directCopies = direct.draw->CurrentStats().directCopies;
 }
 
@@ -80,8 +100,7 @@ TEST(DirectDraw, HeadlessDisplayDrawsDirectly) {
 
 TEST(DirectDraw, AdditiveDotsMatchTheSoftwareRenderer) {
     // Particles, stars and glows: dots of every size stretched from the ramp levels or tinted
-    // from the dot textures, at fractional places, some across the edges and the clip rectangle
-    // (those go through SDL).
+    // from the dot textures, at fractional places, some across the edges and the clip rectangle.
     std::int64_t copies = 0;
     ExpectSamePicture(
         [](Draw2D& draw) {
@@ -91,25 +110,32 @@ TEST(DirectDraw, AdditiveDotsMatchTheSoftwareRenderer) {
             const DotRamp* disc = draw.Ramp(DotStyle::Disc, {200, 220, 255, 0}, {200, 220, 255, 255});
             for (std::int32_t i = 0; i < 400; ++i) {
                 if (i == 200) draw.SetClip(Rect{40.5f, 30.0f, 200.0f, 150.0f});
+                // The numbers are drawn one statement each: the order in which a call's arguments
+                // are worked out differs from CPU to CPU.
                 const Vec2 at{uniform(-20.0f, kWidth + 20.0f), uniform(-20.0f, kHeight + 20.0f)};
-                draw.DrawDot(at, uniform(0.5f, 90.0f), i % 3 == 0 ? *disc : *glow, uniform(0.0f, 1.0f));
+                const float size = uniform(0.5f, 90.0f);
+                const float step = uniform(0.0f, 1.0f);
+                draw.DrawDot(at, size, i % 3 == 0 ? *disc : *glow, step);
                 // Tinted dots: glows added, discs laid over.
                 const Rgba8 tint{static_cast<std::uint8_t>(engine()), static_cast<std::uint8_t>(engine()),
                                  static_cast<std::uint8_t>(engine()), static_cast<std::uint8_t>(engine())};
-                if (i % 2 == 0)
-                    draw.DrawDot(at, uniform(0.5f, 140.0f), tint, DotStyle::Glow, BlendMode::Additive);
-                else
-                    draw.DrawDot(at, uniform(0.5f, 40.0f), tint, DotStyle::Disc, BlendMode::Normal);
+                if (i % 2 == 0) {
+                    const float glowSize = uniform(0.5f, 140.0f);
+                    draw.DrawDot(at, glowSize, tint, DotStyle::Glow, BlendMode::Additive);
+                } else {
+                    const float discSize = uniform(0.5f, 40.0f);
+                    draw.DrawDot(at, discSize, tint, DotStyle::Disc, BlendMode::Normal);
+                }
             }
         },
-        &copies);
-    EXPECT_GT(copies, 100);  // the rest cross an edge: SDL draws them
+        0xf8a3fd195e8d5c3bull, &copies);
+    EXPECT_GT(copies, 300);
 }
 
 TEST(DirectDraw, PlainCopiesMatchTheSoftwareRenderer) {
     // Sprite bakes and other textures: unscaled copies blended by their alpha, added or copied, placed on
     // whole and on fractional pixels, cut by the edges and by a clip rectangle; tinted and
-    // stretched ones, which SDL draws itself, in between.
+    // stretched ones in between.
     std::int64_t copies = 0;
     ExpectSamePicture(
         [](Draw2D& draw) {
@@ -135,7 +161,7 @@ TEST(DirectDraw, PlainCopiesMatchTheSoftwareRenderer) {
                 Rect dest{x, y, static_cast<float>(w), static_cast<float>(h)};
                 Rgba8 tint{255, 255, 255, 255};
                 if (i % 17 == 0) tint = {255, 200, 120, 180};
-                if (i % 23 == 0) dest.width *= 1.7f;  // stretched: from now on SDL's own loop
+                if (i % 23 == 0) dest.width *= 1.7f;  // stretched: SDL's generic loop
                 const BlendMode blend = i % 5 == 0   ? BlendMode::Additive
                                         : i % 7 == 3 ? BlendMode::Opaque
                                                      : BlendMode::Normal;
@@ -144,7 +170,7 @@ TEST(DirectDraw, PlainCopiesMatchTheSoftwareRenderer) {
             draw.Flush();
             for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
         },
-        &copies);
+        0x277cbfaa6100cd49ull, &copies);
     EXPECT_GT(copies, 50);
 }
 
@@ -188,44 +214,59 @@ TEST(DirectDraw, ShapesMatchTheSoftwareRenderer) {
     // The interface's shapes, translucent and additive: fans of rounded rectangles and circles,
     // shaded discs, rectangles (which the renderer fills as rectangles), rings, concave polygons,
     // triangles shaded corner to corner, across the edges, clipped, and one reaching far outside.
-    ExpectSamePicture([](Draw2D& draw) {
-        std::mt19937 engine(9);
-        auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(engine); };
-        auto color = [&](std::uint8_t alpha) {
-            return Rgba8{static_cast<std::uint8_t>(engine()), static_cast<std::uint8_t>(engine()),
-                         static_cast<std::uint8_t>(engine()), alpha};
-        };
-        for (std::int32_t i = 0; i < 60; ++i) {
-            if (i == 40) draw.SetClip(Rect{30.0f, 20.5f, 250.0f, 170.0f});
-            const BlendMode blend = i % 4 == 0 ? BlendMode::Additive : BlendMode::Normal;
-            const auto alpha = static_cast<std::uint8_t>(i % 3 == 0 ? 255 : 30 + engine() % 200);
-            const Vec2 at{uniform(-30.0f, kWidth + 30.0f), uniform(-30.0f, kHeight + 30.0f)};
-            draw.FillRoundedRect({at.x, at.y, uniform(4.0f, 160.0f), uniform(4.0f, 60.0f)}, uniform(0.0f, 20.0f),
-                                 color(alpha), blend);
-            draw.FillCircleGradient(at, uniform(2.0f, 50.0f), color(alpha), color(0), blend);
-            draw.FillRect({at.y, at.x * 0.5f, uniform(0.3f, 90.0f), uniform(0.3f, 40.0f)}, color(alpha), blend);
-            draw.StrokeCircle({at.y, at.x}, uniform(3.0f, 40.0f), uniform(1.0f, 6.0f), color(alpha), blend);
-            const Vec2 star[] = {{at.x, at.y - 30.0f},       {at.x + 8.0f, at.y - 8.0f}, {at.x + 30.0f, at.y},
-                                 {at.x + 8.0f, at.y + 8.0f}, {at.x, at.y + 30.0f},       {at.x - 8.0f, at.y}};
-            draw.FillPolygon(star, color(alpha), blend);
-            const Vec2 corners[] = {{at.x, at.y},
-                                    {at.x + uniform(-80.0f, 80.0f), at.y + uniform(-80.0f, 80.0f)},
-                                    {at.x + uniform(-80.0f, 80.0f), at.y + uniform(-80.0f, 80.0f)}};
-            const Rgba8 shades[] = {color(alpha), color(255), color(0)};
-            const std::int32_t indices[] = {0, 1, 2};
-            draw.FillTriangles(corners, indices, shades, blend);
-            // A gradient from top to bottom, one colour along each row.
-            const Vec2 band[] = {
-                {at.y, at.x}, {at.y + 90.0f, at.x}, {at.y + 90.0f, at.x + 45.0f}, {at.y, at.x + 45.0f}};
-            const Rgba8 bandShades[] = {shades[0], shades[0], shades[1], shades[1]};
-            const std::int32_t bandIndices[] = {0, 1, 2, 0, 2, 3};
-            draw.FillTriangles(band, bandIndices, bandShades, blend);
-            // Opaque drawing replaces what is there, alpha and all.
-            if (i % 7 == 0) draw.FillRoundedRect({at.y, at.x, 60.0f, 30.0f}, 9.0f, color(120), BlendMode::Opaque);
-        }
-        const Vec2 far[] = {{-20000.0f, 10.0f}, {100.0f, 40.0f}, {50.0f, 200.0f}};
-        draw.FillPolygon(far, {90, 200, 255, 120});
-    });
+    ExpectSamePicture(
+        [](Draw2D& draw) {
+            std::mt19937 engine(9);
+            auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(engine); };
+            auto color = [&](std::uint8_t alpha) {
+                return Rgba8{static_cast<std::uint8_t>(engine()), static_cast<std::uint8_t>(engine()),
+                             static_cast<std::uint8_t>(engine()), alpha};
+            };
+            for (std::int32_t i = 0; i < 60; ++i) {
+                if (i == 40) draw.SetClip(Rect{30.0f, 20.5f, 250.0f, 170.0f});
+                const BlendMode blend = i % 4 == 0 ? BlendMode::Additive : BlendMode::Normal;
+                const auto alpha = static_cast<std::uint8_t>(i % 3 == 0 ? 255 : 30 + engine() % 200);
+                // One number or colour a statement: the order in which a call's arguments are worked
+                // out differs from CPU to CPU.
+                const Vec2 at{uniform(-30.0f, kWidth + 30.0f), uniform(-30.0f, kHeight + 30.0f)};
+                const Rect panel{at.x, at.y, uniform(4.0f, 160.0f), uniform(4.0f, 60.0f)};
+                const float corner = uniform(0.0f, 20.0f);
+                const Rgba8 panelColor = color(alpha);
+                draw.FillRoundedRect(panel, corner, panelColor, blend);
+                const float discRadius = uniform(2.0f, 50.0f);
+                const Rgba8 inner = color(alpha);
+                const Rgba8 outer = color(0);
+                draw.FillCircleGradient(at, discRadius, inner, outer, blend);
+                const Rect bar{at.y, at.x * 0.5f, uniform(0.3f, 90.0f), uniform(0.3f, 40.0f)};
+                const Rgba8 barColor = color(alpha);
+                draw.FillRect(bar, barColor, blend);
+                const float ringRadius = uniform(3.0f, 40.0f);
+                const float ringWidth = uniform(1.0f, 6.0f);
+                const Rgba8 ringColor = color(alpha);
+                draw.StrokeCircle({at.y, at.x}, ringRadius, ringWidth, ringColor, blend);
+                const Vec2 star[] = {{at.x, at.y - 30.0f},       {at.x + 8.0f, at.y - 8.0f}, {at.x + 30.0f, at.y},
+                                     {at.x + 8.0f, at.y + 8.0f}, {at.x, at.y + 30.0f},       {at.x - 8.0f, at.y}};
+                const Rgba8 starColor = color(alpha);
+                draw.FillPolygon(star, starColor, blend);
+                const Vec2 corners[] = {{at.x, at.y},
+                                        {at.x + uniform(-80.0f, 80.0f), at.y + uniform(-80.0f, 80.0f)},
+                                        {at.x + uniform(-80.0f, 80.0f), at.y + uniform(-80.0f, 80.0f)}};
+                const Rgba8 shades[] = {color(alpha), color(255), color(0)};
+                const std::int32_t indices[] = {0, 1, 2};
+                draw.FillTriangles(corners, indices, shades, blend);
+                // A gradient from top to bottom, one colour along each row.
+                const Vec2 band[] = {
+                    {at.y, at.x}, {at.y + 90.0f, at.x}, {at.y + 90.0f, at.x + 45.0f}, {at.y, at.x + 45.0f}};
+                const Rgba8 bandShades[] = {shades[0], shades[0], shades[1], shades[1]};
+                const std::int32_t bandIndices[] = {0, 1, 2, 0, 2, 3};
+                draw.FillTriangles(band, bandIndices, bandShades, blend);
+                // Opaque drawing replaces what is there, alpha and all.
+                if (i % 7 == 0) draw.FillRoundedRect({at.y, at.x, 60.0f, 30.0f}, 9.0f, color(120), BlendMode::Opaque);
+            }
+            const Vec2 far[] = {{-20000.0f, 10.0f}, {100.0f, 40.0f}, {50.0f, 200.0f}};
+            draw.FillPolygon(far, {90, 200, 255, 120});
+        },
+        0x27c0e46a5ca281bfull);
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST(Display, WindowDrawsWhatHeadlessDraws) {
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
     if (window->IsSoftware()) {
-        EXPECT_EQ(a, b);
+        EXPECT_TRUE(test::SameImage(a, b));
     } else {
         // A GPU rasterises edges by its own rules: the same picture up to a thin rim.
         long long difference = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/render/display.h"
+#include "support/image_compare.h"
 
 namespace zo::test {
 

@@ -24,7 +24,7 @@ TEST(StarField, SameSeedSameSkyAndItScrolls) {
     const Image b = DrawSky(*display, 5, 10);
     const Image other = DrawSky(*display, 6, 10);
     const Image later = DrawSky(*display, 5, 70);
-    EXPECT_EQ(a, b);
+    EXPECT_TRUE(test::SameImage(a, b));
     EXPECT_NE(a, other);
     EXPECT_NE(a, later);
     // A dark sky with some bright stars in it.
