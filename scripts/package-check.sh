@@ -31,7 +31,7 @@ for dir in "$work/first/zeltaorvo" "$work/second-build/elsewhere/zo"; do git -C 
 echo "== build 1: $work/first/zeltaorvo"
 (cd "$work/first/zeltaorvo" && ZO_JOBS=$jobs ZO_PACKAGE_OUT="$work/out-1" scripts/package.sh) >"$out/build-1.log" 2>&1 ||
   { tail -30 "$out/build-1.log" >&2; echo "package-check: build 1 failed (log: $out/build-1.log)" >&2; exit 1; }
-grep -E '^(installed|headless run|lintian):' "$out/build-1.log" || true
+grep -E '^(installed:|headless run|lintian:)' "$out/build-1.log" || true
 echo "== build 2: $work/second-build/elsewhere/zo (umask 0002, TZ=Pacific/Kiritimati, LC_ALL=C)"
 (cd "$work/second-build/elsewhere/zo" && umask 0002 && TZ=Pacific/Kiritimati LC_ALL=C LANG=C ZO_JOBS=$jobs \
   ZO_PACKAGE_CHECKS=0 ZO_PACKAGE_OUT="$work/out-2" scripts/package.sh) >"$out/build-2.log" 2>&1 ||
