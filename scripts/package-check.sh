@@ -7,6 +7,9 @@
 #   3. from the source package that build 1 made, with dpkg-buildpackage in a clean Debian chroot
 #      holding only the build dependencies debian/control names (made with mmdebstrap, cached
 #      under ~/.cache/zeltaorvo/package-root/; ZO_PACKAGE_ROOT names another folder).
+# Builds 1 and 2 must be the same bytes. Build 3 must be too when the archive's packages are the
+# ones this machine has (their .buildinfo files list them); when the archive has newer ones, the
+# same files with the same contents but for the program's build ID (which hashes the whole link).
 # On a difference it says which, and diffoscope (Debian's diffoscope-minimal, installed when
 # missing) tells what differs. Needs root for the chroot (it asks sudo when not root).
 #
@@ -62,7 +65,8 @@ if [ ! -f "$chroot/.zeltaorvo-root" ] || [ "$(cat "$chroot/.zeltaorvo-root")" !=
 fi
 echo "== build 3: dpkg-buildpackage in the clean root"
 rm -rf "$chroot/build" && mkdir -p "$chroot/build" "$chroot/ccache"
-mkdir -p "${XDG_CACHE_HOME:-$HOME/.cache}/zeltaorvo/package-root-ccache"
+ccache_dir=$(ccache -k cache_dir 2>/dev/null || echo "${XDG_CACHE_HOME:-$HOME/.cache}/ccache")
+mkdir -p "$ccache_dir"
 cp "$out/zeltaorvo_$version.dsc" "$out"/zeltaorvo_"$version".tar.* "$chroot/build/"
 epoch=$(git log -1 --format=%ct "$commit")
 unshare --mount --propagation private -- sh -ec '
@@ -71,7 +75,7 @@ unshare --mount --propagation private -- sh -ec '
   mount --rbind /dev "$chroot/dev"
   mount --bind "$cache" "$chroot/ccache"
   exec chroot "$chroot" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"' \
-  sh "$chroot" "${XDG_CACHE_HOME:-$HOME/.cache}/zeltaorvo/package-root-ccache" sh -ec "
+  sh "$chroot" "$ccache_dir" sh -ec "
     cd /build && dpkg-source -x zeltaorvo_$version.dsc src >/dev/null && cd src
     export SOURCE_DATE_EPOCH=$epoch DEB_BUILD_OPTIONS=parallel=$jobs
     export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_DIR=/ccache \
@@ -80,23 +84,55 @@ unshare --mount --propagation private -- sh -ec '
   { tail -30 "$out/build-3.log" >&2; echo "package-check: build 3 failed (log: $out/build-3.log)" >&2; exit 1; }
 cp "$chroot/build/$name" "$out/build-3.deb"
 
-# ---- The three must be one.
-status=0
-for n in 2 3; do
-  if cmp -s "$out/build-1.deb" "$out/build-$n.deb"; then
-    echo "build $n: the same .deb as build 1, byte for byte"
-  else
-    echo "package-check: build $n differs from build 1:" >&2
-    status=1
-    if ! command -v diffoscope >/dev/null; then
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends diffoscope-minimal >/dev/null ||
-        true
-    fi
-    if command -v diffoscope >/dev/null; then
-      diffoscope --text "$out/diffoscope-$n.txt" "$out/build-1.deb" "$out/build-$n.deb" >/dev/null 2>&1 || true
-      head -60 "$out/diffoscope-$n.txt" >&2
-    fi
+# ---- The three must be one. Builds 1 and 2 ran on this machine: the same bytes, always. Build 3
+# ran with the Debian archive's current packages: the same bytes when those are this machine's
+# (the .buildinfo files list them); when the archive has newer ones (a security update of
+# libc6-dev, say), the same files with the same contents, the program's build ID aside.
+explain() {
+  if ! command -v diffoscope >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends diffoscope-minimal >/dev/null ||
+      true
   fi
-done
-[ $status -eq 0 ] && echo "package: $(sha256sum "$out/build-1.deb" | cut -c1-16)… $name, reproducible"
+  if command -v diffoscope >/dev/null; then
+    diffoscope --text "$out/diffoscope-$1.txt" "$out/build-1.deb" "$out/build-$1.deb" >/dev/null 2>&1 || true
+    head -60 "$out/diffoscope-$1.txt" >&2
+  fi
+}
+# The files of two packages, program build IDs left out: the same?
+same_files() {
+  local a=$work/files-a b=$work/files-b f
+  rm -rf "$a" "$b" && mkdir -p "$a" "$b"
+  dpkg-deb -R "$1" "$a" && dpkg-deb -R "$2" "$b"
+  rm -f "$a/DEBIAN/md5sums" "$b/DEBIAN/md5sums"
+  [ "$(cd "$a" && find . -printf '%p %m %y\n' | sort)" = "$(cd "$b" && find . -printf '%p %m %y\n' | sort)" ] || return 1
+  while IFS= read -r -d '' f; do
+    cmp -s "$a/$f" "$b/$f" && continue
+    objcopy --remove-section .note.gnu.build-id "$a/$f" "$work/elf-a" 2>/dev/null &&
+      objcopy --remove-section .note.gnu.build-id "$b/$f" "$work/elf-b" 2>/dev/null &&
+      cmp -s "$work/elf-a" "$work/elf-b" || { echo "  $f differs" >&2; return 1; }
+  done < <(cd "$a" && find . -type f -print0)
+}
+installed_deps() { sed -n '/^Installed-Build-Depends:/,/^[A-Z]/p' "$1" | sed '1d;$d' | tr -d ' ,'; }
+status=0
+if cmp -s "$out/build-1.deb" "$out/build-2.deb"; then
+  echo "build 2: the same .deb as build 1, byte for byte"
+else
+  echo "package-check: build 2 differs from build 1:" >&2
+  explain 2
+  status=1
+fi
+cp "$work"/out-1/build/zeltaorvo_"$version"_"$arch".buildinfo "$out/build-1.buildinfo"
+cp "$chroot"/build/zeltaorvo_"$version"_"$arch".buildinfo "$out/build-3.buildinfo"
+if cmp -s "$out/build-1.deb" "$out/build-3.deb"; then
+  echo "build 3: the same .deb as build 1, byte for byte"
+elif newer=$(diff <(installed_deps "$out/build-1.buildinfo") <(installed_deps "$out/build-3.buildinfo") |
+  sed -n 's/^> //p') && [ -n "$newer" ] && same_files "$out/build-1.deb" "$out/build-3.deb"; then
+  echo "build 3: the same files as build 1, but for the program's build ID: the archive's packages are newer than"
+  echo "         this machine's ($(echo "$newer" | tr '\n' ' ' | sed 's/ $//'))"
+else
+  echo "package-check: build 3 differs from build 1:" >&2
+  explain 3
+  status=1
+fi
+[ $status -eq 0 ] && echo "package: $name ($(sha256sum "$out/build-1.deb" | cut -c1-16)), reproducible"
 exit $status
