@@ -54,7 +54,7 @@ security=${mirror%/debian}/debian-security
 host_packages=(g++-aarch64-linux-gnu cmake ninja-build ccache pkg-config qemu-user python3 fonts-dejavu-core
   nlohmann-json3-dev)
 target_packages=(libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libbox2d-dev libsqlite3-dev libfmt-dev libpng-dev
-  libgtest-dev libgmock-dev)
+  libgtest-dev libgmock-dev libcpp-httplib-dev)
 include=$(printf '%s,' "${host_packages[@]}" "${target_packages[@]/%/:arm64}")
 chroot=$cache/root
 stamp="$suite $mirror $include"
