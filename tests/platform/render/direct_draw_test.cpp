@@ -206,7 +206,7 @@ TEST(DirectDraw, StretchedOpaqueCopiesMatchTheSoftwareRenderer) {
             SDL_DestroyTexture(small);
             SDL_DestroyTexture(sky);
         },
-        &copies);
+        0x5d430491543f9489ull, &copies);
     EXPECT_GT(copies, 100);
 }
 
