@@ -17,7 +17,7 @@ set(zo_fuzz_targets
   ads_faults:zo_ads
   services_catalogue:zo_services_local
   services_store_rows:zo_services_local
-  options:zo_app_runtime
+  options:zo_app_options
 )
 
 # zo_fuzz_target_parts(<entry> <name var> <library var>): splits one "name:library" entry.

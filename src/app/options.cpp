@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/core/file_text.h"
 #include "platform/core/portability.h"
 #include "platform/services/local/services_faults.h"
 #include "platform/services/services_url.h"
@@ -185,8 +186,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     const std::string kFrameRange = " (at most 1000000000000)";
     constexpr float kMaxInset = 100'000.0f;  // pixels; how much the screen may spare is checked at start
     Options o;
+    // The message quotes what was typed: its control characters are shown, not sent to the terminal.
     auto bad = [&](const std::string& message) -> std::optional<Options> {
-        error = message;
+        error = VisibleText(message);
         return std::nullopt;
     };
     for (int i = 1; i < argc; ++i) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/core/file_text.h"
+
 namespace zo {
 
 namespace {
@@ -27,7 +29,7 @@ std::optional<std::vector<FaultEntry>> ParseFaultList(std::string_view text, std
         parsed.name = std::string(entry.substr(0, equals));
         if (equals != std::string_view::npos) parsed.value = std::string(entry.substr(equals + 1));
         if (!IsWord(parsed.name) || (equals != std::string_view::npos && !IsWord(parsed.value))) {
-            if (error) *error = "bad fault entry '" + std::string(entry) + "' (expected WORD or WORD=VALUE)";
+            if (error) *error = "bad fault entry '" + VisibleText(entry) + "' (expected WORD or WORD=VALUE)";
             return std::nullopt;
         }
         entries.push_back(std::move(parsed));
