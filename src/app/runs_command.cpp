@@ -82,6 +82,12 @@ int RunRunsCommand(const std::vector<std::string>& words, const std::filesystem:
         }
         folder = *resolved;
     }
+    // A folder that is not there holds no runs; one whose path cannot be followed is a fault.
+    std::error_code ec;
+    if (const auto status = std::filesystem::status(folder, ec); ec && !std::filesystem::exists(status)) {
+        err << "zeltaorvo: the data folder " << folder.string() << " cannot be reached: " << ec.message() << '\n';
+        return 1;
+    }
     const RunStore store(folder);
     if (words.size() == 2 && words[0] == "runs" && words[1] == "list") {
         for (const std::int64_t n : store.Numbers()) {

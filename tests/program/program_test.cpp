@@ -140,13 +140,16 @@ TEST(Program, PathsThatCannotBeResolvedAreOneLineAndExitOneInTheGameAndEveryComm
         {"settings", "import", dir + "/record.json"},
         {"services", "show"},
         {"services", "rename", "Ana"},
+        {"runs", "list"},
+        {"runs", "export", "1", dir + "/run.txt"},
         {"--headless", "--quiet", "--frames", "2"},
     };
     for (const std::string& path : paths)
         for (const char* option : {"--data-dir", "--services-dir"})
             for (const std::vector<std::string>& command : commands) {
                 const bool services = std::string_view(option) == "--services-dir";
-                if (services && (command[0] == "progress" || command[0] == "settings")) continue;  // not used
+                if (services && (command[0] == "progress" || command[0] == "settings" || command[0] == "runs"))
+                    continue;  // not used
                 std::vector<std::string> args{option, path};
                 if (services) args.insert(args.end(), {"--data-dir", dir + "/data"});
                 args.insert(args.end(), command.begin(), command.end());
