@@ -1,32 +1,80 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (the checks and naming rules of .clang-tidy) over every C++ file of the dev
-# preset's compile commands, in parallel, and prints each finding once. The commands come from a
-# configure of the dev preset into build/lint; nothing is built there. The test files are checked
-# in the batches the dev build compiles them in (each batch file includes eight of them), which
-# reads the test framework's headers once a batch instead of once a file: a third of the time.
-# Usage: scripts/lint.sh [FILE_REGEX]   (ZO_LINT_JOBS=N to set the parallelism; default: every core)
+# preset's compile commands, in parallel, and prints each finding once. Nothing is built: the
+# commands come from configures of the dev preset (only the generated code-hash header is made).
+#
+# The whole tree is checked in batches of eight files, each batch one translation unit (CMake's
+# unity files, in build/lint-unity): a batch reads the standard, SDL, fmt and JSON headers once for
+# eight files, and clang-tidy spends most of its time in what those headers declare, so the whole
+# lint takes about 40% of the CPU time of checking file by file. A batch whose files do not compile
+# together (two files' private helpers of one name) is checked again file by file, from
+# build/lint, so a clash of names is never a finding; only a file's own faults are.
+#
+# Usage: scripts/lint.sh [FILE_REGEX]   (a pattern checks the matching files one by one;
+#        ZO_LINT_JOBS=N sets the parallelism, default: every core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-tidy=$(command -v run-clang-tidy-14 || command -v run-clang-tidy || true)
-[ -n "$tidy" ] || { echo "lint: run-clang-tidy not found (scripts/setup.sh installs clang-tidy)"; exit 1; }
-cmake --preset dev -B build/lint -DZO_UNITY_TESTS=ON >/dev/null
-# The headers the build generates (the code hash) must exist for clang-tidy to read the files.
-cmake --build build/lint --target zo_code_hash >/dev/null
-filter=${1:-"$root/(src|tests|bench|fuzz)/|$root/build/lint/tests/.*/Unity/"}
-log=build/lint/lint.log
-# The build is GCC's: clang-tidy is told to pass over warning options that only GCC knows.
-"$tidy" -quiet -extra-arg=-Wno-unknown-warning-option -p build/lint -j "${ZO_LINT_JOBS:-$(nproc)}" "$filter" 2>&1 | sed -E 's/\x1b\[[0-9;]*m//g' >"$log" || true
-# Headers are reported once per file that includes them: keep the first report of each line.
-findings=$(grep -E '^/[^ ]+:[0-9]+:[0-9]+: (warning|error): ' "$log" | sed "s|^$root/||" | sort -u || true)
+tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
+[ -n "$tidy" ] || { echo "lint: clang-tidy not found (scripts/setup.sh installs clang-tidy)"; exit 1; }
+jobs=${ZO_LINT_JOBS:-$(nproc)}
+out=build/lint/out
+configure() {  # configure <dir> <extra cmake args...>
+  local dir=$1
+  shift
+  cmake --preset dev -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" --target zo_code_hash >/dev/null
+}
+# The translation units of a compile-commands file whose path matches a regex, one a line.
+units() {  # units <dir> <regex>
+  python3 - "$1/compile_commands.json" "$2" <<'EOF'
+import json, re, sys
+pattern = re.compile(sys.argv[2])
+for entry in json.load(open(sys.argv[1])):
+    if pattern.search(entry["file"]):
+        print(entry["file"])
+EOF
+}
+# Checks each unit (from stdin) against the commands of <dir>; each unit's report goes to its own
+# file in $out (named by the unit's path).
+check() {  # check <dir> <tag>
+  local dir=$1 tag=$2
+  xargs -r -P "$jobs" -I{} sh -c '
+    log="$3/$2.$(printf %s "$4" | md5sum | cut -c1-16).log"
+    printf "%s\n" "$4" >"$log"
+    "$0" -quiet -p "$1" --extra-arg=-Wno-unknown-warning-option "$4" >>"$log" 2>&1 || true
+  ' "$tidy" "$dir" "$tag" "$out" {}
+}
+
+configure build/lint -DZO_UNITY_TESTS=OFF
+rm -rf "$out"
+mkdir -p "$out"
+if [ $# -gt 0 ]; then
+  units build/lint "$1" | check build/lint file
+else
+  configure build/lint-unity -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
+  units build/lint-unity "^$root/(src|tests|bench|fuzz|build/lint-unity)/" | check build/lint-unity batch
+  # Batches that did not compile as one: their files again, one by one.
+  retry=$(grep -l -E '\[clang-diagnostic-' "$out"/batch.*.log 2>/dev/null || true)
+  if [ -n "$retry" ]; then
+    for log in $retry; do
+      batch=$(head -1 "$log")
+      sed -n 's|^#include "\(.*\)"$|\1|p' "$batch"
+      rm -f "$log"
+    done | check build/lint file
+  fi
+fi
+# Headers are reported once per unit that includes them: keep the first report of each line.
+report=$(cat "$out"/*.log 2>/dev/null | sed -E 's/\x1b\[[0-9;]*m//g' || true)
+findings=$(printf '%s\n' "$report" | grep -E '^/[^ ]+:[0-9]+:[0-9]+: (warning|error): ' | sed "s|^$root/||" | sort -u || true)
 if [ -n "$findings" ]; then
   echo "$findings"
   echo "lint: $(echo "$findings" | wc -l) finding(s)"
   exit 1
 fi
-if grep -qE 'error: |Error while processing' "$log"; then
-  grep -E 'error: |Error while processing' "$log" | sort -u | head -20
+if printf '%s\n' "$report" | grep -qE 'error: |Error while processing'; then
+  printf '%s\n' "$report" | grep -E 'error: |Error while processing' | sort -u | head -20
   echo "lint: clang-tidy could not process some files"
   exit 1
 fi
-echo "lint: clean ($(grep -c '"file"' build/lint/compile_commands.json) files in the build)"
+echo "lint: clean ($(ls "$out" | wc -l) translation units)"
