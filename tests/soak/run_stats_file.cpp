@@ -54,6 +54,7 @@ StatsSample ReadSample(const Fields& f) {
     s.textRenders = f.Number<std::int64_t>("text_renders");
     s.spritesKib = f.Number<std::int64_t>("sprites_kib");
     s.spriteBakes = f.Number<std::int64_t>("sprite_bakes");
+    s.rampsKib = f.Number<std::int64_t>("ramps_kib");
     s.frameMs = f.Number<double>("frame_ms");
     s.frameMsMax = f.Number<double>("frame_ms_max");
     return s;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace zo::test {
 
@@ -79,11 +80,20 @@ SoakVerdict JudgeSoak(const RunStatsFile& stats, const SoakRules& rules) {
     if (rules.warmupGames >= 1 && left > rules.warmupGames) {
         f.warm = *MainAfter(stats, f.games[static_cast<std::size_t>(rules.warmupGames) - 1].n);
         f.last = *MainAfter(stats, f.games.back().n);
+        // The floor of the heap, not single samples: a main screen's first frames also hold buffers of
+        // the moment (the music's next pieces, the game just left) that come and go by megabytes,
+        // while a leak raises every later sample. The lowest of the first main screens from the
+        // warm-up on is compared with the lowest of the last ones.
+        std::vector<std::int64_t> heaps;
         for (const GameRecord& g : f.games) {
             const StatsSample& s = *MainAfter(stats, g.n);
-            if (s.frame > f.warm.frame)
-                f.heapGrowthKib = std::max(f.heapGrowthKib, s.HeapBesideCachesKib() - f.warm.HeapBesideCachesKib());
+            if (s.frame >= f.warm.frame) heaps.push_back(s.HeapBesideCachesKib());
         }
+        const std::size_t window = std::min<std::size_t>(3, heaps.size());
+        const std::int64_t early =
+            *std::min_element(heaps.begin(), heaps.begin() + static_cast<std::ptrdiff_t>(window));
+        const std::int64_t late = *std::min_element(heaps.end() - static_cast<std::ptrdiff_t>(window), heaps.end());
+        f.heapGrowthKib = std::max<std::int64_t>(0, late - early);
         if (f.heapGrowthKib > rules.heapSlackKib)
             problems.push_back(fmt::format("the heap beside the caches grew {} KiB after the warm-up ({} KiB allowed)",
                                            f.heapGrowthKib, rules.heapSlackKib));
@@ -115,9 +125,10 @@ std::string SoakReport(const SoakFigures& f) {
     }
     auto screen = [](const char* label, const StatsSample& s) {
         return fmt::format(
-            "  {} ({:.0f} s): heap {} KiB, {} KiB beside the caches (texts {} KiB in {}, sprites {} KiB); "
-            "resident {} KiB; {} live objects\n",
-            label, s.time, s.heapKib, s.HeapBesideCachesKib(), s.textKib, s.texts, s.spritesKib, s.rssKib, s.objects);
+            "  {} ({:.0f} s): heap {} KiB, {} KiB beside the caches (texts {} KiB in {}, sprites {} KiB, ramps {} "
+            "KiB); resident {} KiB; {} live objects\n",
+            label, s.time, s.heapKib, s.HeapBesideCachesKib(), s.textKib, s.texts, s.spritesKib, s.rampsKib, s.rssKib,
+            s.objects);
     };
     std::string out = fmt::format("soak: {:.0f} s of game time, {} games played and left (waves {}; best {})\n",
                                   f.end.time, f.games.size(), waves, best);

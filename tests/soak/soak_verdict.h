@@ -7,8 +7,10 @@
 /// gone. There the run must show
 /// - the same number of live objects every time (and the same at the start of every game): objects
 ///   that outlive their scene raise it;
-/// - the heap beside the two caches (texts and sprite bakes) no higher after the warm-up games than
-///   a small slack: pools are grown, the later enemy kinds loaded, during the warm-up;
+/// - the heap beside the caches (texts, sprite bakes and dot ramps) no higher after the warm-up games than
+///   a small slack, judged by its floor (the lowest of the last three main screens against the lowest
+///   of the first three from the warm-up on): pools are grown, the later enemy kinds loaded, during
+///   the warm-up;
 /// - and the caches, sampled all along, within their own bounds: they fill up to them and stay.
 #include <cstdint>
 #include <string>

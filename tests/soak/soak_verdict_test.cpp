@@ -44,8 +44,8 @@ std::string FlatRun(std::int32_t games, const std::function<void(StatsSample&)>&
         out << "sample frame=" << s.frame << " time=" << s.time << " at=" << s.at << " scene=" << s.scene
             << " games=" << s.games << " wave=" << s.wave << " objects=" << s.objects << " heap_kib=" << s.heapKib
             << " rss_kib=" << s.rssKib << " texts=" << s.texts << " text_kib=" << s.textKib << " text_renders=9"
-            << " sprites_kib=" << s.spritesKib << " sprite_bakes=9 frame_ms=" << s.frameMs
-            << " frame_ms_max=" << s.frameMsMax << "\n";
+            << " sprites_kib=" << s.spritesKib << " sprite_bakes=9 ramps_kib=" << s.rampsKib
+            << " frame_ms=" << s.frameMs << " frame_ms_max=" << s.frameMsMax << "\n";
     }
     return out.str();
 }
@@ -94,14 +94,24 @@ TEST(SoakVerdict, PassesAFlatRunAndNamesEachBrokenRule) {
              if (AfterGame(s, 1)) s.heapKib -= 5000;
          },
          nullptr},
-        {"heap growth after it", 4,
+        {"heap growth after it that stays", 8,
          [](StatsSample& s) {
-             if (AfterGame(s, 4)) s.heapKib += 1500;
+             if (s.scene == "main_scene" && s.games >= 5) s.heapKib += 1500;
          },
          "grew 1500 KiB"},
-        {"heap growth within the slack", 4,
+        {"heap that grows a little every game", 8,
          [](StatsSample& s) {
-             if (AfterGame(s, 4)) s.heapKib += 1000;
+             if (s.scene == "main_scene") s.heapKib += 400 * s.games;
+         },
+         "grew 1600 KiB"},
+        {"heap growth within the slack", 8,
+         [](StatsSample& s) {
+             if (s.scene == "main_scene" && s.games >= 5) s.heapKib += 1000;
+         },
+         nullptr},
+        {"a main screen's buffers of the moment, gone by the next", 8,
+         [](StatsSample& s) {
+             if (AfterGame(s, 4) || AfterGame(s, 7)) s.heapKib += 3000;
          },
          nullptr},
         {"a cache beyond its bound", 4,
