@@ -30,8 +30,11 @@ if(NOT rc EQUAL 0 OR NOT out STREQUAL "zeltaorvo ${VERSION}")
   message(FATAL_ERROR "the installed --version said '${out}' (exit ${rc}), not 'zeltaorvo ${VERSION}'")
 endif()
 
-# No path of the build machine is built into the program.
-file(STRINGS ${prefix}/bin/zeltaorvo paths REGEX "${SOURCE_DIR}")
+# No path of the build machine is built into the program. A sanitized build is never shipped, and
+# the sanitizers keep each check's source file by the name the compiler was given, so it is left out.
+if(NOT SANITIZED)
+  file(STRINGS ${prefix}/bin/zeltaorvo paths REGEX "${SOURCE_DIR}")
+endif()
 if(paths)
   list(GET paths 0 first)
   message(FATAL_ERROR "the installed program holds the source tree's path: ${first}")
