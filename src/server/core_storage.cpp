@@ -40,20 +40,6 @@ void Put(DbTransaction& tx, std::int64_t accountId, const SavedGameVersion& v, c
         {accountId, v.Name, role, v.Version, v.BaseVersion, v.Data, v.Cover, v.Description, v.PlayedMs, v.ModifiedMs});
 }
 
-bool IncomingWins(ConflictResolutionStrategy strategy, const SavedGameVersion& current,
-                  const SavedGameVersion& incoming) {
-    switch (strategy) {
-        case ConflictResolutionStrategy::UseLongestPlaytime:
-            // A tie goes to the newer commit, as "most recently saved" would.
-            return incoming.PlayedMs >= current.PlayedMs;
-        case ConflictResolutionStrategy::UseMostRecentlySaved:
-            return true;
-        case ConflictResolutionStrategy::UseOriginal:
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::optional<SavedGameVersion> CurrentSavedGame(DbTransaction& tx, std::int64_t accountId, std::string_view name) {
@@ -81,31 +67,18 @@ SavedGameCommitResult CommitSavedGame(DbTransaction& tx, std::int64_t accountId,
     const std::optional<SavedGameVersion> previous = PreviousSavedGame(tx, accountId, commit.Name);
     const std::int64_t newest = std::max(current ? current->Version : 0, previous ? previous->Version : 0);
 
-    SavedGameVersion incoming;
-    incoming.Name = commit.Name;
-    incoming.Version = newest + 1;
-    incoming.BaseVersion = commit.BaseVersion;
-    incoming.Data = commit.Data;
     // What the commit does not change comes from the version it was based on.
     const SavedGameVersion* base = nullptr;
     if (current && current->Version == commit.BaseVersion) base = &*current;
     if (!base && commit.BaseVersion > 0 && previous && previous->Version == commit.BaseVersion) base = &*previous;
-    incoming.Cover = commit.Cover ? *commit.Cover : (base ? base->Cover : std::vector<std::uint8_t>());
-    incoming.Description = commit.Description ? *commit.Description : (base ? base->Description : std::string());
-    incoming.PlayedMs = commit.PlayedMs ? std::max<std::int64_t>(*commit.PlayedMs, 0) : (base ? base->PlayedMs : 0);
-    incoming.ModifiedMs = commit.ModifiedMs;
-
-    SavedGameCommitResult result;
-    result.Conflict = current.has_value() && current->Version != commit.BaseVersion;
-    result.Won = !result.Conflict || IncomingWins(commit.Strategy, *current, incoming);
+    const SavedGameVersion incoming = IncomingSavedGame(commit, newest, base);
+    const SavedGameCommitResult result = SettleSavedGameCommit(commit, current, incoming);
     // The loser of a conflict, or the version replaced, stays readable as the previous version.
     if (result.Won) {
         if (current) Put(tx, accountId, *current, "previous");
         Put(tx, accountId, incoming, "current");
-        result.Current = incoming;
     } else {
         Put(tx, accountId, incoming, "previous");
-        result.Current = *current;
     }
     return result;
 }

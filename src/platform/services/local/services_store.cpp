@@ -5,6 +5,48 @@
 
 namespace zo {
 
+namespace {
+
+/// Whether `incoming` wins a conflict with `current` under `strategy`.
+bool IncomingWins(ConflictResolutionStrategy strategy, const SavedGameVersion& current,
+                  const SavedGameVersion& incoming) {
+    switch (strategy) {
+        case ConflictResolutionStrategy::UseLongestPlaytime:
+            // A tie goes to the newer commit, as "most recently saved" would.
+            return incoming.PlayedMs >= current.PlayedMs;
+        case ConflictResolutionStrategy::UseMostRecentlySaved:
+            return true;
+        case ConflictResolutionStrategy::UseOriginal:
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SavedGameVersion IncomingSavedGame(const SavedGameCommit& commit, std::int64_t newest, const SavedGameVersion* base) {
+    SavedGameVersion incoming;
+    incoming.Name = commit.Name;
+    incoming.Version = newest + 1;
+    incoming.BaseVersion = commit.BaseVersion;
+    incoming.Data = commit.Data;
+    incoming.Cover = commit.Cover ? *commit.Cover : (base ? base->Cover : std::vector<std::uint8_t>());
+    incoming.Description = commit.Description ? *commit.Description : (base ? base->Description : std::string());
+    incoming.PlayedMs = commit.PlayedMs ? std::max<std::int64_t>(*commit.PlayedMs, 0) : (base ? base->PlayedMs : 0);
+    incoming.ModifiedMs = commit.ModifiedMs;
+    return incoming;
+}
+
+SavedGameCommitResult SettleSavedGameCommit(const SavedGameCommit& commit,
+                                            const std::optional<SavedGameVersion>& current,
+                                            const SavedGameVersion& incoming) {
+    SavedGameCommitResult result;
+    result.Conflict = current.has_value() && current->Version != commit.BaseVersion;
+    result.Won = !result.Conflict || IncomingWins(commit.Strategy, *current, incoming);
+    result.Current = result.Won ? incoming : *current;
+    return result;
+}
+
 LeaderboardNeighbourhood ServicesStore::ScoresAround(std::string_view leaderboardId, std::string_view playerId,
                                                      std::int64_t sinceMs, std::int32_t radius) {
     const std::vector<LeaderboardEntry> all =

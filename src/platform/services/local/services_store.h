@@ -109,6 +109,18 @@ struct SavedGameCommitResult {
     bool Won = true;
 };
 
+/// The version a commit makes: numbered after `newest` (the highest version stored of its saved
+/// game, current or previous), with the metadata the commit leaves unset taken from `base`, the
+/// version it was based on (null: a new saved game, or a base no longer kept).
+SavedGameVersion IncomingSavedGame(const SavedGameCommit& commit, std::int64_t newest, const SavedGameVersion* base);
+
+/// What committing `incoming` does to a saved game whose current version is `current`: a conflict
+/// when another commit replaced the version it was based on, settled by the commit's strategy. The
+/// store then keeps the winner as the current version and the other as the previous one.
+SavedGameCommitResult SettleSavedGameCommit(const SavedGameCommit& commit,
+                                            const std::optional<SavedGameVersion>& current,
+                                            const SavedGameVersion& incoming);
+
 class ServicesStore {
 public:
     virtual ~ServicesStore() = default;

@@ -230,21 +230,6 @@ SavedGameVersion ReadVersion(const Query& q) {
     return v;
 }
 
-/// Whether `incoming` wins a conflict with `current` under `strategy`.
-bool IncomingWins(ConflictResolutionStrategy strategy, const SavedGameVersion& current,
-                  const SavedGameVersion& incoming) {
-    switch (strategy) {
-        case ConflictResolutionStrategy::UseLongestPlaytime:
-            // A tie goes to the newer commit, as "most recently saved" would.
-            return incoming.PlayedMs >= current.PlayedMs;
-        case ConflictResolutionStrategy::UseMostRecentlySaved:
-            return true;
-        case ConflictResolutionStrategy::UseOriginal:
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 struct SqliteServicesStore::Connection {
@@ -579,11 +564,6 @@ std::optional<SavedGameCommitResult> SqliteServicesStore::Commit(std::string_vie
         if (!q.Row()) return fail();
         newest = q.Int(0);
     }
-    SavedGameVersion incoming;
-    incoming.Name = commit.Name;
-    incoming.Version = newest + 1;
-    incoming.BaseVersion = commit.BaseVersion;
-    incoming.Data = commit.Data;
     // What the commit does not change comes from the version it was based on.
     const SavedGameVersion* base = current && current->Version == commit.BaseVersion ? &*current : nullptr;
     std::optional<SavedGameVersion> baseVersion;
@@ -591,14 +571,8 @@ std::optional<SavedGameCommitResult> SqliteServicesStore::Commit(std::string_vie
         baseVersion = PreviousSavedGame(playerId, commit.Name);
         if (baseVersion && baseVersion->Version == commit.BaseVersion) base = &*baseVersion;
     }
-    incoming.Cover = commit.Cover ? *commit.Cover : (base ? base->Cover : std::vector<std::uint8_t>());
-    incoming.Description = commit.Description ? *commit.Description : (base ? base->Description : std::string());
-    incoming.PlayedMs = commit.PlayedMs ? std::max<std::int64_t>(*commit.PlayedMs, 0) : (base ? base->PlayedMs : 0);
-    incoming.ModifiedMs = commit.ModifiedMs;
-
-    SavedGameCommitResult result;
-    result.Conflict = current.has_value() && current->Version != commit.BaseVersion;
-    result.Won = !result.Conflict || IncomingWins(commit.Strategy, *current, incoming);
+    const SavedGameVersion incoming = IncomingSavedGame(commit, newest, base);
+    const SavedGameCommitResult result = SettleSavedGameCommit(commit, current, incoming);
 
     auto put = [&](const SavedGameVersion& v, const char* role) {
         Query q(_c->db(), "INSERT OR REPLACE INTO saved_games VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
@@ -611,10 +585,8 @@ std::optional<SavedGameCommitResult> SqliteServicesStore::Commit(std::string_vie
     if (result.Won) {
         if (current) stored = put(*current, "previous");
         stored = stored && put(incoming, "current");
-        result.Current = incoming;
     } else {
         stored = put(incoming, "previous");
-        result.Current = *current;
     }
     if (!stored || !t.Commit()) return fail();
     return result;
