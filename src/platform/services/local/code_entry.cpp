@@ -92,10 +92,7 @@ void CodeEntry::OnBack() {
 
 void CodeEntry::Layout(const OverlayGeometry& g) {
     const float s = g.scale;
-    const Rect safe = g.safeArea;
-    const float width = std::min(safe.width - 32 * s, 500 * s), height = 640 * s;
-    _card = {safe.x + (safe.width - width) * 0.5f, safe.y + std::max(16 * s, (safe.height - height) * 0.5f), width,
-             height};
+    _card = LinkCodeCardRect(g, 500, 640);
     _buttons.clear();
     const float bw = (_card.width - 72 * s) * 0.5f, bh = 64 * s;
     const float by = _card.y + _card.height - bh - 28 * s;
@@ -121,22 +118,8 @@ void CodeEntry::Layout(const OverlayGeometry& g) {
 
 void CodeEntry::Draw(const OverlayFrame& frame) {
     const float s = frame.scale;
-    const float shown = std::clamp(_age / 0.2f, 0.0f, 1.0f);
-    frame.draw.FillRect(frame.field, Rgba8{2, 4, 12, static_cast<std::uint8_t>(200 * shown)});
-    DrawOverlayPanel(frame, _card);
+    const TextStyle body = DrawLinkCodePanel(frame, _card, _age, "Enter a link code");
     const float cx = _card.x + _card.width * 0.5f;
-
-    TextStyle title;
-    title.size = std::round(26 * s);
-    title.weight = FontWeight::Bold;
-    title.align = TextAlign::Center;
-    title.outline = static_cast<std::int32_t>(std::round(1.5f * s));
-    DrawOverlayText(frame, "Enter a link code", {cx, _card.y + 24 * s}, title);
-    TextStyle body;
-    body.size = std::round(16 * s);
-    body.align = TextAlign::Center;
-    body.color = Color{0.78f, 0.84f, 0.96f, 1.0f};
-    body.wrapWidth = _card.width - 56 * s;
     DrawOverlayText(frame, "On a device that is signed in, open OPTIONS and choose LINK A DEVICE to see its code.",
                     {cx, _card.y + 66 * s}, body);
 

@@ -27,9 +27,7 @@ void LinkCodeCard::OnButton(std::string_view name) {
 
 void LinkCodeCard::Layout(const OverlayGeometry& g) {
     const float s = g.scale;
-    const Rect safe = g.safeArea;
-    const float width = std::min(safe.width - 32 * s, 480 * s), height = 420 * s;
-    _card = {safe.x + (safe.width - width) * 0.5f, safe.y + (safe.height - height) * 0.5f, width, height};
+    _card = LinkCodeCardRect(g, 480, 420);
     const float bw = 200 * s, bh = 64 * s;
     _buttons = {{std::string(services_buttons::kLinkCodeDone),
                  {_card.x + (_card.width - bw) * 0.5f, _card.y + _card.height - bh - 28 * s, bw, bh},
@@ -38,21 +36,8 @@ void LinkCodeCard::Layout(const OverlayGeometry& g) {
 
 void LinkCodeCard::Draw(const OverlayFrame& frame) {
     const float s = frame.scale;
-    const float shown = std::clamp(_age / 0.2f, 0.0f, 1.0f);
-    frame.draw.FillRect(frame.field, Rgba8{2, 4, 12, static_cast<std::uint8_t>(200 * shown)});
-    DrawOverlayPanel(frame, _card);
+    const TextStyle body = DrawLinkCodePanel(frame, _card, _age, "Link a device");
     const float cx = _card.x + _card.width * 0.5f;
-    TextStyle title;
-    title.size = std::round(26 * s);
-    title.weight = FontWeight::Bold;
-    title.align = TextAlign::Center;
-    title.outline = static_cast<std::int32_t>(std::round(1.5f * s));
-    DrawOverlayText(frame, "Link a device", {cx, _card.y + 24 * s}, title);
-    TextStyle body;
-    body.size = std::round(16 * s);
-    body.align = TextAlign::Center;
-    body.color = Color{0.78f, 0.84f, 0.96f, 1.0f};
-    body.wrapWidth = _card.width - 56 * s;
 
     const bool expired = _failure.empty() && _secondsLeft <= 0.0;
     if (!_failure.empty()) {

@@ -97,6 +97,13 @@ private:
     float _age = 0.0f;
 };
 
+/// The card of the two link-code overlays (the code shown, the code typed): `width` × `height`
+/// (unscaled) in the middle of the safe area, its top never above the safe area's.
+Rect LinkCodeCardRect(const OverlayGeometry& geometry, float width, float height);
+/// What the two link-code overlays draw alike: the field dimmed as the card fades in (`age`: seconds
+/// shown), the card's panel and its title. Returns the style of the card's body text.
+TextStyle DrawLinkCodePanel(const OverlayFrame& frame, Rect card, float age, std::string_view title);
+
 /// A link code for another device, large, with how long it still works and how to use it.
 class LinkCodeCard final : public PlatformOverlay {
 public:
