@@ -6,6 +6,7 @@
 
 #include "ads/admob_settings.h"
 #include "app/component_registry.h"
+#include "code_hash.h"
 #include "platform/ads/ad_network_client.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/clip_library.h"
@@ -64,9 +65,9 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
         AudioDeviceOptions audio;
         if (o.sound == SoundOutput::Mixed) {
             audio.driver = "dummy";
-            // Closing, SDL waits two buffers' time for the sound to drain; nothing is heard here,
-            // so a short buffer keeps the exit's wait to 11 ms instead of 43.
-            audio.bufferFrames = 256;
+            // Closing, SDL waits two buffers' time (in whole milliseconds) for the sound to drain;
+            // nothing is heard here, so a short buffer keeps the exit's wait to 4 ms instead of 43.
+            audio.bufferFrames = 128;
         }
         _audio = std::make_unique<AudioDevice>(audio);
     }
@@ -115,6 +116,11 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
     std::filesystem::create_directories(o.dataDir, ignored);
     _dataLock = DataDirectoryLock::Acquire(o.dataDir, &error);
     if (!_dataLock) throw std::runtime_error(error);
+#if !defined(__EMSCRIPTEN__)
+    // The page keeps its data folder in the browser's database: a picture the size of the screen
+    // would be carried there for a few milliseconds saved.
+    if (_render) _render->KeepBackdrops(BackdropCache(o.dataDir / "cache"), ZO_CODE_HASH);
+#endif
     auto store = KeyValueStore::Open(o.dataDir, &error, {.replaceDamaged = true});
     if (!store) throw std::runtime_error(error);
     _store = std::make_unique<KeyValueStore>(std::move(*store));
@@ -192,8 +198,12 @@ void GameRuntime::Start(std::string_view scene) {
 }
 
 void GameRuntime::Frame() {
+    // The clips are made once the first frame is on screen: a run that ends with its first frame
+    // neither makes them nor waits for their threads on the way out. A clip asked for sooner is
+    // made when asked.
+    if (_framesRun > 0) _clips->Launch();
+    ++_framesRun;
     _world->Step();
-    _clips->Launch();  // from the first frame on, once
 }
 
 }  // namespace zo

@@ -119,6 +119,7 @@ private:
     GameRuntimeOptions _options;
     std::unique_ptr<AudioDevice> _audio;
     std::shared_ptr<const ClipLibrary> _clips;
+    std::int64_t _framesRun = 0;
     std::unique_ptr<PlatformLayer> _platformLayer;  // before the systems that point to it
     std::unique_ptr<NoticeOverlay> _notice;         // on the platform layer
     std::unique_ptr<World> _world;

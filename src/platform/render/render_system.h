@@ -51,6 +51,10 @@ public:
     void RequestCapture() { _captureRequested = true; }
     /// The picture asked for with RequestCapture, once that frame is drawn (then it is handed over).
     std::optional<Image> TakeCapture();
+    /// Keeps the sky's backdrop in `cache` between runs (see StarField::KeepBackdrops).
+    void KeepBackdrops(BackdropCache cache, std::string build) {
+        _stars.KeepBackdrops(std::move(cache), std::move(build));
+    }
     Draw2D& draw() { return *_draw; }
     TextRenderer* text() { return _text.get(); }
     Display& display() { return _display; }

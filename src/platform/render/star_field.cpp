@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace zo {
 namespace {
@@ -120,6 +121,29 @@ void StarField::Step(float dt) {
     _backdropOffset -= std::floor(_backdropOffset);
 }
 
+void StarField::KeepBackdrops(BackdropCache cache, std::string build) {
+    _cache = std::move(cache);
+    _build = std::move(build);
+}
+
+std::uint64_t StarField::BackdropKey(std::int32_t width, std::int32_t height) const {
+    // Bump when the file's meaning changes without the code's hash changing (it always does).
+    constexpr std::uint32_t kFormat = 1;
+    std::uint64_t key = FnvAdd(kFnvStart, _build);
+    auto add = [&key](const auto& value) { key = FnvAdd(key, std::as_bytes(std::span(&value, 1))); };
+    add(kFormat);
+    add(width);
+    add(height);
+    add(_settings.seed);
+    for (const Color& c : {_settings.skyTop, _settings.skyBottom, _settings.nebulaA, _settings.nebulaB}) {
+        add(c.r);
+        add(c.g);
+        add(c.b);
+    }
+    add(_settings.nebulaStrength);
+    return key;
+}
+
 void StarField::MakeBackdrop(Draw2D& draw, std::int32_t width, std::int32_t height) {
     if (_backdrop) SDL_DestroyTexture(_backdrop);
     _backdrop = nullptr;
@@ -129,6 +153,22 @@ void StarField::MakeBackdrop(Draw2D& draw, std::int32_t width, std::int32_t heig
     _backdropHeight = std::max(1, height / divisor);
     const std::int32_t w = _backdropWidth, h = _backdropHeight;
 
+    std::vector<std::uint32_t> pixels;
+    const std::uint64_t key = _cache.Enabled() ? BackdropKey(w, h) : 0;
+    if (auto kept = _cache.Read(key, w, h)) {
+        pixels = std::move(*kept);
+    } else {
+        pixels = PaintBackdrop(w, h);
+        if (_cache.Enabled() && !_keptOne) _cache.Write(key, w, h, pixels);
+    }
+    _keptOne = true;
+    _backdrop = draw.CreateTexture(w, h, pixels.data());
+    if (!_backdrop) return;
+    SDL_SetTextureBlendMode(_backdrop, SDL_BLENDMODE_NONE);
+    if (divisor > 1) SDL_SetTextureScaleMode(_backdrop, SDL_ScaleModeLinear);
+}
+
+std::vector<std::uint32_t> StarField::PaintBackdrop(std::int32_t w, std::int32_t h) const {
     // The noise is smooth: evaluate it on a coarse grid and interpolate.
     constexpr std::int32_t kStep = 4;
     const std::int32_t gw = w / kStep + 2, gh = h / kStep + 2;
@@ -189,10 +229,7 @@ void StarField::MakeBackdrop(Draw2D& draw, std::int32_t width, std::int32_t heig
             out[x] = packed;
         }
     }
-    _backdrop = draw.CreateTexture(w, h, pixels.data());
-    if (!_backdrop) return;
-    SDL_SetTextureBlendMode(_backdrop, SDL_BLENDMODE_NONE);
-    if (divisor > 1) SDL_SetTextureScaleMode(_backdrop, SDL_ScaleModeLinear);
+    return pixels;
 }
 
 void StarField::Draw(Draw2D& draw, Rect viewport) {

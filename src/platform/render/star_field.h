@@ -5,9 +5,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/render/backdrop_cache.h"
 #include "platform/render/draw2d.h"
 
 namespace zo {
@@ -40,6 +42,13 @@ public:
     /// again when the viewport's size changes.
     void Draw(Draw2D& draw, Rect viewport);
 
+    /// Keeps the first backdrop this star field makes in `cache`, and reads any backdrop it needs
+    /// from there when it was kept before. `build` names the program that makes them (a hash of
+    /// its code), so that a backdrop another build made is never shown. Call before the first Draw.
+    void KeepBackdrops(BackdropCache cache, std::string build);
+    /// The key a backdrop of `width` x `height` is kept under (its settings, size and build).
+    std::uint64_t BackdropKey(std::int32_t width, std::int32_t height) const;
+
     float Time() const { return _time; }
     const StarFieldSettings& Settings() const { return _settings; }
 
@@ -54,6 +63,7 @@ private:
         Rgba8 color;
     };
     void MakeBackdrop(Draw2D& draw, std::int32_t width, std::int32_t height);
+    std::vector<std::uint32_t> PaintBackdrop(std::int32_t w, std::int32_t h) const;
 
     StarFieldSettings _settings;
     std::vector<Star> _stars;
@@ -63,6 +73,9 @@ private:
     SDL_Texture* _backdrop = nullptr;
     std::int32_t _backdropWidth = 0, _backdropHeight = 0;
     std::int32_t _viewWidth = 0, _viewHeight = 0;
+    BackdropCache _cache;
+    std::string _build;
+    bool _keptOne = false;  // only the start-up's backdrop is written: a window resized by dragging makes many
 };
 
 }  // namespace zo
