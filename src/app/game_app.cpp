@@ -336,6 +336,12 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     runs.account = [services = &s.runtime->gameServices()] {
         return services->IsSignedIn() ? services->PlayerId() : std::string();
     };
+    runs.session = [services = &s.runtime->gameServices()] {
+        return services->IsSignedIn() ? services->SessionId() : std::string();
+    };
+    // A seed given on the command line (or a scenario's game, which plays on the default one) stays
+    // the game's seed: such games are bound to no one.
+    runs.bind = !o.seedGiven && !s.scenario && !s.watched;
     if (s.watched) runs.build.clear();  // nothing of a watched run is kept
     s.runs = std::make_unique<RunRecorder>(s.runtime->world(), std::move(runs));
     s.runs->SetNext(s.recorder.get());
@@ -348,6 +354,8 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
             Log::Warning("The run could not be kept: {0}", error);
     });
     input.SetRecorder(s.runs.get());
+    s.runtime->world().SetSceneSeedSource(
+        [runs = s.runs.get()](std::string_view scene) { return runs->SeedFor(scene); });
 
     s.runtime->world().SetSceneRequestListener([this](std::string_view scene) {
         if (!_state->options.untilScene.empty() && scene == _state->options.untilScene) {

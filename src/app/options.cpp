@@ -101,7 +101,8 @@ Options:
   --version              show the version and exit
   --headless             run without a window at a fixed 1/60 s per frame, as fast as possible
   --seed N               seed of the random generator (default 1; a window without it plays a
-                         new seed each time)
+                         new seed each time, and a signed-in game without it or a scenario
+                         is seeded from its player, session and a nonce of its own)
   --frames N             stop after N frames
   --seconds S            stop after S seconds of running time (S x 60 frames)
   --data-dir DIR         where progress and settings are stored

@@ -3,14 +3,18 @@
 #include <fmt/format.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <random>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/file_text.h"
 #include "platform/core/portability.h"
+#include "platform/core/sha256.h"
 
 namespace zo {
 
@@ -87,6 +91,34 @@ std::int64_t FrameOfLine(const std::vector<std::string_view>& w) {
 
 }  // namespace
 
+std::uint64_t BoundRunSeed(std::string_view account, std::string_view session, std::string_view nonce) {
+    std::string text = "zeltaorvo-run-seed\n";
+    text.append(account).append("\n").append(session).append("\n").append(nonce);
+    const Sha256Digest digest = Sha256(text);
+    std::uint64_t seed = 0;
+    for (std::size_t i = 0; i < 8; ++i) seed = seed << 8 | digest[i];
+    return seed;
+}
+
+std::string NewRunNonce() {
+    std::random_device random;
+    const std::uint64_t n = std::uint64_t{random()} << 32 | random();
+    return fmt::format("{:016x}", n);
+}
+
+bool IsRunId(std::string_view text) {
+    return text.size() == 16 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool IsBoundRun(const RunFile& run) { return run.account != "-" || run.session != "-" || run.nonce != "-"; }
+
+bool RunSeedMatchesBinding(const RunFile& run) {
+    if (!IsBoundRun(run)) return true;
+    return IsWord(run.account) && run.account != "-" && IsRunId(run.session) && IsRunId(run.nonce) &&
+           run.seed == BoundRunSeed(run.account, run.session, run.nonce);
+}
+
 std::string FormatRun(const RunFile& run) {
     auto word = [](const std::string& v) { return IsWord(v) ? v : std::string("-"); };
     std::string out;
@@ -96,8 +128,9 @@ std::string FormatRun(const RunFile& run) {
                        word(run.ship));
     out += fmt::format("score {}\ncoins {}\nwaves {}\nkills {}\nover {}\nframes {}\n", run.result.score,
                        run.result.coins, run.result.waves, run.result.kills, run.result.over ? 1 : 0, run.frames);
-    out += fmt::format("account {}\nplayed {}\ncontrol {}\nkeys {}\nads {}\n", word(run.account), word(run.played),
-                       word(run.control), word(run.keys), word(run.ads));
+    out += fmt::format("account {}\nsession {}\nnonce {}\n", word(run.account), word(run.session), word(run.nonce));
+    out += fmt::format("played {}\ncontrol {}\nkeys {}\nads {}\n", word(run.played), word(run.control), word(run.keys),
+                       word(run.ads));
     out += fmt::format("start {}\nclock {}\nrealtime {}\ntimescale {}\n", run.startFrame, Bits(run.clock),
                        Bits(run.realtime), Bits(run.timeScale));
     out += fmt::format("screen {} {}\nsafe {} {} {} {}\n\n", run.width, run.height, Bits(run.safeArea.x),
@@ -185,6 +218,10 @@ std::optional<RunFile> ParseRun(std::string_view text, std::string* error) {
                                                                  : &run.ads;
         if (!text1(key, *slot)) return fail(0, fmt::format("the header has no {} (one word)", key));
     }
+    // Runs recorded before games were bound have neither: they stay "-".
+    for (const auto& [key, slot] : {std::pair{"session", &run.session}, std::pair{"nonce", &run.nonce}})
+        if (header.contains(key) && !text1(key, *slot))
+            return fail(0, fmt::format("the header's {} is not one word", key));
     std::int32_t over = 0;
     if (!int1("seed", run.seed)) return fail(0, "the header has no seed (a whole number)");
     if (!int1("score", run.result.score) || !int1("coins", run.result.coins) || !int1("waves", run.result.waves) ||

@@ -14,6 +14,8 @@
 ///     waves 6
 ///     kills 48
 ///     account 5d0c...               the signed-in player, "-" when signed out
+///     session 9f3a...               the device's session, "-" when signed out
+///     nonce 0c71...                 drawn for this game; with the two above it gives the seed
 ///     ...                           more `key value` lines (the start's clocks, the screen)
 ///
 ///     screen 540 960                then the input of the run in the scenario format, frames
@@ -71,8 +73,14 @@ struct RunFile {
     std::string control;  ///< "touch" or "joystick"
     std::string keys;     ///< the key bindings as their JSON text
     std::string ads;      ///< "local" or "off": whether the rewarded video could revive
-    std::string account;  ///< the player's id on the game services, "-" when signed out
-    std::string played;   ///< when it started, UTC, ISO 8601 (for people; never read by the game)
+    /// The player's id on the game services, the public id of the device's session and a number
+    /// drawn for this game: the seed is derived from the three (BoundRunSeed), so the run cannot be
+    /// passed off as another player's. All "-" in a run bound to no one (signed out, or a seed
+    /// given on the command line).
+    std::string account = "-";
+    std::string session = "-";
+    std::string nonce = "-";
+    std::string played;  ///< when it started, UTC, ISO 8601 (for people; never read by the game)
     /// The world's clocks just before the run's first frame, exactly.
     std::int64_t startFrame = 0;
     double clock = 0.0;
@@ -89,6 +97,19 @@ struct RunFile {
     std::string input;
     std::vector<RunCheck> checks;
 };
+
+/// The seed of a game bound to `account`, `session` and `nonce`: the first 8 bytes, big-endian, of
+/// SHA-256("zeltaorvo-run-seed\n" account "\n" session "\n" nonce).
+std::uint64_t BoundRunSeed(std::string_view account, std::string_view session, std::string_view nonce);
+/// A fresh nonce: 16 lower-case hexadecimal digits from the system's random source.
+std::string NewRunNonce();
+/// Whether `text` is 16 lower-case hexadecimal digits (a session id, a nonce).
+bool IsRunId(std::string_view text);
+/// Whether the run names an account, a session or a nonce (it is bound to someone).
+bool IsBoundRun(const RunFile& run);
+/// Whether the run's seed is the one its binding gives: true for a run bound to no one; false
+/// for a bound run whose session or nonce is no id, or whose seed is not BoundRunSeed's.
+bool RunSeedMatchesBinding(const RunFile& run);
 
 /// The run's text.
 std::string FormatRun(const RunFile& run);

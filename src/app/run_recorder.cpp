@@ -95,6 +95,18 @@ void RunRecorder::Record(std::int64_t frame, const ScreenInfo& screen, std::span
     }
 }
 
+std::optional<std::uint64_t> RunRecorder::SeedFor(std::string_view scene) {
+    _binding.reset();
+    if (!_context.bind || scene != kRunScene || !_context.account || !_context.session) return std::nullopt;
+    Binding b{_context.account(), _context.session(), NewRunNonce()};
+    // A platform whose session has no public id cannot have its runs checked: such a game is bound
+    // to no one.
+    if (b.account.empty() || b.account == "-" || !IsRunId(b.session)) return std::nullopt;
+    b.seed = BoundRunSeed(b.account, b.session, b.nonce);
+    _binding = std::move(b);
+    return _binding->seed;
+}
+
 void RunRecorder::AfterFrame() {
     const std::uint64_t scenes = _world.scenesStarted();
     if (_run && scenes != _runScene) End_();
@@ -133,10 +145,15 @@ void RunRecorder::Begin_(const TimeState& before, std::int64_t firstFrame) {
     run.build = _context.build;
     run.version = _context.version;
     run.ads = _context.ads;
-    run.account = _context.account ? _context.account() : std::string();
-    if (run.account.empty()) run.account = "-";
     run.played = _context.stampDate ? UtcNow() : "-";
     run.seed = _world.sceneSeed();
+    // Named only when the scene's seed is the binding's: everything else is bound to no one.
+    if (_binding && _binding->seed == run.seed) {
+        run.account = _binding->account;
+        run.session = _binding->session;
+        run.nonce = _binding->nonce;
+    }
+    _binding.reset();
     GameManager& manager = GameManager::Instance();
     run.ship = manager.SelectedShipInfo() ? manager.SelectedShipInfo()->Id : "starter_ship";
     run.control = std::string(EnumName(manager.GameSettings().ControlMode()));

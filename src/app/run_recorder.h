@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "app/run_file.h"
 #include "platform/core/time.h"
@@ -29,8 +30,14 @@ struct RunRecorderContext {
     std::string build;
     std::string version;
     std::string ads;  ///< "local" or "off"
-    /// The player's id now, "-" when signed out (may be empty: always "-").
+    /// The player's id now and the public id of the device's session with the game services, empty
+    /// when signed out (either may be unset: always signed out).
     std::function<std::string()> account;
+    std::function<std::string()> session;
+    /// Whether a signed-in game is bound to its player: its scene's seed is then derived from the
+    /// account, the session and a nonce drawn for it (SeedFor). Off where the seed is the command
+    /// line's (--seed, a scenario) or the run's own (a replay): such runs are bound to no one.
+    bool bind = false;
     /// Whether to stamp the runs with the wall clock's date (the program's own runs; never a
     /// replay's).
     bool stampDate = true;
@@ -49,6 +56,9 @@ public:
     void SetOnCheck(std::function<void(const RunCheck&)> onCheck) { _onCheck = std::move(onCheck); }
 
     void Record(std::int64_t frame, const ScreenInfo& screen, std::span<const InputEvent> events) override;
+    /// The seed of a scene that starts (World::SetSceneSeedSource): for the endless scene of a
+    /// signed-in game when binding, the one derived from its binding, made here; else nothing.
+    std::optional<std::uint64_t> SeedFor(std::string_view scene);
     /// Call after every World::Step.
     void AfterFrame();
     /// The window's focus changed (World::SendApplicationFocus): the game hears of it in the next
@@ -72,11 +82,16 @@ private:
     std::function<void(RunFile)> _onRun;
     std::function<void(const RunCheck&)> _onCheck;
     std::optional<RunFile> _run;
-    std::uint64_t _runScene = 0;     // World::scenesStarted of the run's scene
-    std::int64_t _firstFrame = 0;    // the world's frame that is the run's frame 1
-    std::uint64_t _scenesAfter = 0;  // scenesStarted after the last frame
-    std::uint64_t _scenesInput = 0;  // scenesStarted at the last input phase
-    TimeState _before;               // the clocks after the last frame
+    struct Binding {
+        std::string account, session, nonce;
+        std::uint64_t seed = 0;
+    };
+    std::optional<Binding> _binding;  // made by SeedFor for the scene that starts next
+    std::uint64_t _runScene = 0;      // World::scenesStarted of the run's scene
+    std::int64_t _firstFrame = 0;     // the world's frame that is the run's frame 1
+    std::uint64_t _scenesAfter = 0;   // scenesStarted after the last frame
+    std::uint64_t _scenesInput = 0;   // scenesStarted at the last input phase
+    TimeState _before;                // the clocks after the last frame
     std::int32_t _width = 0, _height = 0;
 };
 

@@ -137,6 +137,9 @@ Verdict VerifyRun(const RunFile& run, const VerifyOptions& options) {
     if (run.build != build)
         return finish(Verdict::Kind::Unverifiable, "the run was played by build " + run.build + ", this is " + build);
     if (const std::string fault = RunHeaderFault(run); !fault.empty()) return finish(Verdict::Kind::Rejected, fault);
+    // A run that names its player must have the seed its binding gives: a header edited to name
+    // another player, session or nonce plays another game.
+    if (!RunSeedMatchesBinding(run)) return finish(Verdict::Kind::Rejected, "seed");
     if (run.frames > options.maxFrames)
         return finish(Verdict::Kind::Rejected,
                       fmt::format("the run says it lasts {} frames, more than the {} a replay may run", run.frames,
@@ -167,7 +170,11 @@ Verdict VerifyRun(const RunFile& run, const VerifyOptions& options) {
         PrepareReplay(runtime, run);
         RunInput input(std::move(*scenario), run.startFrame);
         runtime.input().SetSource(&input);
-        RunRecorderContext context{run.build, run.version, run.ads, {}, false};
+        RunRecorderContext context;
+        context.build = run.build;
+        context.version = run.version;
+        context.ads = run.ads;
+        context.stampDate = false;
         RunRecorder recorder(world, context);
         runtime.input().SetRecorder(&recorder);
         std::size_t nextCheck = 0;
@@ -218,6 +225,8 @@ std::string VerdictJson(const Verdict& verdict, const RunFile* run) {
     if (run) {
         j["build"] = run->build;
         j["account"] = run->account;
+        j["session"] = run->session;
+        j["nonce"] = run->nonce;
         j["ship"] = run->ship;
         j["seed"] = run->seed;
         j["claimed"] = {{"score", run->result.score},

@@ -10,8 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "app/game_runtime.h"
 #include "app/run_file.h"
+#include "app/run_recorder.h"
+#include "app/run_verify.h"
+#include "gameplay/autopilot.h"
+#include "platform/core/world.h"
 #include "program/program_run.h"
+#include "support/runtime_options.h"
 #include "support/temp_dir.h"
 
 namespace zo::test {
@@ -218,6 +224,74 @@ TEST_F(Runs, HugeAndBrokenFilesAreRefusedUnread) {
     }
 }
 
+// A signed-in game's seed is derived from its account, its session and a nonce of its own: its run
+// verifies, and a header edited to name another player, session or nonce plays another game.
+TEST_F(Runs, ABoundRunVerifiesAndAnEditedBindingIsRefusedBySeed) {
+    const std::filesystem::path assets = *dir / "assets";
+    std::vector<RunFile> runs;
+    {
+        GameRuntimeOptions options = OfflineRuntimeOptions(*dir / "bound", 3);
+        options.assetsDir = assets.string();
+        options.platforms.ads = AdNetworkPlatform::None;
+        GameRuntime runtime(std::move(options));
+        RunRecorderContext context;
+        context.build = BuildId(assets);
+        context.ads = "off";
+        context.account = [] { return std::string("player-7"); };
+        context.session = [] { return std::string("0123456789abcdef"); };
+        context.bind = true;
+        context.stampDate = false;
+        RunRecorder recorder(runtime.world(), context);
+        recorder.SetOnRun([&](RunFile run) { runs.push_back(std::move(run)); });
+        Autopilot pilot(runtime.world());
+        runtime.input().SetSource(&pilot);
+        runtime.input().SetRecorder(&recorder);
+        runtime.world().SetSceneSeedSource([&](std::string_view scene) { return recorder.SeedFor(scene); });
+        runtime.Start("endless_scene");
+        for (int frame = 0; frame < 300; ++frame) {
+            runtime.Frame();
+            recorder.AfterFrame();
+        }
+        recorder.Finish();
+        runtime.input().SetRecorder(nullptr);
+        runtime.input().SetSource(nullptr);
+    }
+    ASSERT_EQ(runs.size(), 1u);
+    const RunFile& run = runs[0];
+    EXPECT_EQ(run.account, "player-7");
+    EXPECT_EQ(run.session, "0123456789abcdef");
+    EXPECT_TRUE(IsRunId(run.nonce)) << run.nonce;
+    EXPECT_EQ(run.seed, BoundRunSeed(run.account, run.session, run.nonce));
+    // The binding survives the file.
+    auto back = ParseRun(FormatRun(run), nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->nonce, run.nonce);
+
+    VerifyOptions options;
+    options.assetsDir = assets;
+    const Verdict accepted = VerifyRun(*back, options);
+    EXPECT_EQ(accepted.kind, Verdict::Kind::Accepted) << accepted.reason;
+
+    const struct {
+        std::string RunFile::*field;
+        std::string value;
+    } edits[] = {
+        {&RunFile::account, "player-8"},
+        {&RunFile::session, "0123456789abcdee"},
+        {&RunFile::nonce, "0000000000000000"},
+        {&RunFile::nonce, "-"},
+        {&RunFile::session, "-"},
+        {&RunFile::nonce, run.nonce.substr(0, 15) + "G"},
+    };
+    for (const auto& edit : edits) {
+        RunFile edited = *back;
+        edited.*edit.field = edit.value;
+        const Verdict verdict = VerifyRun(edited, options);
+        EXPECT_EQ(verdict.kind, Verdict::Kind::Rejected) << edit.value;
+        EXPECT_EQ(verdict.reason, "seed") << edit.value;
+    }
+}
+
 TEST(RunFile, TextRoundTripsAndBadHeadersAreNamed) {
     RunFile run;
     run.build = "00112233445566aa";
@@ -227,7 +301,9 @@ TEST(RunFile, TextRoundTripsAndBadHeadersAreNamed) {
     run.control = "joystick";
     run.keys = R"({"Fire":["Space",""]})";
     run.ads = "off";
-    run.account = "-";
+    run.account = "player-7";
+    run.session = "0123456789abcdef";
+    run.nonce = "fedcba9876543210";
     run.played = "2027-01-04T12:00:00Z";
     run.startFrame = 321;
     run.clock = 5.349999999999;
@@ -244,6 +320,12 @@ TEST(RunFile, TextRoundTripsAndBadHeadersAreNamed) {
     EXPECT_EQ(back->clock, run.clock);
     EXPECT_EQ(back->checks, run.checks);
     EXPECT_EQ(back->result, run.result);
+    EXPECT_EQ(back->nonce, run.nonce);
+    // A run kept before games were bound has no session or nonce: it reads as bound to no one's.
+    auto older = ParseRun(ReplaceLine(ReplaceLine(text, "session ", "x-1 -"), "nonce ", "x-2 -"), nullptr);
+    ASSERT_TRUE(older);
+    EXPECT_EQ(older->session, "-");
+    EXPECT_EQ(older->nonce, "-");
     // The check of frame 60 goes after the input of frame 1 and before that of frame 61.
     EXPECT_LT(text.find("frame 1 key"), text.find("check 60 "));
     EXPECT_LT(text.find("check 60 "), text.find("frame 61 "));

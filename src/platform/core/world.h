@@ -135,6 +135,10 @@ public:
     /// The next scene to start seeds the generators with `seed` instead of drawing one (a replay
     /// of a recorded game).
     void SetNextSceneSeed(std::uint64_t seed) { _nextSceneSeed = seed; }
+    /// Asked, as each scene starts without a seed given by SetNextSceneSeed, for the seed of the
+    /// scene named: nothing, and the scene draws its seed from the game's generator as usual.
+    using SceneSeedSource = std::function<std::optional<std::uint64_t>(std::string_view scene)>;
+    void SetSceneSeedSource(SceneSeedSource source) { _sceneSeedSource = std::move(source); }
     RoutineScheduler& routines() { return _routines; }
     TweenSystem& tweens() { return _tweens; }
     const WorldSettings& settings() const { return _settings; }
@@ -307,6 +311,7 @@ private:
     Random _effectsRandom;
     std::uint64_t _sceneSeed = 0;
     std::optional<std::uint64_t> _nextSceneSeed;
+    SceneSeedSource _sceneSeedSource;
     RoutineScheduler _routines;
     TweenSystem _tweens;
     EngineSystems _systems;

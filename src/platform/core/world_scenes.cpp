@@ -2,6 +2,7 @@
 // several frames.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/core/scene_data.h"
 #include "platform/core/world.h"
@@ -110,9 +111,10 @@ void World::ReplaceScene_(std::vector<ObjectPtr> newRoots, const std::string& na
         if (!r->_dontDestroyOnLoad) old.push_back(r);
     for (GameObject* r : old) DestroyNow_(*r);
     _routines.DropDeadOwners();
-    if (_nextSceneSeed) {
-        _sceneSeed = *_nextSceneSeed;
-        _nextSceneSeed.reset();
+    std::optional<std::uint64_t> given = std::exchange(_nextSceneSeed, std::nullopt);
+    if (!given && _sceneSeedSource) given = _sceneSeedSource(name);
+    if (given) {
+        _sceneSeed = *given;
     } else {
         _sceneSeed = static_cast<std::uint64_t>(_random.NextU32()) << 32 | _random.NextU32();
     }

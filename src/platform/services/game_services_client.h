@@ -48,6 +48,10 @@ public:
     /// The signed-in player's id on the platform (what a recorded game names as its player), or
     /// empty while signed out or on a platform without ids.
     virtual std::string PlayerId() const { return {}; }
+    /// The public id of this device's session with the platform (16 lower-case hex digits, no
+    /// secret), what a recorded game names as its session; empty while signed out or on a
+    /// platform without sessions.
+    virtual std::string SessionId() const { return {}; }
     /// Show the platform's own views over the game.
     virtual void ShowLeaderboardUI() = 0;
     virtual void ShowAchievementsUI() = 0;

@@ -163,6 +163,7 @@ void RemoteGameServicesClient::WithSession_(std::function<void(bool ok, SignInSt
                 return;
             }
             _token = *token;
+            _sessionId = sj::SessionId(r.body);
             std::string error;
             if (!_session.Write(_token, &error)) Log::Warning("GameServices: {0}; the next start signs in anew", error);
             then(true, SignInStatus::Success);
@@ -177,6 +178,7 @@ void RemoteGameServicesClient::CheckDevice_(bool renewed) {
             // device): the device starts again with a new one.
             Debug_("GameServices: the device's session has ended; asking for a new one");
             _token.clear();
+            _sessionId.clear();
             _session.Remove();
             WithSession_([this](bool ok, SignInStatus failure) {
                 if (ok)
@@ -192,6 +194,7 @@ void RemoteGameServicesClient::CheckDevice_(bool renewed) {
             FinishSignIn_(r.Ok() ? SignInStatus::InternalError : SignInFailure(r));
             return;
         }
+        if (std::string id = sj::SessionId(r.body); !id.empty()) _sessionId = std::move(id);
         if (device->SignedIn) {
             Send_("POST", "/v1/profile", nlohmann::json{{"defaultName", _options.defaultDisplayName}}.dump(),
                   [this](const ServicesResponse& p) {
@@ -321,6 +324,7 @@ void RemoteGameServicesClient::SignOutEverywhere(ReportHandler onResult) {
         }
         // This device keeps a session of its own, signed out but still bound to the account.
         _token = *token;
+        _sessionId = sj::SessionId(r.body);
         std::string error;
         if (!_session.Write(_token, &error)) Log::Warning("GameServices: {0}; the next start signs in anew", error);
         _player.reset();

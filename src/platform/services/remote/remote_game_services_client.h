@@ -55,6 +55,9 @@ public:
     void SignIn(SignInInteractivity mode, SignInHandler onResult) override;
     void SignOut() override;
     bool IsSignedIn() const override { return _player.has_value(); }
+    std::string PlayerId() const override { return _player ? _player->PlayerId : std::string(); }
+    /// The server's public id of this device's session (GET /v1/device), while signed in.
+    std::string SessionId() const override { return _player ? _sessionId : std::string(); }
     void ShowLeaderboardUI() override;
     void ShowAchievementsUI() override;
     bool SupportsLinkCodes() const override { return true; }
@@ -112,6 +115,7 @@ private:
     RemoteServicesOptions _options;
     SessionTokenFile _session;
     std::string _token;
+    std::string _sessionId;  // public, no secret: what the device's runs name as their session
     bool _pumping = false;
     bool _debug = false;
     bool _savedGamesEnabled = false;

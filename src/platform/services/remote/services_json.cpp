@@ -176,6 +176,17 @@ std::optional<DeviceState> Device(std::string_view body) {
     return state;
 }
 
+std::string SessionId(std::string_view body) {
+    const auto value = Parse(body);
+    std::string id;
+    if (!value) return {};
+    if (!Text(*value, "sessionId", id) && value->contains("device") && (*value)["device"].is_object())
+        Text((*value)["device"], "sessionId", id);
+    const bool hex =
+        std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return id.size() == 16 && hex ? id : std::string();
+}
+
 std::string DeviceBody(const DeviceState& state) {
     return json{{"promptDismissed", state.PromptDismissed}, {"signedIn", state.SignedIn}}.dump();
 }

@@ -31,6 +31,9 @@ std::string ErrorCode(std::string_view body);
 
 std::optional<std::string> Token(std::string_view body);
 std::optional<DeviceState> Device(std::string_view body);
+/// The "sessionId" of a device's answer (GET /v1/device, POST /v1/devices), or "" when it has none
+/// of the right form (16 lower-case hexadecimal digits).
+std::string SessionId(std::string_view body);
 std::string DeviceBody(const DeviceState& state);
 std::optional<PlayerProfile> Profile(std::string_view body);
 std::optional<LinkCode> Code(std::string_view body);

@@ -91,6 +91,13 @@ TEST(ServicesJson, AnswersOfTheWrongShapeAreRefused) {
                                                     "cover": null, "playedMs": 7, "modifiedMs": 9})");
     ASSERT_TRUE(version);
     EXPECT_EQ(version->Data, (std::vector<std::uint8_t>{'f', 'o', 'o'}));
+    // A device's public session id: 16 lower-case hex digits, beside the device's state or in it.
+    EXPECT_EQ(services_json::SessionId(R"({"token": "t", "sessionId": "0123456789abcdef"})"), "0123456789abcdef");
+    EXPECT_EQ(services_json::SessionId(R"({"device": {"signedIn": true, "sessionId": "00000000000000ff"}})"),
+              "00000000000000ff");
+    for (std::string_view bad : {R"({"sessionId": "0123456789ABCDEF"})", R"({"sessionId": "0123456789abcde"})",
+                                 R"({"sessionId": 7})", R"({})", "not json"})
+        EXPECT_EQ(services_json::SessionId(bad), "") << bad;
 }
 
 TEST(SessionToken, IsKeptForItsOwnerOnlyAndReplacedWhole) {
