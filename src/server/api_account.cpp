@@ -7,8 +7,8 @@ namespace zo::server {
 
 namespace {
 
-json DeviceJson(const DeviceState& state) {
-    return {{"promptDismissed", state.PromptDismissed}, {"signedIn", state.SignedIn}};
+json DeviceJson(const DeviceState& state, const std::string& sessionId) {
+    return {{"promptDismissed", state.PromptDismissed}, {"signedIn", state.SignedIn}, {"sessionId", sessionId}};
 }
 
 }  // namespace
@@ -21,24 +21,32 @@ void AddAccountRoutes(Api& api, Routes& routes) {
     routes.Post("/v1/devices", "devices.create", [&api](const httplib::Request& req, httplib::Response& res) {
         api.LimitNewDevice(api.ClientAddress(req));
         const std::int64_t now = api.now();
-        const std::string token = api.db.Transact(
-            Isolation::ReadCommitted, [&](DbTransaction& tx) { return IssueSession(tx, CreateDevice(tx, now), now); });
-        Reply(res, 201, {{"token", token}, {"device", DeviceJson({})}});
+        std::string sessionId;
+        const std::string token = api.db.Transact(Isolation::ReadCommitted, [&](DbTransaction& tx) {
+            return IssueSession(tx, CreateDevice(tx, now), now, &sessionId);
+        });
+        Reply(res, 201, {{"token", token}, {"device", DeviceJson({}, sessionId)}});
     });
 
     routes.Get("/v1/device", "device.read", [&api](const httplib::Request& req, httplib::Response& res) {
+        std::string sessionId;
         const DeviceState state =
-            api.Authorized(req, Isolation::ReadCommitted,
-                           [&](DbTransaction& tx, const Session& s) { return ReadDevice(tx, s.deviceId); });
-        Reply(res, 200, DeviceJson(state));
+            api.Authorized(req, Isolation::ReadCommitted, [&](DbTransaction& tx, const Session& s) {
+                sessionId = s.sessionId;
+                return ReadDevice(tx, s.deviceId);
+            });
+        Reply(res, 200, DeviceJson(state, sessionId));
     });
 
     routes.Put("/v1/device", "device.write", [&api](const httplib::Request& req, httplib::Response& res) {
         const json body = ParseObject(req);
         const DeviceState state{BoolField(body, "promptDismissed"), BoolField(body, "signedIn")};
-        api.Authorized(req, Isolation::ReadCommitted,
-                       [&](DbTransaction& tx, const Session& s) { WriteDevice(tx, s.deviceId, state); });
-        Reply(res, 200, DeviceJson(state));
+        std::string sessionId;
+        api.Authorized(req, Isolation::ReadCommitted, [&](DbTransaction& tx, const Session& s) {
+            sessionId = s.sessionId;
+            WriteDevice(tx, s.deviceId, state);
+        });
+        Reply(res, 200, DeviceJson(state, sessionId));
     });
 
     routes.Post("/v1/profile", "profile.make", [&api](const httplib::Request& req, httplib::Response& res) {

@@ -96,6 +96,20 @@ public:
         });
     }
 
+    /// As Authorized for a public route that shows more to a signed-in caller: `work(tx, session)`
+    /// gets the session of a valid token, and nothing without one (or with one that is not valid,
+    /// which is no reason to refuse what anyone may read).
+    template <class F>
+    auto MaybeAuthorized(const httplib::Request& req, Isolation isolation, F&& work) {
+        const std::string token = BearerToken_(req);
+        return db.Transact(isolation, [&](DbTransaction& tx) {
+            std::optional<Session> session;
+            if (IsTokenForm(token)) session = Authenticate(tx, token, now(), SessionLifetimeMs_());
+            if (session) LimitAccount_(*session);
+            return work(tx, session);
+        });
+    }
+
     /// As Authorized, for a route whose work changes the account's data: with an Idempotency-Key
     /// header, the work runs once per key, and a request sent again gets the first answer (see
     /// core_idempotency.h). `work(tx, session, accountId)` returns the answer's body.

@@ -11,7 +11,8 @@ void AddAccountRoutes(Api& api, Routes& routes);
 void AddAuthenticateRoutes(Api& api, Routes& routes);
 /// GET /v1/achievements, POST /v1/achievements/{id}/unlock and /steps.
 void AddAchievementRoutes(Api& api, Routes& routes);
-/// POST /v1/leaderboards/{id}/scores, GET /v1/leaderboards/{id} and /around-me.
+/// POST /v1/leaderboards/{id}/scores, GET /v1/leaderboards/{id} and /around-me, GET /v1/runs/{id}
+/// and /v1/me/runs.
 void AddLeaderboardRoutes(Api& api, Routes& routes);
 /// GET /v1/saved-games, GET /v1/saved-games/{name} and /previous, POST /v1/saved-games/{name}/commits.
 void AddStorageRoutes(Api& api, Routes& routes);

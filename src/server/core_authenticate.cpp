@@ -39,12 +39,20 @@ bool IsTokenForm(std::string_view token) {
                                              [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-std::string IssueSession(DbTransaction& tx, std::int64_t deviceId, std::int64_t nowMs) {
-    unsigned char bytes[32];
-    RandomBytes(bytes, sizeof bytes);
-    std::string token = Hex(bytes, sizeof bytes);
-    tx.Exec("INSERT INTO sessions (token_hash, device_id, created_ms, last_used_ms) VALUES ($1, $2, $3, $3)",
-            {Sha256(token), deviceId, nowMs});
+std::string RandomHex(std::size_t bytes) {
+    std::vector<unsigned char> raw(bytes);
+    RandomBytes(raw.data(), raw.size());
+    return Hex(raw.data(), raw.size());
+}
+
+std::string IssueSession(DbTransaction& tx, std::int64_t deviceId, std::int64_t nowMs, std::string* sessionId) {
+    std::string token = RandomHex(32);
+    const std::string id = RandomHex(8);
+    tx.Exec(
+        "INSERT INTO sessions (token_hash, device_id, created_ms, last_used_ms, session_id) VALUES ($1, $2, $3, $3, "
+        "$4)",
+        {Sha256(token), deviceId, nowMs, id});
+    if (sessionId) *sessionId = id;
     return token;
 }
 
@@ -53,11 +61,12 @@ std::optional<Session> Authenticate(DbTransaction& tx, std::string_view token, s
     if (!IsTokenForm(token)) return std::nullopt;
     const std::vector<std::uint8_t> hash = Sha256(token);
     const DbResult r = tx.Exec(
-        "SELECT s.device_id, d.account_id, s.last_used_ms FROM sessions s JOIN devices d ON d.id = s.device_id "
+        "SELECT s.device_id, d.account_id, s.last_used_ms, s.session_id FROM sessions s "
+        "JOIN devices d ON d.id = s.device_id "
         "WHERE s.token_hash = $1 AND NOT s.revoked AND s.last_used_ms > $2",
         {hash, nowMs - lifetimeMs});
     if (r.Rows() == 0) return std::nullopt;
-    Session session{r.Int(0, 0), std::nullopt};
+    Session session{r.Int(0, 0), std::nullopt, r.Text(0, 3)};
     if (!r.IsNull(0, 1)) session.accountId = r.Int(0, 1);
     // The lifetime counts from the last use; once a minute is often enough to write it down.
     if (nowMs - r.Int(0, 2) > 60'000)

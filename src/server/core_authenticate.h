@@ -27,10 +27,17 @@ struct Session {
     std::int64_t deviceId = 0;
     /// The device's account, once it has one.
     std::optional<std::int64_t> accountId;
+    /// The session's public id (16 hex digits): what a run names as the session that played it.
+    std::string sessionId;
 };
 
-/// A new session for the device; the token (shown to the device once, stored as its hash).
-std::string IssueSession(DbTransaction& tx, std::int64_t deviceId, std::int64_t nowMs);
+/// A new session for the device; the token (shown to the device once, stored as its hash). The
+/// session gets a public id of its own (random too), given in `sessionId` when asked.
+std::string IssueSession(DbTransaction& tx, std::int64_t deviceId, std::int64_t nowMs,
+                         std::string* sessionId = nullptr);
+
+/// `bytes` random bytes as lower-case hex digits.
+std::string RandomHex(std::size_t bytes);
 
 /// The session of a token that is known, not revoked and used within `lifetimeMs`; marks it used.
 std::optional<Session> Authenticate(DbTransaction& tx, std::string_view token, std::int64_t nowMs,

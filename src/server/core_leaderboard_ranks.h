@@ -23,6 +23,8 @@ LeaderboardNeighbourhood ScoresAround(DbTransaction& tx, std::string_view leader
 
 /// The rows of the rank index with their players' ids and names from PostgreSQL, in their order.
 /// A row whose account is gone is left out.
-std::vector<LeaderboardEntry> NamedEntries(DbTransaction& tx, const std::vector<IndexRow>& rows);
+/// With each row's run on `leaderboardId`.
+std::vector<LeaderboardEntry> NamedEntries(DbTransaction& tx, std::string_view leaderboardId,
+                                           const std::vector<IndexRow>& rows);
 
 }  // namespace zo::server

@@ -103,7 +103,7 @@ void GameManager::PostToLeaderboard() {
     const std::int64_t score = _gameProgress.Score();
     if (_authenticated && score > _maxScorePosted) {
         Log::Info("PostToLeaderboard: {0}", score);
-        _client.ReportScore(score, _ids.leaderboard_el_mejor_de_los_mejores, [](bool) {});
+        _client.ReportScore(score, _ids.leaderboard_el_mejor_de_los_mejores, {}, [](bool) {});
         // Counted as posted whatever the report's result: nothing is retried in this run.
         _maxScorePosted = score;
     } else {

@@ -33,7 +33,7 @@ TEST(ServicesCommand, ShowsTheAccountItsAchievementsScoresAndSavedGamesWithTheVe
         const std::string player = store->Profile("Ana")->PlayerId;
         bool failed = false;
         store->Unlock(player, "CgkIv5m2zoRtEAIQAQ", 1'766'600'000'000, &failed);
-        store->ReportScore("CgkIv5m2zoRtEAIQEQ", player, 4321, 1'766'600'000'000);
+        store->ReportScore("CgkIv5m2zoRtEAIQEQ", player, 4321, 1'766'600'000'000, {});
         SavedGameCommit commit;
         commit.Name = "ZELTAORVO_SAVE_FILE";
         commit.Data = {'{', '}'};

@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "server/api_common.h"
 #include "server/core_account.h"
 #include "server/core_authenticate.h"
 #include "server_fixture.h"
@@ -17,8 +18,11 @@ namespace zo {
 namespace {
 
 using nlohmann::json;
+using test::AcceptPendingRuns;
 using test::Body;
+using test::CaseRunBytes;
 using test::Device;
+using test::GzipBytes;
 using test::ServerProcess;
 
 int Status(const httplib::Result& r) { return r ? r->status : -1; }
@@ -89,11 +93,12 @@ TEST(ServerApi, ATokenReachesOnlyItsOwnAccount) {
     EXPECT_EQ(Body(server.Client()->Get("/v1/leaderboards/forged"))["rows"], json::array());
 
     // The leaderboard is public, and shows names and scores only.
-    ASSERT_EQ(Status(ana.Post("/v1/leaderboards/public.board/scores", {{"score", 77}})), 200);
+    ASSERT_EQ(Status(ana.Report("public.board", 77)), 202);
+    AcceptPendingRuns();
     const json rows = Body(server.Client()->Get("/v1/leaderboards/public.board"))["rows"];
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["displayName"], "Ana");
-    EXPECT_EQ(rows[0].size(), 5u) << rows.dump();
+    EXPECT_EQ(rows[0].size(), 6u) << rows.dump();
     EXPECT_EQ(Status(server.Client()->Get("/v1/leaderboards/public.board/around-me")), 401);
 }
 
@@ -204,13 +209,15 @@ TEST(ServerApi, AFloodIsRefusedWith429AndRetryAfter) {
 TEST(ServerApi, AnAccountsFloodIsRefusedAndStoresNothing) {
     ServerProcess server({"--rate-account", "60"});
     Device d(server);
-    d.SignIn();
+    // The run's account and session from the answers the device has, not from more requests.
+    const std::string me = d.SignIn()["playerId"], session = d.sessionId;
     int ok = 0, limited = 0, best = -1;
     std::string retryAfter;
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 40; ++i) {
-        const auto r = d.Post("/v1/leaderboards/flood/scores", {{"score", i}});
-        if (Status(r) == 200) {
+        const auto r = d.Post("/v1/leaderboards/flood/scores",
+                              {{"score", i}, {"run", server::Base64Encode(CaseRunBytes(me, session, i))}});
+        if (Status(r) == 202) {
             ++ok;
             best = i;
         }
@@ -224,6 +231,7 @@ TEST(ServerApi, AnAccountsFloodIsRefusedAndStoresNothing) {
     EXPECT_LE(ok, 11 + static_cast<int>(seconds)) << "a burst of a sixth of the minute's rate, then one a second";
     EXPECT_EQ(ok + limited, 40);
     EXPECT_FALSE(retryAfter.empty());
+    AcceptPendingRuns();
     const json rows = Body(server.Client()->Get("/v1/leaderboards/flood"))["rows"];
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["score"], best) << "the refused reports were not kept";
@@ -312,6 +320,8 @@ TEST(ServerApi, RevokingEverySessionSignsOutEveryDevice) {
     const std::string code = Body(phone.Post("/v1/link-codes"))["code"];
     ASSERT_EQ(Status(tablet.Post("/v1/link-codes/redeem", {{"code", code}})), 200);
 
+    const json before = Body(phone.Get("/v1/device"));
+    ASSERT_EQ(before["sessionId"].get<std::string>().size(), 16u);
     const auto revoked = phone.Post("/v1/sessions/revoke-all");
     ASSERT_EQ(Status(revoked), 200);
     const std::string fresh = Body(revoked)["token"];
@@ -319,7 +329,10 @@ TEST(ServerApi, RevokingEverySessionSignsOutEveryDevice) {
     EXPECT_EQ(Status(tablet.Get("/v1/profile")), 401) << "the other device must join again";
     EXPECT_EQ(Status(phone.Get("/v1/profile")), 401) << "the old token is gone too";
     phone.token = fresh;
-    EXPECT_EQ(Body(phone.Get("/v1/device")), (json{{"promptDismissed", false}, {"signedIn", false}}));
+    const json device = Body(phone.Get("/v1/device"));
+    EXPECT_EQ(device["signedIn"], false);
+    EXPECT_EQ(device["promptDismissed"], false);
+    EXPECT_NE(device["sessionId"], before["sessionId"]) << "a new session, a new id";
     EXPECT_EQ(phone.SignIn("Other")["playerId"], account["playerId"]) << "still bound to the account";
 }
 
@@ -498,6 +511,110 @@ TEST(ServerApi, ConnectionsBeyondTheWorkersAndTheQueueAreAnswered503) {
     const auto shed = metrics.find("\nzo_http_shed_total ");
     ASSERT_NE(shed, std::string::npos);
     EXPECT_GE(std::stoi(metrics.substr(shed + 20)), 1) << "the refusal is counted";
+}
+
+TEST(ServerRuns, AReportsRunIsCheckedAtOnceAndNothingOfARefusedOneIsKept) {
+    const ServerProcess& server = SharedServer();
+    Device ana(server), bea(server), anaElsewhere(server);
+    ana.SignIn("Ana");
+    bea.SignIn("Bea");
+    // A second device of Ana's account: the same player, another session.
+    const std::string code = Body(ana.Post("/v1/link-codes"))["code"];
+    ASSERT_EQ(Status(anaElsewhere.Post("/v1/link-codes/redeem", {{"code", code}})), 200);
+    const std::string me = ana.PlayerId(), session = ana.SessionId();
+    ASSERT_EQ(anaElsewhere.PlayerId(), me);
+    const std::string board = "runs.checked";
+    const auto run = [](const std::vector<std::uint8_t>& bytes) { return server::Base64Encode(bytes); };
+    struct Case {
+        const char* what;
+        json body;
+        int status;
+        const char* code;
+    };
+    const std::vector<Case> cases = {
+        {"no run", {{"score", 10}}, 400, "run_required"},
+        {"a run that is no string", {{"score", 10}, {"run", 5}}, 400, "bad_field"},
+        {"a run that is not base64", {{"score", 10}, {"run", "not base64!"}}, 400, "bad_field"},
+        {"a run over 1 MiB",
+         {{"score", 10}, {"run", run(std::vector<std::uint8_t>((1 << 20) + 1, 7))}},
+         413,
+         "run_too_large"},
+        {"a run that is not gzip", {{"score", 10}, {"run", run({'h', 'e', 'l', 'l', 'o'})}}, 400, "bad_run"},
+        {"gzip of something else", {{"score", 10}, {"run", run(GzipBytes("GIF89a and so on\n\n"))}}, 400, "bad_run"},
+        {"a raised score", {{"score", 11}, {"run", run(CaseRunBytes(me, session, 10))}}, 400, "bad_run"},
+        {"another player's run",
+         {{"score", 10}, {"run", run(CaseRunBytes(bea.PlayerId(), session, 10))}},
+         400,
+         "bad_run"},
+        {"a run of the account's other session",
+         {{"score", 10}, {"run", run(CaseRunBytes(me, anaElsewhere.SessionId(), 10))}},
+         400,
+         "bad_run"},
+        {"a run played signed out", {{"score", 10}, {"run", run(CaseRunBytes("-", "-", 10, "-"))}}, 400, "bad_run"},
+        {"a build that is no id",
+         {{"score", 10}, {"run", run(CaseRunBytes(me, session, 10, "", "../../etc"))}},
+         400,
+         "bad_run"},
+    };
+    for (const Case& c : cases) {
+        const auto r = ana.Post("/v1/leaderboards/" + board + "/scores", c.body);
+        EXPECT_EQ(Status(r), c.status) << c.what;
+        EXPECT_EQ(Body(r)["error"], c.code) << c.what << ": " << (r ? r->body : "");
+    }
+    EXPECT_EQ(Body(ana.Get("/v1/me/runs"))["runs"], json::array()) << "nothing of a refused report is kept";
+
+    // A run posted twice: its nonce is taken once.
+    const json twice = ana.ScoreBody(10, "00000000000000aa");
+    EXPECT_EQ(Status(ana.Post("/v1/leaderboards/" + board + "/scores", twice)), 202);
+    const auto again = ana.Post("/v1/leaderboards/" + board + "/scores", twice);
+    EXPECT_EQ(Status(again), 400);
+    EXPECT_EQ(Body(again)["error"], "bad_run");
+    EXPECT_EQ(Body(ana.Get("/v1/me/runs"))["runs"].size(), 1u);
+}
+
+TEST(ServerRuns, APendingRunIsItsOwnersAndAnAcceptedOneEveryones) {
+    const ServerProcess& server = SharedServer();
+    Device ana(server), bea(server);
+    ana.SignIn("Ana");
+    bea.SignIn("Bea");
+    const std::string board = "runs.shown";
+    const json body = ana.ScoreBody(420);
+    const auto posted = ana.Post("/v1/leaderboards/" + board + "/scores", body);
+    ASSERT_EQ(Status(posted), 202);
+    const json answer = Body(posted);
+    EXPECT_EQ(answer["kept"], false);
+    EXPECT_TRUE(answer["rank"].is_null());
+    EXPECT_EQ(answer["status"], "pending");
+    const std::string runId = answer["runId"];
+    auto anyone = server.Client();
+    EXPECT_EQ(Body(anyone->Get("/v1/leaderboards/" + board))["rows"], json::array()) << "pending: not ranked";
+    EXPECT_EQ(Status(anyone->Get("/v1/runs/" + runId)), 404);
+    EXPECT_EQ(Status(bea.Get("/v1/runs/" + runId)), 404) << "another player";
+    const json own = Body(ana.Get("/v1/runs/" + runId));
+    EXPECT_EQ(own["status"], "pending");
+    EXPECT_EQ(own["run"], body["run"]);
+    const json mine = Body(ana.Get("/v1/me/runs?leaderboard=" + board + "&limit=5"));
+    ASSERT_EQ(mine["runs"].size(), 1u);
+    EXPECT_EQ(mine["runs"][0]["runId"], runId);
+    EXPECT_EQ(mine["runs"][0]["status"], "pending");
+    EXPECT_TRUE(mine["runs"][0]["firstBadFrame"].is_null());
+    EXPECT_EQ(Status(anyone->Get("/v1/me/runs")), 401);
+    EXPECT_EQ(Status(ana.Get("/v1/me/runs?limit=0")), 400);
+    EXPECT_EQ(Status(ana.Get("/v1/me/runs?leaderboard=b*d")), 400);
+
+    AcceptPendingRuns();
+    const json watched = Body(anyone->Get("/v1/runs/" + runId));
+    EXPECT_EQ(watched["status"], "accepted");
+    EXPECT_EQ(watched["run"], body["run"]);
+    EXPECT_EQ(watched["score"], 420);
+    EXPECT_EQ(watched["displayName"], "Ana");
+    EXPECT_EQ(watched["leaderboardId"], board);
+    const json rows = Body(anyone->Get("/v1/leaderboards/" + board))["rows"];
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["runId"], runId);
+    EXPECT_EQ(Body(ana.Get("/v1/leaderboards/" + board + "/around-me"))["me"]["runId"], runId);
+    EXPECT_EQ(Status(anyone->Get("/v1/runs/" + runId + "x")), 404);
+    EXPECT_EQ(Status(anyone->Get("/v1/runs/..%2f..")), 404);
 }
 
 }  // namespace

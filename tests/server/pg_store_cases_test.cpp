@@ -4,9 +4,12 @@
 
 #include "server/core_account.h"
 #include "server/core_achievements.h"
+#include "server/core_authenticate.h"
 #include "server/core_leaderboard.h"
 #include "server/core_leaderboard_ranks.h"
+#include "server/core_runs.h"
 #include "server/core_storage.h"
+#include "server/run_header.h"
 #include "server_fixture.h"
 #include "support/services_store_cases.h"
 
@@ -22,7 +25,18 @@ using server::Isolation;
 class PgDeviceStore final : public ServicesStore {
 public:
     explicit PgDeviceStore(server::DbPool& pool) : _pool(pool) {
-        _device = Run_(-1, [&](DbTransaction& tx) { return server::CreateDevice(tx, test::WallClockMs()); });
+        _device = Run_(-1, [&](DbTransaction& tx) {
+            const std::int64_t device = server::CreateDevice(tx, test::WallClockMs());
+            server::IssueSession(tx, device, test::WallClockMs(), &_session);
+            return device;
+        });
+    }
+
+    /// A run bound to this device's account and session, as the server takes one.
+    std::vector<std::uint8_t> RunOf(std::int64_t score) {
+        const std::optional<PlayerProfile> me =
+            Run_(std::optional<PlayerProfile>(), [&](DbTransaction& tx) { return server::ReadProfile(tx, _account); });
+        return test::CaseRunBytes(me ? me->PlayerId : "-", _session, score);
     }
 
     std::optional<PlayerProfile> Profile(std::string_view defaultName) override {
@@ -65,13 +79,31 @@ public:
             },
             failed);
     }
-    bool ReportScore(std::string_view leaderboardId, std::string_view, std::int64_t score,
-                     std::int64_t nowMs) override {
+    bool ReportScore(std::string_view leaderboardId, std::string_view, std::int64_t score, std::int64_t nowMs,
+                     const std::vector<std::uint8_t>& run) override {
+        std::string why;
+        const std::optional<server::RunHeader> header = server::ReadRunHeader(run, &why);
+        if (!header) {
+            _lastError = why;
+            return false;
+        }
         return Run_(false, [&](DbTransaction& tx) {
-            server::ReportScore(tx, leaderboardId, _account, score, nowMs);
+            server::StoreRun(
+                tx, {std::string(leaderboardId), _account, _session, header->nonce, header->build, score, run, nowMs});
             return true;
         });
     }
+    std::optional<StoredRun> ReadRun(std::string_view runId, std::string_view viewerId, bool* failed) override {
+        if (failed) *failed = false;
+        const std::optional<std::int64_t> viewer = viewerId.empty() ? std::nullopt : std::optional(_account);
+        return Run_(
+            std::optional<StoredRun>(), [&](DbTransaction& tx) { return server::ReadRun(tx, runId, viewer); }, failed);
+    }
+    std::vector<StoredRun> PlayerRuns(std::string_view, std::string_view leaderboardId, std::int32_t limit) override {
+        return Run_(std::vector<StoredRun>(),
+                    [&](DbTransaction& tx) { return server::AccountRuns(tx, _account, leaderboardId, limit); });
+    }
+    std::string SessionId(std::string_view) override { return _session; }
     std::vector<LeaderboardEntry> TopScores(std::string_view leaderboardId, std::int64_t sinceMs,
                                             std::int32_t limit) override {
         return Run_(std::vector<LeaderboardEntry>(),
@@ -118,6 +150,7 @@ private:
     server::DbPool& _pool;
     std::int64_t _device = 0;
     std::int64_t _account = 0;
+    std::string _session;
     std::string _lastError;
 };
 
@@ -128,6 +161,12 @@ public:
         if (!store) store = std::make_unique<PgDeviceStore>(test::SharedPool());
         return *store;
     }
+    bool VerifiesRuns() const override { return true; }
+    std::vector<std::uint8_t> RunOf(int index, std::int64_t score) override {
+        Player(index);
+        return _players[index]->RunOf(score);
+    }
+    void AcceptRuns() override { test::AcceptPendingRuns(); }
 
 private:
     std::map<int, std::unique_ptr<PgDeviceStore>> _players;

@@ -89,8 +89,10 @@ TEST_F(RankIndexTest, ReadsEqualPostgresOnesThroughAFlushAKilledRedisAndALostWri
     for (std::size_t i = 0; i < reports.size(); ++i) {
         devices.push_back(std::make_unique<Device>(indexed));
         devices.back()->SignIn("P" + std::to_string(i));
-        for (const std::int64_t score : reports[i])
-            ASSERT_EQ(devices.back()->Post("/v1/leaderboards/" + board + "/scores", {{"score", score}})->status, 200);
+        for (const std::int64_t score : reports[i]) {
+            ASSERT_EQ(devices.back()->Report(board, score)->status, 202);
+            AcceptPendingRuns();
+        }
         all.push_back(devices.back().get());
     }
     EXPECT_TRUE(ReadsAgree(all));
@@ -106,12 +108,14 @@ TEST_F(RankIndexTest, ReadsEqualPostgresOnesThroughAFlushAKilledRedisAndALostWri
     EXPECT_TRUE(Built());
     EXPECT_TRUE(ReadsAgree(all));
 
-    // A report made through the server without the index never reached it: the catch-up brings it.
+    // A run accepted where no index is written (each of these, here) reaches it by the catch-up.
     Device late(plain);
     late.SignIn("Late");
-    const auto lateReport = late.Post("/v1/leaderboards/" + board + "/scores", {{"score", 950}});
-    ASSERT_EQ(lateReport->status, 200);
-    EXPECT_EQ(Body(lateReport)["rank"], 1) << "the answer carries the rank, read from PostgreSQL without the index";
+    const auto lateReport = late.Report(board, 950);
+    ASSERT_EQ(lateReport->status, 202);
+    EXPECT_EQ(Body(lateReport)["status"], "pending");
+    EXPECT_TRUE(Body(lateReport)["rank"].is_null()) << "a pending run ranks nowhere yet";
+    AcceptPendingRuns();
     Device lateOnIndexed(indexed);
     lateOnIndexed.token = late.token;
     all.push_back(&lateOnIndexed);
@@ -120,13 +124,13 @@ TEST_F(RankIndexTest, ReadsEqualPostgresOnesThroughAFlushAKilledRedisAndALostWri
     // Redis killed and back empty; reports made while it was away are there once it is rebuilt.
     std::string error;
     ASSERT_TRUE(SharedRedis()->Restart(&error)) << error;
-    ASSERT_EQ(all[6]->Post("/v1/leaderboards/" + board + "/scores", {{"score", 700}})->status, 200);
-    for (int i = 0; i < 80 && !Built(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // 950, then three at 900, then 700: fifth.
-    EXPECT_EQ(Body(all[6]->Post("/v1/leaderboards/" + board + "/scores", {{"score", 1}}))["rank"], 5);
+    ASSERT_EQ(all[6]->Report(board, 700)->status, 202);
+    AcceptPendingRuns();
     for (int i = 0; i < 80 && !Built(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(Built());
     EXPECT_TRUE(ReadsAgree(all));
+    // 950, then three at 900, then 700: fifth.
+    EXPECT_EQ(Body(all[6]->Get("/v1/leaderboards/" + board + "/around-me?radius=0"))["me"]["rank"], 5);
 }
 
 TEST_F(RankIndexTest, ARequestSentAgainWithItsKeyIsDoneOnce) {
@@ -159,9 +163,19 @@ TEST_F(RankIndexTest, ARequestSentAgainWithItsKeyIsDoneOnce) {
     const auto theirs =
         other.client->Post(("/v1/leaderboards/" + board + "/scores").c_str(),
                            httplib::Headers{{"Authorization", "Bearer " + other.token}, {"Idempotency-Key", "retry-1"}},
-                           json{{"score", 7}}.dump(), "application/json");
-    ASSERT_EQ(theirs->status, 200);
-    EXPECT_EQ(Body(theirs)["kept"], true);
+                           other.ScoreBody(7).dump(), "application/json");
+    ASSERT_EQ(theirs->status, 202);
+    EXPECT_EQ(Body(theirs)["status"], "pending");
+
+    // A report sent again with its key: one run, the first answer.
+    const httplib::Headers score = {{"Authorization", "Bearer " + d.token}, {"Idempotency-Key", "report-1"}};
+    const json body = d.ScoreBody(40);
+    const auto reported = post("/v1/leaderboards/" + board + "/scores", body, score);
+    ASSERT_EQ(reported->status, 202) << reported->body;
+    const auto resent = post("/v1/leaderboards/" + board + "/scores", body, score);
+    EXPECT_EQ(resent->status, 202);
+    EXPECT_EQ(resent->body, reported->body);
+    EXPECT_EQ(Body(d.Get("/v1/me/runs?leaderboard=" + board))["runs"].size(), 1u);
 }
 
 }  // namespace

@@ -5,13 +5,18 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
+#include "server/api_common.h"
+#include "server/core_runs.h"
 #include "server/migrations.h"
+#include "server/time_util.h"
 
 namespace zo::test {
 
@@ -27,6 +32,53 @@ PostgresInstance* MigratedPostgres() {
         return shared;
     }();
     return pg;
+}
+
+std::vector<std::uint8_t> GzipBytes(std::string_view text) {
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(text.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::vector<std::uint8_t> CaseRunBytes(const std::string& account, const std::string& session, std::int64_t score,
+                                       std::string nonce, const std::string& build) {
+    static std::mt19937_64 random(std::random_device{}());
+    if (nonce.empty()) {
+        char digits[17];
+        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random()));
+        nonce = digits;
+    }
+    const std::string text = "zeltaorvo-run 1\nbuild " + build + "\nversion 0.0.0\nseed 1\nship starter_ship\nscore " +
+                             std::to_string(score) + "\ncoins 0\nwaves 0\nkills 0\nover 1\nframes 2\naccount " +
+                             account + "\nsession " + session + "\nnonce " + nonce +
+                             "\nplayed 2027-01-04T00:00:00Z\ncontrol touch\nkeys {}\nads off\nstart 0\n"
+                             "clock 0000000000000000\nrealtime 0000000000000000\ntimescale 3f800000\n"
+                             "screen 540 960\nsafe 00000000 00000000 44070000 44700000\n\nframe 2 quit\n";
+    return GzipBytes(text);
+}
+
+int AcceptPendingRuns() {
+    int accepted = 0;
+    for (;;) {
+        const bool took = SharedPool().Transact(server::Isolation::ReadCommitted, [&](server::DbTransaction& tx) {
+            const std::int64_t now = server::NowMs();
+            const std::optional<server::RunJob> job = server::LeaseRunJob(tx, "test-acceptor", now, 60'000);
+            if (!job) return false;
+            server::RecordVerdict(tx, job->runKey, "test-acceptor", {RunStatus::Accepted, std::nullopt, ""}, now,
+                                  nullptr);
+            return true;
+        });
+        if (!took) return accepted;
+        ++accepted;
+    }
 }
 
 server::DbPool& SharedPool() {
@@ -130,7 +182,11 @@ Device::Device(const ServerProcess& server, std::string forwardedFor)
     : client(server.Client()), address(std::move(forwardedFor)) {
     const auto made = client->Post("/v1/devices", Headers(), "", "application/json");
     EXPECT_TRUE(made && made->status == 201) << (made ? made->body : httplib::to_string(made.error()));
-    if (made && made->status == 201) token = nlohmann::json::parse(made->body).value("token", "");
+    if (made && made->status == 201) {
+        const auto answer = nlohmann::json::parse(made->body);
+        token = answer.value("token", "");
+        sessionId = answer["device"].value("sessionId", "");
+    }
 }
 
 httplib::Headers Device::Headers() const {
@@ -152,6 +208,18 @@ nlohmann::json Device::SignIn(const std::string& name) const {
     const auto r = Post("/v1/profile", {{"defaultName", name}});
     EXPECT_TRUE(r && r->status == 200) << (r ? r->body : "no answer");
     return Body(r);
+}
+
+std::string Device::PlayerId() const { return Body(Get("/v1/profile")).value("playerId", "-"); }
+std::string Device::SessionId() const { return Body(Get("/v1/device")).value("sessionId", "-"); }
+
+nlohmann::json Device::ScoreBody(std::int64_t score, const std::string& nonce) const {
+    const std::vector<std::uint8_t> run = CaseRunBytes(PlayerId(), SessionId(), score, nonce);
+    return {{"score", score}, {"run", server::Base64Encode(run)}};
+}
+
+httplib::Result Device::Report(const std::string& board, std::int64_t score) const {
+    return Post("/v1/leaderboards/" + board + "/scores", ScoreBody(score));
 }
 
 nlohmann::json Body(const httplib::Result& result) {

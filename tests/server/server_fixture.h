@@ -56,14 +56,36 @@ struct Device {
     httplib::Result Put(const std::string& path, const nlohmann::json& body) const;
     /// The device's account, made on first use.
     nlohmann::json SignIn(const std::string& name = "Ana") const;
+    /// A report's body for `score` with a run bound to this device's account and session (the
+    /// device must have signed in), its nonce `nonce` (empty: a fresh one).
+    nlohmann::json ScoreBody(std::int64_t score, const std::string& nonce = {}) const;
+    /// Posts such a report to `board`.
+    httplib::Result Report(const std::string& board, std::int64_t score) const;
+    /// The device's player id and session id, as the server names them.
+    std::string PlayerId() const;
+    std::string SessionId() const;
 
     httplib::Headers Headers() const;
 
     std::unique_ptr<httplib::Client> client;
     std::string address;
     std::string token;
+    /// The session's public id the device was given with its token.
+    std::string sessionId;
 };
 
 nlohmann::json Body(const httplib::Result& result);
+
+/// A gzip-compressed run text whose header says what the server checks at report time: the
+/// account, the session, the score, the nonce (empty: a fresh random one) and the build. The rest
+/// is a plausible header and a frame, no game a verifier would accept.
+std::vector<std::uint8_t> CaseRunBytes(const std::string& account, const std::string& session, std::int64_t score,
+                                       std::string nonce = {}, const std::string& build = "0123456789abcdef");
+/// gzip of `text`.
+std::vector<std::uint8_t> GzipBytes(std::string_view text);
+
+/// Records every pending run of the shared database as accepted, oldest first, as a verifier that
+/// replayed them would (the table of store cases reads the boards after it). The number accepted.
+int AcceptPendingRuns();
 
 }  // namespace zo::test

@@ -71,7 +71,8 @@ public:
         });
     }
     void ShowAchievementsUI() override { requests.push_back("ShowAchievementsUI"); }
-    void ReportScore(std::int64_t score, std::string_view id, ReportHandler onResult) override {
+    void ReportScore(std::int64_t score, std::string_view id, std::vector<std::uint8_t> /*run*/,
+                     ReportHandler onResult) override {
         requests.push_back(fmt::format("ReportScore {} {}", score, id));
         Succeed_(std::move(onResult));
     }

@@ -36,6 +36,17 @@ public:
     /// Whether the times given to Unlock, AddSteps and ReportScore are the times kept (false: the
     /// backend stamps its own clock, as a server does). Cases about time spans need given times.
     virtual bool KeepsGivenTimes() const { return true; }
+    /// Whether a report's score ranks only once a verifier accepts its run (a server's store; a
+    /// local store ranks what it is told at once and lists its runs as accepted).
+    virtual bool VerifiesRuns() const { return false; }
+    /// The bytes of a run that player `index` may report with `score`: a store that checks runs
+    /// needs one bound to the player's account and session.
+    virtual std::vector<std::uint8_t> RunOf(int /*index*/, std::int64_t score) {
+        const std::string text = "run of " + std::to_string(score);
+        return {text.begin(), text.end()};
+    }
+    /// Has every pending run accepted, oldest first, as a verifier that replayed them would.
+    virtual void AcceptRuns() {}
 };
 
 using ServicesStoreBackendFactory = std::function<std::unique_ptr<ServicesStoreBackend>()>;
@@ -87,6 +98,14 @@ inline std::string Made(ServicesStoreBackend& b, int index, std::string_view nam
     const auto profile = b.Player(index).Profile(name);
     EXPECT_TRUE(profile) << "player " << index << ": " << b.Player(index).LastError();
     return profile ? profile->PlayerId : std::string();
+}
+
+/// Player `index` reports `score` with a run of its own, and the run is verified.
+inline bool Report(ServicesStoreBackend& b, int index, std::string_view board, std::string_view player,
+                   std::int64_t score, std::int64_t at) {
+    const bool ok = b.Player(index).ReportScore(board, player, score, at, b.RunOf(index, score));
+    b.AcceptRuns();
+    return ok;
 }
 
 inline void AccountIsMadeOnceAndKeepsItsFirstName(ServicesStoreBackend& b) {
@@ -177,13 +196,13 @@ inline void TheLeaderboardRanksEachPlayersBestAndTiesShareARank(ServicesStoreBac
                       dan = Made(b, 3, "Dan");
     Clock clock(b);
     const std::int64_t anaAt = clock.Next();
-    ASSERT_TRUE(b.Player(0).ReportScore(board, ana, 900, anaAt)) << b.Player(0).LastError();
-    ASSERT_TRUE(b.Player(0).ReportScore(board, ana, 400, clock.Next())) << "lower and later: kept for its day only";
-    ASSERT_TRUE(b.Player(1).ReportScore(board, bea, 900, clock.Next()));
+    ASSERT_TRUE(Report(b, 0, board, ana, 900, anaAt)) << b.Player(0).LastError();
+    ASSERT_TRUE(Report(b, 0, board, ana, 400, clock.Next())) << "lower and later: kept for its day only";
+    ASSERT_TRUE(Report(b, 1, board, bea, 900, clock.Next()));
     const std::int64_t caiAt = clock.Next();
-    ASSERT_TRUE(b.Player(2).ReportScore(board, cai, 1200, caiAt));
-    ASSERT_TRUE(b.Player(3).ReportScore(board, dan, 100, clock.Next()));
-    ASSERT_TRUE(b.Player(2).ReportScore(other, cai, 99999, clock.Next()));
+    ASSERT_TRUE(Report(b, 2, board, cai, 1200, caiAt));
+    ASSERT_TRUE(Report(b, 3, board, dan, 100, clock.Next()));
+    ASSERT_TRUE(Report(b, 2, other, cai, 99999, clock.Next()));
 
     const auto all = b.Player(0).TopScores(board, 0, 10);
     ASSERT_EQ(all.size(), 4u) << b.Player(0).LastError();
@@ -219,10 +238,10 @@ inline void SpansCountOnlyTheReportsMadeInThem(ServicesStoreBackend& b) {
     const std::string board = FreshBoardId();
     const std::string ana = Made(b, 0, "Ana"), bea = Made(b, 1, "Bea");
     ServicesStore& a = b.Player(0);
-    ASSERT_TRUE(a.ReportScore(board, ana, 5000, week - 1));  // Sunday 23:59:59.999, last week
-    ASSERT_TRUE(a.ReportScore(board, ana, 3000, week));      // Monday 00:00, this week
-    ASSERT_TRUE(a.ReportScore(board, ana, 1000, day + kHour));
-    ASSERT_TRUE(b.Player(1).ReportScore(board, bea, 2000, day + 2 * kHour));
+    ASSERT_TRUE(Report(b, 0, board, ana, 5000, week - 1));  // Sunday 23:59:59.999, last week
+    ASSERT_TRUE(Report(b, 0, board, ana, 3000, week));      // Monday 00:00, this week
+    ASSERT_TRUE(Report(b, 0, board, ana, 1000, day + kHour));
+    ASSERT_TRUE(Report(b, 1, board, bea, 2000, day + 2 * kHour));
 
     auto scores = [&](std::int64_t since) {
         std::vector<std::pair<std::string, std::int64_t>> out;
@@ -234,7 +253,7 @@ inline void SpansCountOnlyTheReportsMadeInThem(ServicesStoreBackend& b) {
     EXPECT_EQ(scores(week), (Rows{{ana, 3000}, {bea, 2000}}));
     EXPECT_EQ(scores(day), (Rows{{bea, 2000}, {ana, 1000}}));
     // A higher report supersedes the earlier ones in every span it is in.
-    ASSERT_TRUE(a.ReportScore(board, ana, 6000, day + 3 * kHour));
+    ASSERT_TRUE(Report(b, 0, board, ana, 6000, day + 3 * kHour));
     EXPECT_EQ(scores(0), (Rows{{ana, 6000}, {bea, 2000}}));
     EXPECT_EQ(scores(day), (Rows{{ana, 6000}, {bea, 2000}}));
     EXPECT_EQ(a.TopScores(board, day, 10)[0].ReportedMs, day + 3 * kHour);
@@ -247,7 +266,7 @@ inline void ThePlayersOwnRowComesWithTheRowsAroundIt(ServicesStoreBackend& b) {
     Clock clock(b);
     for (int i = 0; i < 6; ++i) {
         ids.push_back(Made(b, i, "P" + std::to_string(i)));
-        ASSERT_TRUE(b.Player(i).ReportScore(board, ids.back(), scores[i], clock.Next()));
+        ASSERT_TRUE(Report(b, i, board, ids.back(), scores[i], clock.Next()));
     }
     auto ranks = [](const LeaderboardNeighbourhood& n) {
         std::vector<std::pair<std::int32_t, std::int64_t>> out;
@@ -268,6 +287,72 @@ inline void ThePlayersOwnRowComesWithTheRowsAroundIt(ServicesStoreBackend& b) {
     EXPECT_EQ(b.Player(2).ScoresAround(board, ids[2], 0, 1).Me->Rank, 2) << "a tie's later report shares the rank";
     const std::string none = Made(b, 6, "P6");
     EXPECT_EQ(b.Player(6).ScoresAround(board, none, 0, 5), LeaderboardNeighbourhood{}) << "no report: no row";
+}
+
+inline void RunsAreKeptWithTheirScoresAndShownAsTheyMayBe(ServicesStoreBackend& b) {
+    const std::string board = FreshBoardId();
+    const std::string ana = Made(b, 0, "Ana"), bea = Made(b, 1, "Bea");
+    ServicesStore& a = b.Player(0);
+    Clock clock(b);
+    const std::vector<std::uint8_t> bytes = b.RunOf(0, 700);
+    ASSERT_TRUE(a.ReportScore(board, ana, 700, clock.Next(), bytes)) << a.LastError();
+    const auto mine = a.PlayerRuns(ana, board, 10);
+    ASSERT_EQ(mine.size(), 1u) << a.LastError();
+    const std::string runId = mine[0].RunId;
+    EXPECT_FALSE(runId.empty());
+    EXPECT_EQ(mine[0].Score, 700);
+    EXPECT_TRUE(mine[0].Data.empty()) << "a listing comes without the bytes";
+    bool failed = true;
+    if (b.VerifiesRuns()) {
+        EXPECT_EQ(mine[0].Status, RunStatus::Pending);
+        EXPECT_TRUE(a.TopScores(board, 0, 10).empty()) << "a pending run's score does not rank";
+        const auto own = a.ReadRun(runId, ana, &failed);
+        ASSERT_TRUE(own) << "its owner sees a pending run";
+        EXPECT_EQ(own->Data, bytes);
+        EXPECT_FALSE(b.Player(1).ReadRun(runId, bea, &failed)) << "another player does not";
+        EXPECT_FALSE(failed);
+        EXPECT_FALSE(b.Player(1).ReadRun(runId, "", &failed)) << "nor does anyone";
+        b.AcceptRuns();
+    } else {
+        EXPECT_EQ(mine[0].Status, RunStatus::Accepted) << "a store without verifiers accepts what it is told";
+    }
+    const auto rows = a.TopScores(board, 0, 10);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].RunId, runId) << "a row names the run that earned it";
+    const auto watched = b.Player(1).ReadRun(runId, "", &failed);
+    ASSERT_TRUE(watched) << "anyone may watch an accepted run: " << b.Player(1).LastError();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(watched->Status, RunStatus::Accepted);
+    EXPECT_EQ(watched->Data, bytes);
+    EXPECT_EQ(watched->Score, 700);
+    EXPECT_EQ(watched->PlayerId, ana);
+    EXPECT_EQ(watched->DisplayName, "Ana");
+    EXPECT_EQ(watched->LeaderboardId, board);
+    EXPECT_FALSE(watched->FirstBadFrame);
+
+    // A lower report later: listed first, its run kept, the board's row still the best one's.
+    ASSERT_TRUE(Report(b, 0, board, ana, 300, clock.Next()));
+    const auto both = a.PlayerRuns(ana, board, 10);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0].Score, 300) << "newest first";
+    EXPECT_EQ(both[1].RunId, runId);
+    EXPECT_EQ(a.PlayerRuns(ana, board, 1).size(), 1u) << "at most the limit";
+    EXPECT_EQ(a.PlayerRuns(ana, "", 10).size(), 2u) << "every board";
+    EXPECT_TRUE(a.PlayerRuns(ana, FreshBoardId(), 10).empty());
+    EXPECT_TRUE(b.Player(1).PlayerRuns(bea, board, 10).empty()) << "another player's runs are theirs";
+    EXPECT_EQ(a.TopScores(board, 0, 10)[0].RunId, runId);
+    EXPECT_FALSE(a.ReadRun("r0000000000000000000", ana, &failed)) << "no such run";
+    EXPECT_FALSE(failed);
+}
+
+inline void EachDeviceHasASessionIdOfItsOwn(ServicesStoreBackend& b) {
+    Made(b, 0, "Ana");
+    Made(b, 1, "Bea");
+    const std::string one = b.Player(0).SessionId(DeviceOf(0));
+    ASSERT_EQ(one.size(), 16u) << b.Player(0).LastError();
+    EXPECT_EQ(one.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(b.Player(0).SessionId(DeviceOf(0)), one) << "the same session, the same id";
+    EXPECT_NE(b.Player(1).SessionId(DeviceOf(1)), one);
 }
 
 inline SavedGameCommit CaseCommit(std::string_view name, std::int64_t base, std::string_view data,
@@ -405,6 +490,8 @@ inline const std::vector<Case>& All() {
         {"TheLeaderboardRanksEachPlayersBestAndTiesShareARank", TheLeaderboardRanksEachPlayersBestAndTiesShareARank},
         {"SpansCountOnlyTheReportsMadeInThem", SpansCountOnlyTheReportsMadeInThem, true},
         {"ThePlayersOwnRowComesWithTheRowsAroundIt", ThePlayersOwnRowComesWithTheRowsAroundIt},
+        {"RunsAreKeptWithTheirScoresAndShownAsTheyMayBe", RunsAreKeptWithTheirScoresAndShownAsTheyMayBe},
+        {"EachDeviceHasASessionIdOfItsOwn", EachDeviceHasASessionIdOfItsOwn},
         {"CommitsMakeVersionsThatKeepWhatTheyDoNotChange", CommitsMakeVersionsThatKeepWhatTheyDoNotChange},
         {"AConflictIsSettledByTheStrategyAndTheLoserKept", AConflictIsSettledByTheStrategyAndTheLoserKept},
     };

@@ -69,7 +69,11 @@ public:
     virtual void SignOutEverywhere(ReportHandler onResult) = 0;
 
     // ---- Scores and achievements ----
-    virtual void ReportScore(std::int64_t score, std::string_view leaderboardId, ReportHandler onResult) = 0;
+    /// Reports a score with the run that earned it: `run` is the run file's bytes (the gzip text of
+    /// app/run_file.h), empty when there is none. A platform that checks runs ranks the score only
+    /// once the run is verified; success means the report was taken.
+    virtual void ReportScore(std::int64_t score, std::string_view leaderboardId, std::vector<std::uint8_t> run,
+                             ReportHandler onResult) = 0;
     /// Reports an achievement's progress in percent; 100 unlocks it.
     virtual void ReportProgress(std::string_view achievementId, double percent, ReportHandler onResult) = 0;
     /// Adds steps to an incremental achievement.

@@ -45,7 +45,7 @@ void OfflineGameServicesClient::SignOutEverywhere(ReportHandler onResult) {
 }
 
 void OfflineGameServicesClient::ReportScore(std::int64_t score, std::string_view leaderboardId,
-                                            ReportHandler onResult) {
+                                            std::vector<std::uint8_t> /*run*/, ReportHandler onResult) {
     Debug_("GameServices: score {0} for {1} not reported, not signed in", score, leaderboardId);
     _results.Post([onResult = std::move(onResult)] {
         if (onResult) onResult(false);

@@ -36,7 +36,7 @@ TEST(OfflineGameServicesClient, EveryRequestFailsAsSignedOut) {
     std::vector<bool> reports;
     std::optional<SavedGameRequestStatus> opened, read, committed;
     SavedGameMetadata openedGame;
-    client.ReportScore(500, "board", [&](bool ok) { reports.push_back(ok); });
+    client.ReportScore(500, "board", {}, [&](bool ok) { reports.push_back(ok); });
     client.ReportProgress("ach", 100.0, [&](bool ok) { reports.push_back(ok); });
     client.IncrementAchievement("ach", 2, [&](bool ok) { reports.push_back(ok); });
     client.OpenWithAutomaticConflictResolution("SAVE", DataSource::ReadCacheOrNetwork,

@@ -212,7 +212,8 @@ void LocalGameServicesClient::ShowLeaderboardUI() {
 
 // ---- Scores and achievements ----
 
-void LocalGameServicesClient::ReportScore(std::int64_t score, std::string_view leaderboardId, ReportHandler onResult) {
+void LocalGameServicesClient::ReportScore(std::int64_t score, std::string_view leaderboardId,
+                                          std::vector<std::uint8_t> run, ReportHandler onResult) {
     bool ok = false;
     if (!_player) {
         Debug_("GameServices: score {0} not reported, not signed in", score);
@@ -221,7 +222,7 @@ void LocalGameServicesClient::ReportScore(std::int64_t score, std::string_view l
     } else if (!_catalogue.FindLeaderboard(leaderboardId)) {
         Log::Warning("GameServices: no leaderboard {0}; score {1} not reported", leaderboardId, score);
     } else {
-        ok = _store.ReportScore(leaderboardId, _player->PlayerId, score, Now_());
+        ok = _store.ReportScore(leaderboardId, _player->PlayerId, score, Now_(), run);
         if (!ok) Log::Warning("GameServices: score {0} not reported: {1}", score, _store.LastError());
         Debug_("GameServices: score {0} reported to {1}", score, leaderboardId);
     }

@@ -57,6 +57,8 @@ public:
     void SignOut() override;
     bool IsSignedIn() const override { return _player.has_value(); }
     std::string PlayerId() const override { return _player ? _player->PlayerId : std::string(); }
+    /// The store's session id of this device (one per services folder and device).
+    std::string SessionId() const override { return _player ? _store.SessionId(_options.deviceId) : std::string(); }
     void ShowLeaderboardUI() override;
     void ShowAchievementsUI() override;
     /// One account per services folder: no other account to join, nor other sessions to end.
@@ -64,7 +66,8 @@ public:
     void ShowLinkCodeUI() override {}
     bool SupportsSignOutEverywhere() const override { return false; }
     void SignOutEverywhere(ReportHandler onResult) override;
-    void ReportScore(std::int64_t score, std::string_view leaderboardId, ReportHandler onResult) override;
+    void ReportScore(std::int64_t score, std::string_view leaderboardId, std::vector<std::uint8_t> run,
+                     ReportHandler onResult) override;
     void ReportProgress(std::string_view achievementId, double percent, ReportHandler onResult) override;
     void IncrementAchievement(std::string_view achievementId, std::int32_t steps, ReportHandler onResult) override;
     void OpenWithAutomaticConflictResolution(std::string_view filename, DataSource source,

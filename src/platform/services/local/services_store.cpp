@@ -47,6 +47,26 @@ SavedGameCommitResult SettleSavedGameCommit(const SavedGameCommit& commit,
     return result;
 }
 
+std::string_view EnumName(RunStatus status) {
+    switch (status) {
+        case RunStatus::Pending:
+            return "pending";
+        case RunStatus::Accepted:
+            return "accepted";
+        case RunStatus::Rejected:
+            return "rejected";
+        case RunStatus::Unverifiable:
+            return "unverifiable";
+    }
+    return "pending";
+}
+
+std::optional<RunStatus> ParseRunStatus(std::string_view text) {
+    for (const RunStatus s : {RunStatus::Pending, RunStatus::Accepted, RunStatus::Rejected, RunStatus::Unverifiable})
+        if (EnumName(s) == text) return s;
+    return std::nullopt;
+}
+
 LeaderboardNeighbourhood ServicesStore::ScoresAround(std::string_view leaderboardId, std::string_view playerId,
                                                      std::int64_t sinceMs, std::int32_t radius) {
     const std::vector<LeaderboardEntry> all =

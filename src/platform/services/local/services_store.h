@@ -56,7 +56,38 @@ struct LeaderboardEntry {
     std::int64_t Score = 0;
     /// When this best score was reported.
     std::int64_t ReportedMs = 0;
+    /// The run that earned it (StoredRun::RunId); empty for a score kept without one.
+    std::string RunId;
     bool operator==(const LeaderboardEntry&) const = default;
+};
+
+/// What became of a reported run. A store with verifiers keeps a run "pending" until one has
+/// replayed it: "accepted" when the replay earned what the run claims (only then does its score
+/// rank), "rejected" when it did not (with the first frame where it went another way), and
+/// "unverifiable" when it was played by a build the verifiers do not hold (kept, never ranked).
+enum class RunStatus : std::uint8_t { Pending, Accepted, Rejected, Unverifiable };
+/// "pending", "accepted", "rejected", "unverifiable".
+std::string_view EnumName(RunStatus status);
+std::optional<RunStatus> ParseRunStatus(std::string_view text);
+
+/// A reported run as the store keeps it.
+struct StoredRun {
+    /// The store's id of the run: 1 to 64 characters of [A-Za-z0-9_.-].
+    std::string RunId;
+    std::string LeaderboardId;
+    /// Its owner, the player who reported it.
+    std::string PlayerId;
+    std::string DisplayName;
+    std::int64_t Score = 0;
+    RunStatus Status = RunStatus::Pending;
+    /// A rejected run's first frame at which the replay went another way.
+    std::optional<std::int64_t> FirstBadFrame;
+    /// Why it is not accepted, in one line (empty otherwise).
+    std::string Reason;
+    std::int64_t ReportedMs = 0;
+    /// The run file's bytes (the gzip-compressed text of app/run_file.h); empty in listings.
+    std::vector<std::uint8_t> Data;
+    bool operator==(const StoredRun&) const = default;
 };
 
 /// A player's own row on a leaderboard within a time span, and the rows around it.
@@ -145,9 +176,12 @@ public:
                           std::int32_t totalSteps, std::int64_t nowMs, bool* failed) = 0;
 
     // ---- Leaderboards ----
-    /// Keeps `score` if it beats the player's best of that day. False on a failure.
+    /// Reports `score` with the run that earned it (`run`: the run file's bytes; empty: none). The
+    /// score counts when it beats the player's best of that day: at once in a store that ranks
+    /// what it is told, or once a verifier accepts the run in one that checks runs (a server's,
+    /// which refuses a report without a run). False on a failure or a refusal.
     virtual bool ReportScore(std::string_view leaderboardId, std::string_view playerId, std::int64_t score,
-                             std::int64_t nowMs) = 0;
+                             std::int64_t nowMs, const std::vector<std::uint8_t>& run) = 0;
     /// Each player's best score reported at or after `sinceMs` (0: all time), best first, ranked
     /// (equal scores share a rank), at most `limit` entries.
     virtual std::vector<LeaderboardEntry> TopScores(std::string_view leaderboardId, std::int64_t sinceMs,
@@ -157,6 +191,20 @@ public:
     /// over many players answers it with an index.
     virtual LeaderboardNeighbourhood ScoresAround(std::string_view leaderboardId, std::string_view playerId,
                                                   std::int64_t sinceMs, std::int32_t radius);
+
+    // ---- Runs ----
+    /// One reported run with its bytes, as `viewerId` may see it: anyone (an empty viewer too) an
+    /// accepted run, its owner their own in any status. Nothing for a run that is not there or
+    /// not to be shown to the viewer, or on a failure (`failed` set).
+    virtual std::optional<StoredRun> ReadRun(std::string_view runId, std::string_view viewerId, bool* failed) = 0;
+    /// The player's own runs, newest first, at most `limit`, without their bytes; only those of
+    /// `leaderboardId` when it is not empty.
+    virtual std::vector<StoredRun> PlayerRuns(std::string_view playerId, std::string_view leaderboardId,
+                                              std::int32_t limit) = 0;
+    /// The public id of the device's session: 16 lower-case hex digits, random, made with the
+    /// session (a new session, a new id), and no secret. A run names it as the session that played
+    /// it. Empty on a failure.
+    virtual std::string SessionId(std::string_view deviceId) = 0;
 
     // ---- Saved games ----
     /// The current version of the player's saved game `name`, or nothing when it was never

@@ -41,15 +41,34 @@ constexpr const char* kSchema[] = {
     " version INTEGER NOT NULL, base_version INTEGER NOT NULL, data BLOB NOT NULL, cover BLOB NOT NULL,"
     " description TEXT NOT NULL, played_ms INTEGER NOT NULL, modified_ms INTEGER NOT NULL,"
     " PRIMARY KEY (player_id, name, role))",
+    // The runs reported with scores (their file's bytes). This platform holds only this machine's
+    // players and no verifier: a run is accepted as it is reported. A score's run is the run of
+    // the same board, player, score and time.
+    "CREATE TABLE IF NOT EXISTS runs ("
+    " run_id TEXT PRIMARY KEY NOT NULL, leaderboard_id TEXT NOT NULL, player_id TEXT NOT NULL,"
+    " score INTEGER NOT NULL, reported_ms INTEGER NOT NULL, status TEXT NOT NULL, data BLOB NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS runs_by_player ON runs (player_id, reported_ms)",
+    "CREATE INDEX IF NOT EXISTS runs_by_score ON runs (leaderboard_id, player_id, score, reported_ms)",
+    // The public id of each device's session.
+    "CREATE TABLE IF NOT EXISTS device_sessions (device_id TEXT PRIMARY KEY NOT NULL, session_id TEXT NOT NULL)",
+};
+
+struct TableColumns {
+    std::string_view table;
+    std::string_view columns;
+    /// Added after the first stores were made: a store opened only to be read may lack it.
+    bool later = false;
 };
 
 /// The columns of each table, in order: a database whose tables differ is not this program's.
-constexpr std::pair<std::string_view, std::string_view> kTables[] = {
+constexpr TableColumns kTables[] = {
     {"profiles", "player_id,display_name,created_ms"},
     {"devices", "device_id,prompt_dismissed,signed_in"},
     {"achievements", "player_id,achievement_id,unlocked,unlocked_ms,steps"},
     {"scores", "leaderboard_id,player_id,score,reported_ms"},
     {"saved_games", "player_id,name,role,version,base_version,data,cover,description,played_ms,modified_ms"},
+    {"runs", "run_id,leaderboard_id,player_id,score,reported_ms,status,data", true},
+    {"device_sessions", "device_id,session_id", true},
 };
 
 /// What SchemaProblem says of a database without any of the tables.
@@ -74,7 +93,7 @@ int RunCheck(sqlite3* db, const char* sql) {
 std::optional<std::string> SchemaProblem(sqlite3* db, bool allowMissing) {
     std::size_t missing = 0;
     std::string problem;
-    for (const auto& [table, expected] : kTables) {
+    for (const auto& [table, expected, later] : kTables) {
         sqlite3_stmt* stmt = nullptr;
         const std::string sql = "SELECT name FROM pragma_table_info(?1) ORDER BY cid";
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
@@ -89,7 +108,7 @@ std::optional<std::string> SchemaProblem(sqlite3* db, bool allowMissing) {
         sqlite3_finalize(stmt);
         if (columns.empty()) {
             ++missing;
-            if (problem.empty() && !allowMissing) problem = "it has no table " + std::string(table);
+            if (problem.empty() && !allowMissing && !later) problem = "it has no table " + std::string(table);
         } else if (columns != expected && problem.empty()) {
             problem = "its table " + std::string(table) + " has the columns (" + VisibleText(columns.substr(0, 200)) +
                       "), not (" + std::string(expected) + ")";
@@ -200,13 +219,14 @@ private:
     bool _done = false;
 };
 
-std::string NewPlayerId() {
+std::string RandomHex(std::string prefix, int digits) {
     std::random_device device;
     std::uniform_int_distribution<int> digit(0, 15);
-    std::string id = "p";
-    for (int i = 0; i < 20; ++i) id += "0123456789abcdef"[digit(device)];
-    return id;
+    for (int i = 0; i < digits; ++i) prefix += "0123456789abcdef"[digit(device)];
+    return prefix;
 }
+
+std::string NewPlayerId() { return RandomHex("p", 20); }
 
 /// A profile's display name as read (profiles as p): a stored name longer than a display name may
 /// be never leaves SQLite whole; it reads as '' and shows as the fallback (ShownDisplayName).
@@ -370,6 +390,12 @@ SqliteServicesStore::SqliteServicesStore(std::unique_ptr<Connection> connection)
 SqliteServicesStore::~SqliteServicesStore() = default;
 
 const std::string& SqliteServicesStore::LastError() const { return _c->lastError; }
+
+bool SqliteServicesStore::HasTable_(std::string_view table) const {
+    Query q(_c->db(), "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+    q.Bind(table);
+    return q.Row();
+}
 const std::filesystem::path& SqliteServicesStore::DatabasePath() const { return _c->path; }
 
 std::optional<PlayerProfile> SqliteServicesStore::ExistingProfile() {
@@ -415,6 +441,22 @@ bool SqliteServicesStore::SetDevice(std::string_view deviceId, const DeviceState
     Query q(_c->db(), "INSERT OR REPLACE INTO devices VALUES (?1, ?2, ?3)");
     q.Bind(deviceId).Bind(std::int64_t{state.PromptDismissed}).Bind(std::int64_t{state.SignedIn});
     return q.Run() || _c->Fail("cannot keep the device's state in", false);
+}
+
+std::string SqliteServicesStore::SessionId(std::string_view deviceId) {
+    {
+        Query q(_c->db(), "SELECT session_id FROM device_sessions WHERE device_id = ?1");
+        q.Bind(deviceId);
+        if (q.Row()) return q.Text(0);
+    }
+    // Two processes asking at once: the second's insert is ignored and both read the first's.
+    Query insert(_c->db(), "INSERT OR IGNORE INTO device_sessions VALUES (?1, ?2)");
+    insert.Bind(deviceId).Bind(RandomHex("", 16));
+    if (!insert.Run()) return _c->Fail("cannot keep the device's session in", std::string());
+    Query q(_c->db(), "SELECT session_id FROM device_sessions WHERE device_id = ?1");
+    q.Bind(deviceId);
+    if (q.Row()) return q.Text(0);
+    return _c->Fail("cannot read the device's session from", std::string());
 }
 
 std::vector<AchievementProgress> SqliteServicesStore::Achievements(std::string_view playerId) {
@@ -480,7 +522,7 @@ bool SqliteServicesStore::AddSteps(std::string_view playerId, std::string_view a
 }
 
 bool SqliteServicesStore::ReportScore(std::string_view leaderboardId, std::string_view playerId, std::int64_t score,
-                                      std::int64_t nowMs) {
+                                      std::int64_t nowMs, const std::vector<std::uint8_t>& run) {
     Transaction t(_c->db());
     if (!t.begun()) return _c->Fail("cannot report a score to", false);
     // Earlier reports that this one equals or beats can never be a span's best again.
@@ -488,23 +530,86 @@ bool SqliteServicesStore::ReportScore(std::string_view leaderboardId, std::strin
     prune.Bind(leaderboardId).Bind(playerId).Bind(score);
     Query insert(_c->db(), "INSERT INTO scores VALUES (?1, ?2, ?3, ?4)");
     insert.Bind(leaderboardId).Bind(playerId).Bind(score).Bind(nowMs);
-    if (!prune.Run() || !insert.Run() || !t.Commit()) return _c->Fail("cannot report a score to", false);
+    if (!prune.Run() || !insert.Run()) return _c->Fail("cannot report a score to", false);
+    if (!run.empty()) {
+        Query keep(_c->db(), "INSERT INTO runs VALUES (?1, ?2, ?3, ?4, ?5, 'accepted', ?6)");
+        keep.Bind(RandomHex("r", 20)).Bind(leaderboardId).Bind(playerId).Bind(score).Bind(nowMs).Bind(run);
+        if (!keep.Run()) return _c->Fail("cannot keep a run in", false);
+    }
+    if (!t.Commit()) return _c->Fail("cannot report a score to", false);
     return true;
+}
+
+std::optional<StoredRun> SqliteServicesStore::ReadRun(std::string_view runId, std::string_view viewerId, bool* failed) {
+    if (failed) *failed = false;
+    Query q(_c->db(), (std::string("SELECT r.run_id, r.leaderboard_id, r.player_id, ") + kBoundedName +
+                       ", r.score, r.status, r.reported_ms, r.data FROM runs r "
+                       "LEFT JOIN profiles p ON p.player_id = r.player_id WHERE r.run_id = ?1")
+                          .c_str());
+    q.Bind(runId);
+    if (!q.Row()) {
+        if (!q.Ok()) {
+            if (failed) *failed = true;
+            return _c->Fail("cannot read a run from", std::optional<StoredRun>());
+        }
+        return std::nullopt;
+    }
+    StoredRun run;
+    run.RunId = q.Text(0);
+    run.LeaderboardId = q.Text(1);
+    run.PlayerId = q.Text(2);
+    run.DisplayName = ShownDisplayName(q.Text(3));
+    run.Score = q.Int(4);
+    run.Status = ParseRunStatus(q.Text(5)).value_or(RunStatus::Pending);
+    run.ReportedMs = q.Int(6);
+    run.Data = q.Blob(7);
+    if (run.Status != RunStatus::Accepted && run.PlayerId != viewerId) return std::nullopt;
+    return run;
+}
+
+std::vector<StoredRun> SqliteServicesStore::PlayerRuns(std::string_view playerId, std::string_view leaderboardId,
+                                                       std::int32_t limit) {
+    Query q(_c->db(), (std::string("SELECT r.run_id, r.leaderboard_id, r.player_id, ") + kBoundedName +
+                       ", r.score, r.status, r.reported_ms FROM runs r "
+                       "LEFT JOIN profiles p ON p.player_id = r.player_id "
+                       "WHERE r.player_id = ?1 AND (?2 = '' OR r.leaderboard_id = ?2) "
+                       "ORDER BY r.reported_ms DESC, r.rowid DESC LIMIT ?3")
+                          .c_str());
+    q.Bind(playerId).Bind(leaderboardId).Bind(std::int64_t{std::max(limit, 0)});
+    std::vector<StoredRun> out;
+    while (q.Row()) {
+        StoredRun run;
+        run.RunId = q.Text(0);
+        run.LeaderboardId = q.Text(1);
+        run.PlayerId = q.Text(2);
+        run.DisplayName = ShownDisplayName(q.Text(3));
+        run.Score = q.Int(4);
+        run.Status = ParseRunStatus(q.Text(5)).value_or(RunStatus::Pending);
+        run.ReportedMs = q.Int(6);
+        out.push_back(std::move(run));
+    }
+    if (!q.Ok()) _c->Fail("cannot read the runs from", 0);
+    return out;
 }
 
 std::vector<LeaderboardEntry> SqliteServicesStore::TopScores(std::string_view leaderboardId, std::int64_t sinceMs,
                                                              std::int32_t limit) {
     // SQLite fills the bare column reported_ms from the row that holds the MAX.
-    Query q(_c->db(), (std::string("SELECT s.player_id, ") + kBoundedName +
-                       ", MAX(s.score) AS best, s.reported_ms FROM scores s "
-                       "LEFT JOIN profiles p ON p.player_id = s.player_id "
+    // A store made before runs were kept has no runs table when it is opened only to be read.
+    const bool withRuns = HasTable_("runs");
+    Query q(_c->db(), (std::string("SELECT s.player_id, ") + kBoundedName + ", MAX(s.score) AS best, s.reported_ms, " +
+                       (withRuns ? "(SELECT MIN(r.run_id) FROM runs r WHERE r.leaderboard_id = s.leaderboard_id "
+                                   "AND r.player_id = s.player_id AND r.score = s.score AND "
+                                   "r.reported_ms = s.reported_ms)"
+                                 : "NULL") +
+                       " FROM scores s LEFT JOIN profiles p ON p.player_id = s.player_id "
                        "WHERE s.leaderboard_id = ?1 AND s.reported_ms >= ?2 GROUP BY s.player_id "
                        "ORDER BY best DESC, s.reported_ms ASC, s.player_id LIMIT ?3")
                           .c_str());
     q.Bind(leaderboardId).Bind(sinceMs).Bind(std::int64_t{std::max(limit, 0)});
     std::vector<LeaderboardEntry> out;
     while (q.Row()) {
-        LeaderboardEntry e{0, q.Text(0), ShownDisplayName(q.Text(1)), q.Int(2), q.Int(3)};
+        LeaderboardEntry e{0, q.Text(0), ShownDisplayName(q.Text(1)), q.Int(2), q.Int(3), q.Text(4)};
         // Equal scores share a rank; the next score's rank counts everyone above it.
         e.Rank =
             !out.empty() && out.back().Score == e.Score ? out.back().Rank : static_cast<std::int32_t>(out.size()) + 1;

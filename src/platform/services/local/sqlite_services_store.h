@@ -73,10 +73,17 @@ public:
     bool Unlock(std::string_view playerId, std::string_view achievementId, std::int64_t nowMs, bool* failed) override;
     bool AddSteps(std::string_view playerId, std::string_view achievementId, std::int32_t steps,
                   std::int32_t totalSteps, std::int64_t nowMs, bool* failed) override;
-    bool ReportScore(std::string_view leaderboardId, std::string_view playerId, std::int64_t score,
-                     std::int64_t nowMs) override;
+    /// Ranks the score at once (this platform has no verifier); a run given with it is kept as
+    /// accepted, and is the run of the score's row.
+    bool ReportScore(std::string_view leaderboardId, std::string_view playerId, std::int64_t score, std::int64_t nowMs,
+                     const std::vector<std::uint8_t>& run) override;
     std::vector<LeaderboardEntry> TopScores(std::string_view leaderboardId, std::int64_t sinceMs,
                                             std::int32_t limit) override;
+    std::optional<StoredRun> ReadRun(std::string_view runId, std::string_view viewerId, bool* failed) override;
+    std::vector<StoredRun> PlayerRuns(std::string_view playerId, std::string_view leaderboardId,
+                                      std::int32_t limit) override;
+    /// Made the first time it is asked for, then kept: this platform's session of a device does not end.
+    std::string SessionId(std::string_view deviceId) override;
     std::optional<SavedGameVersion> CurrentSavedGame(std::string_view playerId, std::string_view name,
                                                      bool* failed) override;
     std::optional<SavedGameVersion> PreviousSavedGame(std::string_view playerId, std::string_view name) override;
@@ -89,6 +96,7 @@ public:
 private:
     struct Connection;
     explicit SqliteServicesStore(std::unique_ptr<Connection> connection);
+    bool HasTable_(std::string_view table) const;
     std::unique_ptr<Connection> _c;
 };
 

@@ -445,7 +445,8 @@ void RemoteGameServicesClient::ShowLinkCodeUI() {
 
 // ---- Scores and achievements ----
 
-void RemoteGameServicesClient::ReportScore(std::int64_t score, std::string_view leaderboardId, ReportHandler onResult) {
+void RemoteGameServicesClient::ReportScore(std::int64_t score, std::string_view leaderboardId,
+                                           std::vector<std::uint8_t> run, ReportHandler onResult) {
     if (!_player) {
         Debug_("GameServices: score {0} not reported, not signed in", score);
         Answer_(std::move(onResult), false);
@@ -456,8 +457,14 @@ void RemoteGameServicesClient::ReportScore(std::int64_t score, std::string_view 
         Answer_(std::move(onResult), false);
         return;
     }
+    if (run.empty()) {
+        // The server ranks only what a verifier has replayed.
+        Log::Warning("GameServices: score {0} not reported: no run of the game came with it", score);
+        Answer_(std::move(onResult), false);
+        return;
+    }
     const std::string id(leaderboardId);
-    Send_("POST", "/v1/leaderboards/" + id + "/scores", nlohmann::json{{"score", score}}.dump(),
+    Send_("POST", "/v1/leaderboards/" + id + "/scores", sj::ReportBody(score, run),
           [this, score, id, onResult = std::move(onResult)](const ServicesResponse& r) {
               const bool ok = r.Ok() && sj::Flag(r.body, "kept").has_value();
               if (!ok) {

@@ -64,7 +64,8 @@ public:
     void ShowLinkCodeUI() override;
     bool SupportsSignOutEverywhere() const override { return true; }
     void SignOutEverywhere(ReportHandler onResult) override;
-    void ReportScore(std::int64_t score, std::string_view leaderboardId, ReportHandler onResult) override;
+    void ReportScore(std::int64_t score, std::string_view leaderboardId, std::vector<std::uint8_t> run,
+                     ReportHandler onResult) override;
     void ReportProgress(std::string_view achievementId, double percent, ReportHandler onResult) override;
     void IncrementAchievement(std::string_view achievementId, std::int32_t steps, ReportHandler onResult) override;
     void OpenWithAutomaticConflictResolution(std::string_view filename, DataSource source,

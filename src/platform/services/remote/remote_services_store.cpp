@@ -166,11 +166,51 @@ bool RemoteServicesStore::AddSteps(std::string_view playerId, std::string_view a
 }
 
 bool RemoteServicesStore::ReportScore(std::string_view leaderboardId, std::string_view playerId, std::int64_t score,
-                                      std::int64_t) {
+                                      std::int64_t, const std::vector<std::uint8_t>& run) {
     if (!IsMine_(playerId) || !sj::IsId(leaderboardId)) return false;
     const auto body =
-        Call_("POST", "/v1/leaderboards/" + std::string(leaderboardId) + "/scores", json{{"score", score}}.dump());
+        Call_("POST", "/v1/leaderboards/" + std::string(leaderboardId) + "/scores", sj::ReportBody(score, run));
     return body && sj::Flag(*body, "kept").has_value();
+}
+
+std::optional<StoredRun> RemoteServicesStore::ReadRun(std::string_view runId, std::string_view viewerId, bool* failed) {
+    if (failed) *failed = false;
+    // The server shows this session's account its own runs; another viewer is no one it knows.
+    if (!sj::IsId(runId) || (!viewerId.empty() && !IsMine_(viewerId))) return std::nullopt;
+    const auto body = Call_("GET", "/v1/runs/" + std::string(runId), "");
+    if (!body) {
+        if (failed) *failed = _lastStatus != 404;
+        return std::nullopt;
+    }
+    std::optional<StoredRun> run = sj::Run(*body);
+    if (!run) {
+        _error = "the server's run has the wrong shape";
+        if (failed) *failed = true;
+        return std::nullopt;
+    }
+    // An owner's run that is not accepted is for its owner only.
+    if (run->Status != RunStatus::Accepted && run->PlayerId != viewerId) return std::nullopt;
+    return run;
+}
+
+std::vector<StoredRun> RemoteServicesStore::PlayerRuns(std::string_view playerId, std::string_view leaderboardId,
+                                                       std::int32_t limit) {
+    if (!IsMine_(playerId) || (!leaderboardId.empty() && !sj::IsId(leaderboardId))) return {};
+    std::string path = "/v1/me/runs?limit=" + std::to_string(std::clamp(limit, 1, 100));
+    if (!leaderboardId.empty()) path += "&leaderboard=" + std::string(leaderboardId);
+    const auto body = Call_("GET", path, "");
+    std::optional<std::vector<StoredRun>> runs = body ? sj::Runs(*body) : std::nullopt;
+    if (body && !runs) _error = "the server's runs have the wrong shape";
+    if (!runs) return {};
+    for (StoredRun& run : *runs) run.PlayerId = std::string(playerId);
+    return std::move(*runs);
+}
+
+std::string RemoteServicesStore::SessionId(std::string_view) {
+    const auto body = Call_("GET", "/v1/device", "");
+    std::string id = body ? sj::SessionId(*body) : std::string();
+    if (body && id.empty()) _error = "the server's device answer has no session id";
+    return id;
 }
 
 std::vector<LeaderboardEntry> RemoteServicesStore::TopScores(std::string_view leaderboardId, std::int64_t sinceMs,

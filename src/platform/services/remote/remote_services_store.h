@@ -36,8 +36,15 @@ public:
     bool Unlock(std::string_view playerId, std::string_view achievementId, std::int64_t nowMs, bool* failed) override;
     bool AddSteps(std::string_view playerId, std::string_view achievementId, std::int32_t steps,
                   std::int32_t totalSteps, std::int64_t nowMs, bool* failed) override;
-    bool ReportScore(std::string_view leaderboardId, std::string_view playerId, std::int64_t score,
-                     std::int64_t nowMs) override;
+    /// The server keeps the run pending until a verifier accepts it; only then does the score rank.
+    bool ReportScore(std::string_view leaderboardId, std::string_view playerId, std::int64_t score, std::int64_t nowMs,
+                     const std::vector<std::uint8_t>& run) override;
+    /// `viewerId`: empty or this session's account (another viewer cannot be asked for).
+    std::optional<StoredRun> ReadRun(std::string_view runId, std::string_view viewerId, bool* failed) override;
+    std::vector<StoredRun> PlayerRuns(std::string_view playerId, std::string_view leaderboardId,
+                                      std::int32_t limit) override;
+    /// This session's id (the device id is not sent: a store is one device).
+    std::string SessionId(std::string_view deviceId) override;
     /// `sinceMs` must be 0 (all time) or the start of this UTC week or day: the server's spans.
     std::vector<LeaderboardEntry> TopScores(std::string_view leaderboardId, std::int64_t sinceMs,
                                             std::int32_t limit) override;

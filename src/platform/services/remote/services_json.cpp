@@ -63,7 +63,30 @@ std::optional<LeaderboardEntry> Row(const json& row) {
         return std::nullopt;
     e.Rank = static_cast<std::int32_t>(rank);
     e.DisplayName = ShownDisplayName(e.DisplayName);  // a server may send any text
+    // A row without a run (a score kept before runs were reported) has none, or null.
+    if (const auto run = row.find("runId"); run != row.end() && !run->is_null()) {
+        if (!Text(row, "runId", e.RunId) || !IdText(e.RunId, 64)) return std::nullopt;
+    }
     return e;
+}
+
+std::optional<StoredRun> RunOf(const json& v) {
+    if (!v.is_object()) return std::nullopt;
+    StoredRun run;
+    std::string status;
+    if (!Text(v, "runId", run.RunId) || !IdText(run.RunId, 64) || !Number(v, "score", run.Score) ||
+        !Text(v, "status", status) || !Number(v, "reportedMs", run.ReportedMs))
+        return std::nullopt;
+    const std::optional<RunStatus> parsed = ParseRunStatus(status);
+    if (!parsed) return std::nullopt;
+    run.Status = *parsed;
+    if (const auto bad = v.find("firstBadFrame"); bad != v.end() && !bad->is_null()) {
+        std::int64_t frame = 0;
+        if (!Number(v, "firstBadFrame", frame)) return std::nullopt;
+        run.FirstBadFrame = frame;
+    }
+    if (v.contains("reason") && !v["reason"].is_null() && !Text(v, "reason", run.Reason)) return std::nullopt;
+    return run;
 }
 
 std::optional<std::vector<LeaderboardEntry>> RowList(const json& object, const char* key) {
@@ -231,6 +254,40 @@ std::optional<bool> Flag(std::string_view body, std::string_view name) {
     bool flag = false;
     if (!value || !Boolean(*value, std::string(name).c_str(), flag)) return std::nullopt;
     return flag;
+}
+
+std::string ReportBody(std::int64_t score, const std::vector<std::uint8_t>& run) {
+    json body{{"score", score}};
+    if (!run.empty()) body["run"] = Base64(run);
+    return body.dump();
+}
+
+std::optional<StoredRun> Run(std::string_view body) {
+    const auto value = Parse(body);
+    if (!value) return std::nullopt;
+    std::optional<StoredRun> run = RunOf(*value);
+    std::string data;
+    if (!run || !Text(*value, "leaderboardId", run->LeaderboardId) || !IdText(run->LeaderboardId, 64) ||
+        !Text(*value, "playerId", run->PlayerId) || !Text(*value, "displayName", run->DisplayName) ||
+        !Text(*value, "run", data))
+        return std::nullopt;
+    run->DisplayName = ShownDisplayName(run->DisplayName);
+    auto bytes = FromBase64(data);
+    if (!bytes) return std::nullopt;
+    run->Data = std::move(*bytes);
+    return run;
+}
+
+std::optional<std::vector<StoredRun>> Runs(std::string_view body) {
+    const auto value = Parse(body);
+    if (!value || !value->contains("runs") || !(*value)["runs"].is_array()) return std::nullopt;
+    std::vector<StoredRun> out;
+    for (const json& v : (*value)["runs"]) {
+        std::optional<StoredRun> run = RunOf(v);
+        if (!run) return std::nullopt;
+        out.push_back(std::move(*run));
+    }
+    return out;
 }
 
 std::optional<std::vector<LeaderboardEntry>> Rows(std::string_view body) {

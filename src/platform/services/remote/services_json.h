@@ -40,6 +40,12 @@ std::optional<LinkCode> Code(std::string_view body);
 std::optional<std::vector<AchievementProgress>> Achievements(std::string_view body);
 /// {"unlocked": bool} and {"kept": bool}.
 std::optional<bool> Flag(std::string_view body, std::string_view name);
+/// {"score": N, "run": base64} (no run when it is empty).
+std::string ReportBody(std::int64_t score, const std::vector<std::uint8_t>& run);
+/// GET /v1/runs/{id}: the run with its bytes (PlayerId, DisplayName, LeaderboardId filled).
+std::optional<StoredRun> Run(std::string_view body);
+/// GET /v1/me/runs: the runs without their bytes.
+std::optional<std::vector<StoredRun>> Runs(std::string_view body);
 std::optional<std::vector<LeaderboardEntry>> Rows(std::string_view body);
 std::optional<LeaderboardNeighbourhood> AroundMe(std::string_view body);
 std::optional<SavedGameVersion> Version(std::string_view body);

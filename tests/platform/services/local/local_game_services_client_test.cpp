@@ -163,8 +163,8 @@ TEST_F(LocalClientTest, AnUnlockShowsItsToastOnceAndReportsFailWhileSignedOutOrU
     phone.client->ReportProgress("NO_SUCH", 100.0, record);
     phone.client->IncrementAchievement("ID_STEPS", 2, record);
     phone.client->IncrementAchievement("ID_STEPS", 2, record);
-    phone.client->ReportScore(500, "ID_BOARD", record);
-    phone.client->ReportScore(500, "NO_BOARD", record);
+    phone.client->ReportScore(500, "ID_BOARD", {}, record);
+    phone.client->ReportScore(500, "NO_BOARD", {}, record);
     EXPECT_TRUE(results.size() == 1) << "only the signed-out report came back yet";
     phone.Frames(5);
     EXPECT_EQ(results, (std::vector<bool>{false, true, true, false, true, true, true, false}));

@@ -59,10 +59,18 @@ public:
                   std::int32_t totalSteps, std::int64_t nowMs, bool* failed) override {
         return _store.AddSteps(playerId, achievementId, steps, totalSteps, nowMs, failed);
     }
-    bool ReportScore(std::string_view leaderboardId, std::string_view playerId, std::int64_t score,
-                     std::int64_t nowMs) override {
-        return _store.ReportScore(leaderboardId, playerId, score, nowMs);
+    bool ReportScore(std::string_view leaderboardId, std::string_view playerId, std::int64_t score, std::int64_t nowMs,
+                     const std::vector<std::uint8_t>& run) override {
+        return _store.ReportScore(leaderboardId, playerId, score, nowMs, run);
     }
+    std::optional<StoredRun> ReadRun(std::string_view runId, std::string_view viewerId, bool* failed) override {
+        return _store.ReadRun(runId, viewerId, failed);
+    }
+    std::vector<StoredRun> PlayerRuns(std::string_view playerId, std::string_view leaderboardId,
+                                      std::int32_t limit) override {
+        return _store.PlayerRuns(playerId, leaderboardId, limit);
+    }
+    std::string SessionId(std::string_view deviceId) override { return _store.SessionId(deviceId); }
     std::vector<LeaderboardEntry> TopScores(std::string_view leaderboardId, std::int64_t sinceMs,
                                             std::int32_t limit) override {
         return _store.TopScores(leaderboardId, sinceMs, limit);

@@ -74,16 +74,16 @@ TEST_F(ServicesStoreTest, AnAchievementUnlocksOnceAndKeepsItsTimeAndSteps) {
 }
 
 TEST_F(ServicesStoreTest, TheLeaderboardRanksEachPlayersBestWithinASpan) {
-    ASSERT_TRUE(store->ReportScore("board", player, 900, 1000));
-    ASSERT_TRUE(store->ReportScore("board", player, 400, 5000));  // lower, later: today's best only
-    ASSERT_TRUE(store->ReportScore("board", "p-bea", 900, 2000));
-    ASSERT_TRUE(store->ReportScore("board", "p-cai", 1200, 3000));
-    ASSERT_TRUE(store->ReportScore("other board", "p-cai", 99999, 3000));
+    ASSERT_TRUE(store->ReportScore("board", player, 900, 1000, {}));
+    ASSERT_TRUE(store->ReportScore("board", player, 400, 5000, {}));  // lower, later: today's best only
+    ASSERT_TRUE(store->ReportScore("board", "p-bea", 900, 2000, {}));
+    ASSERT_TRUE(store->ReportScore("board", "p-cai", 1200, 3000, {}));
+    ASSERT_TRUE(store->ReportScore("other board", "p-cai", 99999, 3000, {}));
 
     const auto all = store->TopScores("board", 0, 10);
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0], (LeaderboardEntry{1, "p-cai", "Player", 1200, 3000})) << "no account: the fallback name";
-    EXPECT_EQ(all[1], (LeaderboardEntry{2, player, "Ana", 900, 1000})) << "a tie: the earlier first, same rank";
+    EXPECT_EQ(all[0], (LeaderboardEntry{1, "p-cai", "Player", 1200, 3000, ""})) << "no account: the fallback name";
+    EXPECT_EQ(all[1], (LeaderboardEntry{2, player, "Ana", 900, 1000, ""})) << "a tie: the earlier first, same rank";
     EXPECT_EQ(all[2].Rank, 2);
     EXPECT_EQ(all[2].PlayerId, "p-bea");
     const auto recent = store->TopScores("board", 4000, 10);
@@ -155,7 +155,7 @@ TEST_F(ServicesStoreTest, AFolderThatCannotHoldTheStoreIsOneLine) {
 TEST_F(ServicesStoreTest, ANameThatBreaksTheRenameRuleReadsAsTheFallbackName) {
     // Written by something that kept no rule: every read applies it (a 20 MiB name slowed every
     // frame that drew the leaderboard, and the memory it took).
-    ASSERT_TRUE(store->ReportScore("board", player, 10, 1000));
+    ASSERT_TRUE(store->ReportScore("board", player, 10, 1000, {}));
     for (const std::string& stored : {std::string(20 << 20, 'N'), std::string(65, 'a'), std::string("A\x1b[2JB"),
                                       std::string("bad\xff"), std::string("   "), std::string()}) {
         SCOPED_TRACE(testing::PrintToString(stored.substr(0, 12)));

@@ -107,10 +107,13 @@ struct Game {
         StepUntil([&] { return status.has_value(); });
         return status.value_or(SavedGameRequestStatus::InternalError);
     }
+    /// Reports `score` with a run bound to this device's account and session, and has it accepted.
     bool Report(std::int64_t score) {
         std::optional<bool> ok;
-        client->ReportScore(score, board, [&](bool b) { ok = b; });
+        client->ReportScore(score, board, CaseRunBytes(client->PlayerId(), client->SessionId(), score),
+                            [&](bool b) { ok = b; });
         StepUntil([&] { return ok.has_value(); });
+        AcceptPendingRuns();
         return ok.value_or(false);
     }
 
@@ -213,7 +216,9 @@ TEST_F(LiveClient, ReportsShowTheToastAndTheLeaderboardNamesEveryoneAndThePlayer
         auto other = NewDevice(port);
         const auto profile = other->Profile(name);
         ASSERT_TRUE(profile) << other->LastError();
-        ASSERT_TRUE(other->ReportScore(board, profile->PlayerId, score, 0)) << other->LastError();
+        ASSERT_TRUE(other->ReportScore(board, profile->PlayerId, score, 0,
+                                       CaseRunBytes(profile->PlayerId, other->SessionId(""), score)))
+            << other->LastError();
     }
     Game game(port, board, dir / "phone", /*topRows=*/2);
     ASSERT_EQ(game.SignIn(PromptAnswer::SignIn), SignInStatus::Success);

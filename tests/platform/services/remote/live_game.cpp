@@ -89,6 +89,9 @@ protected:
 
 // Leaves the first game through the pause dialog, so that the run saves to the cloud and posts
 // its score, then gives the save time to go out before quitting.
+/// The game's leaderboard (the catalogue's).
+constexpr const char* kGameBoard = "CgkIv5m2zoRtEAIQEQ";
+
 constexpr std::string_view kPlayAndLeave = "at 14s click pause_button\nat 14.02s click leave_button\nat 18s quit\n";
 
 TEST_F(LiveGame, TwoDevicesShareTheAccountTheSavedGameAndTheLeaderboard) {
@@ -97,6 +100,21 @@ TEST_F(LiveGame, TwoDevicesShareTheAccountTheSavedGameAndTheLeaderboard) {
     const std::string aLog = Read(dir / "a.log");
     ASSERT_NE(aLog.find("Login successful!"), std::string::npos) << aLog.substr(0, 4000);
     ASSERT_NE(aLog.find("written"), std::string::npos) << "the left game's cloud save";
+    {
+        // A's game's score on the game's board, from A's session with a run bound to it, accepted
+        // as a verifier would accept it.
+        const ProgramRun record = Game(dir.path(), {"--data-dir", (dir / "a").string(), "progress", "export"});
+        ASSERT_EQ(record.exitCode, 0) << record.err;
+        const std::int64_t score = nlohmann::json::parse(record.out, nullptr, false).value("Score", std::int64_t{0});
+        RemoteServicesStore aStore(SettingsFor(SharedServer().Port()),
+                                   SessionTokenFile(dir / "a" / std::string(SessionTokenFile::kFileName)));
+        const std::optional<PlayerProfile> me = aStore.ExistingProfile();
+        ASSERT_TRUE(me) << aStore.LastError();
+        ASSERT_TRUE(aStore.ReportScore(kGameBoard, me->PlayerId, score, 0,
+                                       CaseRunBytes(me->PlayerId, aStore.SessionId(""), score)))
+            << aStore.LastError();
+        AcceptPendingRuns();
+    }
     const nlohmann::json aState = Show("a");
     const std::string account = aState["profile"]["player_id"];
     ASSERT_FALSE(aState["saved_games"].empty());
@@ -138,7 +156,9 @@ TEST_F(LiveGame, TwoDevicesShareTheAccountTheSavedGameAndTheLeaderboard) {
     auto third = NewDevice();
     const auto profile = third->Profile("Cai");
     ASSERT_TRUE(profile);
-    ASSERT_TRUE(third->ReportScore(board, profile->PlayerId, aScore + 1, 0));
+    ASSERT_TRUE(third->ReportScore(board, profile->PlayerId, aScore + 1, 0,
+                                   CaseRunBytes(profile->PlayerId, third->SessionId(""), aScore + 1)));
+    AcceptPendingRuns();
     const auto rows = third->TopScores(board, 0, 100);
     const auto has = [&](const std::string& id) {
         return std::any_of(rows.begin(), rows.end(), [&](const LeaderboardEntry& e) { return e.PlayerId == id; });

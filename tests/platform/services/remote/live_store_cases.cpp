@@ -22,6 +22,13 @@ public:
         return *store;
     }
     bool KeepsGivenTimes() const override { return false; }
+    bool VerifiesRuns() const override { return true; }
+    std::vector<std::uint8_t> RunOf(int index, std::int64_t score) override {
+        RemoteServicesStore& store = static_cast<RemoteServicesStore&>(Player(index));
+        const std::optional<PlayerProfile> me = store.ExistingProfile();
+        return CaseRunBytes(me ? me->PlayerId : "-", store.SessionId(""), score);
+    }
+    void AcceptRuns() override { AcceptPendingRuns(); }
 
 private:
     std::map<int, std::unique_ptr<RemoteServicesStore>> _players;

@@ -235,7 +235,7 @@ TEST(RemoteClient, RequestsWhileSignedOutFailAtOnceWithoutTheNetwork) {
     RemoteDevice device(closed.Url(), std::chrono::milliseconds(2000));
     std::optional<bool> reported;
     std::optional<SavedGameRequestStatus> opened;
-    device.client->ReportScore(10, "ID_BOARD", [&](bool ok) { reported = ok; });
+    device.client->ReportScore(10, "ID_BOARD", {1, 2, 3}, [&](bool ok) { reported = ok; });
     device.client->OpenWithAutomaticConflictResolution(
         "SAVE", DataSource::ReadCacheOrNetwork, ConflictResolutionStrategy::UseLongestPlaytime,
         [&](SavedGameRequestStatus s, const SavedGameMetadata&) { opened = s; });
