@@ -54,14 +54,44 @@ if [ $# -gt 0 ]; then
 else
   configure build/lint-unity -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8
   units build/lint-unity "^$root/(src|tests|bench|fuzz|build/lint-unity)/" | check build/lint-unity batch
-  # Batches that did not compile as one: their files again, one by one.
+  # Batches that did not compile as one: the files their errors stand in, again one by one. Such a
+  # batch's report loses those files' findings (and the errors' notes) and keeps the others'.
   retry=$(grep -l -E '\[clang-diagnostic-' "$out"/batch.*.log 2>/dev/null || true)
   if [ -n "$retry" ]; then
-    for log in $retry; do
-      batch=$(head -1 "$log")
-      sed -n 's|^#include "\(.*\)"$|\1|p' "$batch"
-      rm -f "$log"
-    done | check build/lint file
+    # shellcheck disable=SC2086
+    python3 - $retry <<'PY' | check build/lint file
+import re, sys
+location = re.compile(r"^(/[^ :]+):[0-9]+:[0-9]+: (warning|error|fatal error|note): ")
+summary = re.compile(r"^([0-9]+ (warnings?|errors?)( and [0-9]+ errors?)? generated\.|Error while processing )")
+too_many = "error: too many errors emitted, stopping now"
+include = re.compile(r'^#include "(.*)"$')
+for log in sys.argv[1:]:
+    lines = open(log, errors="replace").read().splitlines()
+    unit = lines[0]
+    members = [m.group(1) for m in map(include.match, open(unit).read().splitlines()) if m]
+    found = [m for m in map(location.match, lines) if m]
+    errors = {m.group(1) for m in found
+              if m.group(2) == "fatal error" or (m.group(2) == "error" and "[clang-diagnostic-" in m.string)}
+    again = [f for f in members if f in errors]
+    if not errors <= set(members) or any(re.match(r"^(fatal )?error: ", l) and too_many not in l for l in lines):
+        # An error in a header, or one without a place: no file to name, so all of them again.
+        again, lines = members, lines[:1]
+    elif again and (any(too_many in l for l in lines) or any(m.group(2) == "fatal error" for m in found)):
+        # The compiler stopped at the last file that erred: the files after it went unchecked.
+        again += members[members.index(again[-1]) + 1:]
+    kept, keep = [unit], True
+    for line in lines[1:]:
+        m = location.match(line)
+        if m and m.group(2) != "note":
+            keep = m.group(1) not in again
+        elif not m and (summary.match(line) or too_many in line):
+            continue
+        if keep:
+            kept.append(line)
+    with open(log, "w") as f:
+        f.write("\n".join(kept) + "\n")
+    print("\n".join(again))
+PY
   fi
 fi
 # Headers are reported once per unit that includes them: keep the first report of each line.
