@@ -18,6 +18,7 @@
 #include "app/run_stats.h"
 #include "app/run_store.h"
 #include "app/run_verify.h"
+#include "app/watch_session.h"
 #include "gameplay/autopilot.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/file_text.h"
@@ -31,6 +32,7 @@
 #include "platform/render/png_codec.h"
 #include "platform/render/render_system.h"
 #include "platform/render/text_renderer.h"
+#include "platform/widgets/notice_overlay.h"
 #include "services/game_manager.h"
 
 namespace zo {
@@ -55,6 +57,15 @@ struct GameApp::State {
     std::unique_ptr<ScratchFolder> watchedData;
     std::int32_t watchSpeed = 1;
     bool watchLeave = false;
+    // Watching a run from the menu, inside this game: the run asked for (started at the next frame),
+    // the session playing it, and the texture its pictures reach the window through.
+    std::optional<RunFile> watchAsked;
+    std::chrono::steady_clock::time_point watchAskedAt;
+    std::unique_ptr<WatchSession> session;
+    SDL_Texture* sessionTexture = nullptr;
+    bool sessionShown = false;  // its first frame has been presented
+    bool focusBeforeSession = true;
+    std::string build;  // this program's BuildId
     std::unique_ptr<RunStats> stats;
     std::unique_ptr<GameRuntime> runtime;
     std::unique_ptr<Autopilot> autopilot;
@@ -95,10 +106,13 @@ struct GameApp::State {
             const bool got = wait ? SDL_WaitEvent(&event) == 1 : SDL_PollEvent(&event) == 1;
             if (!got) return true;
             if (event.type == SDL_QUIT) return false;
-            if (watched && WatchKey(event)) continue;
+            if ((watched || session) && WatchKey(event)) continue;
+            if (session && WatchPointer(event)) continue;
             runtime->display()->HandleEvent(event);
             // A watched run plays its own input: the player's keys, mouse and pads do nothing in it.
-            if (!watched) runtime->input().HandleEvent(event);
+            // The player's game, standing still behind a run watched from its menu, still hears
+            // what is let go, so that nothing it saw pressed stays held when it goes on.
+            if (!watched && (!session || IsRelease(event))) runtime->input().HandleEvent(event);
             if (event.type == SDL_WINDOWEVENT) OnWindowEvent(event.window.event);
         }
     }
@@ -127,10 +141,15 @@ struct GameApp::State {
     void SetFocus(bool hasFocus) {
         if (focused == hasFocus) return;
         focused = hasFocus;
-        // The game pauses itself (its pause dialog opens); the sound stops until the player is back.
-        if (AudioDevice* audio = runtime->audio()) audio->SetPaused(!hasFocus);
-        // A watched run goes on as it was played: its game never heard of this window's focus.
-        if (watched) return;
+        // The game pauses itself (its pause dialog opens); the sound stops until the player is back
+        // (and stays stopped behind a watched run).
+        if (AudioDevice* audio = runtime->audio()) audio->SetPaused(!hasFocus || session);
+        // A watched run goes on as it was played: its game never heard of this window's focus. The
+        // player's game behind a run watched from the menu hears of it when the run is left.
+        if (watched || session) return;
+        TellFocus(hasFocus);
+    }
+    void TellFocus(bool hasFocus) {
         runtime->world().SendApplicationFocus(hasFocus);
         // The game hears of it in the next frame: recordings say so there.
         if (runs) runs->Focus(hasFocus);
@@ -165,6 +184,54 @@ struct GameApp::State {
                 return false;
         }
     }
+    static bool IsRelease(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_KEYUP:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_FINGERUP:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
+                return true;
+            default:
+                return false;
+        }
+    }
+    /// A press on the watched run's buttons (the speeds and Leave), or anywhere once it is over.
+    bool WatchPointer(const SDL_Event& event) {
+        Vec2 window;
+        Display& display = *runtime->display();
+        if (event.type == SDL_MOUSEBUTTONDOWN && event.button.which != SDL_TOUCH_MOUSEID)
+            window =
+                display.EventToWindowPixel({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+        else if (event.type == SDL_FINGERDOWN)
+            window = {event.tfinger.x * static_cast<float>(display.OutputWidth()),
+                      event.tfinger.y * static_cast<float>(display.OutputHeight())};
+        else
+            return false;
+        const Rect field = display.PlayFieldViewport();
+        if (field.width <= 0.0f || field.height <= 0.0f) return true;
+        const RunFile& run = session->Run();
+        const Vec2 pixel{(window.x - field.x) * static_cast<float>(run.width) / field.width,
+                         (window.y - field.y) * static_cast<float>(run.height) / field.height};
+        switch (session->Press(pixel)) {
+            case WatchSession::Button::Speed1:
+                watchSpeed = 1;
+                break;
+            case WatchSession::Button::Speed2:
+                watchSpeed = 2;
+                break;
+            case WatchSession::Button::Speed4:
+                watchSpeed = 4;
+                break;
+            case WatchSession::Button::Leave:
+                watchLeave = true;
+                break;
+            case WatchSession::Button::None:
+                if (session->Over()) watchLeave = true;
+                break;
+        }
+        return true;
+    }
     /// How many of the watched run's frames have been played.
     std::int64_t WatchedFrames() const {
         return watched ? runtime->world().time().frameCount - watched->startFrame : 0;
@@ -179,27 +246,6 @@ void CheckScreenshotFolder(const std::string& dir) {
     std::filesystem::create_directories(dir, error);
     if (!error && access(dir.c_str(), W_OK) != 0) error = std::error_code(errno, std::generic_category());
     if (error) throw std::runtime_error("cannot write screenshots into " + dir + ": " + error.message());
-}
-
-// The REPLAY badge of a watched run, centred below the in-game display's top panels, over
-// everything else.
-void AddWatchBadge(RenderSystem& render, std::function<std::string()> label) {
-    render.AddOverlay([label = std::move(label)](World&, Draw2D& draw, TextRenderer* text, Rect field) {
-        if (!text) return;
-        const float s = field.height / 960.0f;
-        TextStyle style;
-        style.size = std::round(20.0f * s);
-        style.weight = FontWeight::Bold;
-        style.align = TextAlign::Center;
-        style.verticalAlign = TextVerticalAlign::Middle;
-        style.color = {1.0f, 0.86f, 0.35f, 1.0f};
-        const std::string words = label();
-        const Vec2 size = text->Measure(words, style);
-        const Vec2 centre{field.x + field.width * 0.5f, field.y + 192.0f * s};
-        const Rect box{centre.x - size.x * 0.5f - 12.0f * s, centre.y - 17.0f * s, size.x + 24.0f * s, 34.0f * s};
-        draw.FillRoundedRect(box, 17.0f * s, {12, 10, 40, 215});
-        text->Draw(words, centre, style);
-    });
 }
 
 // Insets that leave less than half of the screen either way leave no room for the screens' layout
@@ -329,8 +375,9 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
                 return "REPLAY  \u00d7" + std::to_string(state->watchSpeed);
             });
     }
+    s.build = BuildId(s.runtime->options().assetsDir);
     RunRecorderContext runs;
-    runs.build = BuildId(s.runtime->options().assetsDir);
+    runs.build = s.build;
     runs.version = ZO_VERSION;
     runs.ads = o.adNetwork == Options::AdNetwork::Off ? "off" : "local";
     runs.account = [services = &s.runtime->gameServices()] {
@@ -357,6 +404,16 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     s.runtime->world().SetSceneSeedSource(
         [runs = s.runs.get()](std::string_view scene) { return runs->SeedFor(scene); });
 
+    // A run asked for from the menu (the player's own, or a leaderboard row's) is watched from the
+    // next frame on, inside this game.
+    if (!s.watched)
+        s.runtime->SetWatchHandler([state = &s](RunFile run) {
+            if (std::string fault = WatchFault(run, state->build); !fault.empty()) return fault;
+            state->watchAsked = std::move(run);
+            state->watchAskedAt = std::chrono::steady_clock::now();
+            return std::string();
+        });
+
     s.runtime->world().SetSceneRequestListener([this](std::string_view scene) {
         if (!_state->options.untilScene.empty() && scene == _state->options.untilScene) {
             Log::Info("Stopping: scene {0} was asked for", scene);
@@ -367,6 +424,7 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
 
 GameApp::~GameApp() {
     State& s = *_state;
+    EndSession_();
     // The autopilot flies in the runtime's world; the runtime may log as it goes.
     s.autopilot.reset();
     s.runtime.reset();
@@ -400,8 +458,9 @@ bool GameApp::Frame(bool draw) {
     if (s.options.frames && (s.watched ? s.WatchedFrames() : world.time().frameCount) >= *s.options.frames)
         return false;
     if (s.options.seconds && world.time().realtimeSinceStartup + 1e-9 >= *s.options.seconds) return false;
-    if (!s.PumpEvents() || s.watchLeave) return false;
-    if (s.watched) return WatchFrame_();
+    if (!s.PumpEvents()) return false;
+    if (s.watched) return !s.watchLeave && WatchFrame_();
+    if (s.session || s.watchAsked) return SessionFrame_(draw);
     const std::int64_t upcoming = world.time().frameCount + 1;
     const bool shoot = s.options.screenshotEvery > 0 && upcoming % s.options.screenshotEvery == 0;
     const bool sceneShot = upcoming == s.sceneShotFrame;
@@ -458,6 +517,111 @@ bool GameApp::WatchFrame_() {
     return true;
 }
 
+bool GameApp::SessionFrame_(bool draw) {
+    State& s = *_state;
+    if (s.watchAsked) {
+        RunFile run = std::move(*s.watchAsked);
+        s.watchAsked.reset();
+        EndSession_();
+        WatchOptions w;
+        w.assetsDir = s.runtime->options().assetsDir;
+        w.build = s.build;
+        w.fontDir = s.options.fontPath;
+        w.clips = s.runtime->clips();
+        w.adsTestMode = s.options.adsTestMode;
+        w.draw = s.render != nullptr;
+        std::string error;
+        s.session = WatchSession::Open(run, w, &error);
+        if (!s.session) {
+            s.runtime->notice().Show("This run cannot be watched", error);
+            return true;
+        }
+        s.watchSpeed = 1;
+        s.watchLeave = false;
+        s.sessionShown = false;
+        s.focusBeforeSession = s.focused;
+        if (AudioDevice* audio = s.runtime->audio()) audio->SetPaused(true);
+        Log::Info("Watching a run of {0} frames (score {1})", run.frames, run.result.score);
+    }
+    // Left, or (headless) played to its end: back to the player's game as it was.
+    if (s.watchLeave || (s.options.headless && s.session->Over())) {
+        EndSession_();
+        return true;
+    }
+    s.session->SetSpeed(s.watchSpeed);
+    const std::int64_t before = s.session->FramesPlayed();
+    const bool shown = draw || !s.sessionShown;
+    s.session->Step(shown);
+    const std::int64_t played = s.session->FramesPlayed();
+    const bool shoot =
+        s.options.screenshotEvery > 0 && played / s.options.screenshotEvery != before / s.options.screenshotEvery;
+    if (shown || shoot) PresentSession_(shoot ? "watch_" + std::to_string(played) : std::string());
+    if (!s.sessionShown) {
+        s.sessionShown = true;
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s.watchAskedAt).count();
+        Log::Info("The watched run's first frame came {0} ms after it was asked for", fmt::format("{:.0f}", ms));
+    }
+    return true;
+}
+
+void GameApp::PresentSession_(const std::string& screenshot) {
+    State& s = *_state;
+    Display* display = s.runtime->display();
+    const SDL_Surface* picture = s.session ? s.session->Picture() : nullptr;
+    if (!display || !picture) return;
+    Draw2D& draw = display->Draw();
+    if (s.sessionTexture) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(s.sessionTexture, nullptr, nullptr, &w, &h);
+        if (w != picture->w || h != picture->h) {
+            SDL_DestroyTexture(s.sessionTexture);
+            s.sessionTexture = nullptr;
+        }
+    }
+    if (!s.sessionTexture) {
+        s.sessionTexture = draw.CreateTexture(picture->w, picture->h,
+                                              static_cast<const std::uint32_t*>(picture->pixels), picture->pitch);
+        if (!s.sessionTexture) return;
+        SDL_SetTextureScaleMode(s.sessionTexture, SDL_ScaleModeLinear);
+    } else {
+        SDL_UpdateTexture(s.sessionTexture, nullptr, picture->pixels, picture->pitch);
+    }
+    draw.NewFrame();
+    display->BeginFrame({0, 0, 0, 255}, false);
+    draw.DrawTexture(s.sessionTexture, display->PlayFieldViewport(), {255, 255, 255, 255}, BlendMode::Opaque);
+    draw.Flush();
+    if (!screenshot.empty()) {
+        const std::string path = (std::filesystem::path(s.options.screenshotDir) / (screenshot + ".png")).string();
+        std::string error;
+        if (WritePng(path, display->Capture(), &error)) {
+            Log::Info("Screenshot {0}", path);
+            ++s.screenshotsWritten;
+        } else {
+            Log::Warning("Cannot write the screenshot {0}: {1}", path, error);
+            ++s.screenshotsFailed;
+        }
+    }
+    display->Present();
+}
+
+void GameApp::EndSession_() {
+    State& s = *_state;
+    if (s.sessionTexture) {
+        SDL_DestroyTexture(s.sessionTexture);
+        s.sessionTexture = nullptr;
+    }
+    if (!s.session) return;
+    const std::int64_t frames = s.session->FramesPlayed();
+    s.session.reset();
+    s.watchLeave = false;
+    s.sessionShown = false;
+    Log::Info("Left the watched run after {0} frames", frames);
+    if (AudioDevice* audio = s.runtime->audio()) audio->SetPaused(!s.focused);
+    // The player's game hears now of a change of the window's focus while the run was watched.
+    if (s.focused != s.focusBeforeSession) s.TellFocus(s.focused);
+}
+
 bool GameApp::IsHeadless() const { return _state->options.headless; }
 
 void GameApp::SetWindowSafeArea(float left, float top, float right, float bottom) {
@@ -480,6 +644,8 @@ std::int64_t GameApp::SoundGapFrames() const {
 
 int GameApp::Finish() {
     State& s = *_state;
+    // The player's game manager is back before its last save.
+    EndSession_();
     World& world = s.runtime->world();
     // Every file of the run is finished even when one before it failed; above all the last save
     // of the player's progress. With --quiet the log is off the console, but a run that ends with

@@ -56,6 +56,15 @@ public:
 private:
     /// One frame of watching a run: as many of its frames as the speed asks, the last drawn.
     bool WatchFrame_();
+    /// One frame of a run watched from the menu (started first when one was asked for): its
+    /// frames at the chosen speed, the last presented in the window; the player's game stands
+    /// still until it is left.
+    bool SessionFrame_(bool draw);
+    /// Shows the watched run's last picture on the window's play field (and writes it as
+    /// `screenshot`.png when named).
+    void PresentSession_(const std::string& screenshot);
+    /// Ends the run watched from the menu, if any: the player's game goes on as it was.
+    void EndSession_();
 
     struct State;
     std::unique_ptr<State> _state;

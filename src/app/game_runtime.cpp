@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "ads/admob_settings.h"
 #include "app/component_registry.h"
+#include "app/run_store.h"
+#include "app/run_verify.h"
+#include "app/watch_session.h"
 #include "code_hash.h"
 #include "platform/ads/ad_network_client.h"
 #include "platform/audio/audio_device.h"
@@ -17,6 +22,7 @@
 #include "platform/render/display.h"
 #include "platform/render/render_system.h"
 #include "platform/services/game_services_client.h"
+#include "platform/services/local/services_overlays.h"
 #include "platform/storage/data_directory.h"
 #include "platform/storage/key_value_store.h"
 #include "platform/widgets/canvas_drawer.h"
@@ -89,7 +95,12 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
         display.fullscreen = d.fullscreen;
         display.width = d.width;
         display.height = d.height;
-        if (!d.window) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        if (!d.window && d.fieldFillsPicture) {
+            display.aspectWidth = std::max(d.width, 1);
+            display.aspectHeight = std::max(d.height, 1);
+        }
+        // A runtime drawn offscreen beside a window (a watched run) leaves the window's video alone.
+        if (!d.window && SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         _display = Display::Create(display, &error);
         if (!_display) throw std::runtime_error(error);
         _render = std::make_unique<RenderSystem>(*_world, *_display, o.seed);
@@ -157,6 +168,18 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
     links.ShowNotice = [notice = _notice.get()](std::string_view title, std::string_view detail) {
         notice->Show(std::string(title), std::string(detail));
     };
+    links.ShowOwnRuns = [this] { ShowOwnRuns(); };
+    _ownRuns = std::make_unique<OwnRunsView>();
+    _platformLayer->Add(*_ownRuns);
+    RunHooks hooks;
+    hooks.showOwnRuns = [this] { ShowOwnRuns(); };
+    hooks.watchRun = [this](std::string_view bytes) {
+        if (!_watch) return std::string("runs cannot be watched here");
+        std::string why;
+        auto run = ReadRunForWatching(bytes, Build(), &why);
+        return run ? _watch(std::move(*run)) : why;
+    };
+    _gameServices->SetRunHooks(std::move(hooks));
     GameManager::Configure(*_world, *_store, *_gameServices, std::move(links));
     // On top of the layer, so that a change of scene dissolves everything drawn before it (an ad
     // banner added later included).
@@ -169,6 +192,7 @@ GameRuntime::~GameRuntime() {
     // The fade's picture belongs to the display's renderer.
     _platformLayer->Remove(*_sceneFade);
     _sceneFade.reset();
+    _platformLayer->Remove(*_ownRuns);
     // The systems hold the world: they go first, then the world (whose audio sources stop before
     // the device closes), then the clients the world's queue posted for.
     _input.reset();
@@ -195,6 +219,68 @@ void GameRuntime::Start(std::string_view scene) {
         manager.SetSelectedShip(_world->assets().Get<ShipInfo>(*_world, "starter_ship"));
     if (name == "splash_scene") _sceneFade->HoldFirstScene(kSplashSeconds, kSplashFadeSeconds);
     _world->LoadSceneNow(name);
+}
+
+const std::string& GameRuntime::Build() {
+    if (_build.empty()) _build = BuildId(_options.assetsDir);
+    return _build;
+}
+
+namespace {
+// "3:24" for a number of frames at 60 a second.
+std::string Duration(std::int64_t frames) {
+    const std::int64_t seconds = frames / 60;
+    return std::to_string(seconds / 60) + ":" + (seconds % 60 < 10 ? "0" : "") + std::to_string(seconds % 60);
+}
+// "4 Jan 2027, 15:02" from the run's ISO 8601 time (UTC), as it was written; empty when it is not one.
+std::string PlayedAt(const std::string& iso) {
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    if (std::sscanf(iso.c_str(), "%4d-%2d-%2dT%2d:%2d", &year, &month, &day, &hour, &minute) != 5 || month < 1 ||
+        month > 12)
+        return {};
+    char text[48];
+    std::snprintf(text, sizeof text, "%d %s %d, %02d:%02d UTC", day, kMonths[month - 1], year, hour, minute);
+    return text;
+}
+}  // namespace
+
+void GameRuntime::ShowOwnRuns() {
+    const RunStore store(_options.dataDir);
+    std::vector<OwnRunRow> rows;
+    std::vector<std::filesystem::path> paths;
+    for (const std::int64_t number : store.Numbers()) {
+        if (rows.size() >= kRunsKept) break;
+        std::string error;
+        const std::filesystem::path path = store.PathOf(number);
+        OwnRunRow row;
+        row.Title = "Game " + std::to_string(number);
+        if (auto run = ReadRunFile(path, &error, true)) {
+            if (auto ship = _world->assets().Get<ShipInfo>(*_world, run->ship); ship && !ship->Name.empty())
+                row.Title = ship->Name;
+            row.Score = run->result.score;
+            std::string detail = PlayedAt(run->played);
+            detail += (detail.empty() ? "" : "  \u00b7  ") + std::string("wave ") + std::to_string(run->result.waves) +
+                      "  \u00b7  " + Duration(run->frames);
+            row.Detail = std::move(detail);
+            row.Blocked = _watch ? WatchFault(*run, Build()) : "runs cannot be watched here";
+        } else {
+            Log::Warning("The kept run {0} cannot be read: {1}", path.string(), error);
+            row.Blocked = "the run is damaged";
+        }
+        rows.push_back(std::move(row));
+        paths.push_back(path);
+    }
+    _ownRuns->Show(std::move(rows), [this, paths = std::move(paths)](std::size_t row) {
+        std::string error;
+        auto run = row < paths.size() ? ReadRunFile(paths[row], &error) : std::nullopt;
+        if (!run) {
+            Log::Warning("The run cannot be read: {0}", error);
+            return std::string("the run is damaged");
+        }
+        return _watch ? _watch(std::move(*run)) : std::string("runs cannot be watched here");
+    });
 }
 
 void GameRuntime::Frame() {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/platform_clients.h"
+#include "app/run_file.h"
 #include "platform/storage/data_directory_lock.h"
 
 namespace zo {
@@ -24,6 +25,7 @@ class GameServicesClient;
 class InputSystem;
 class KeyValueStore;
 class NoticeOverlay;
+class OwnRunsView;
 class PhysicsSystem;
 class PlatformLayer;
 class AdNetworkClient;
@@ -47,6 +49,9 @@ struct DrawingOptions {
     std::int64_t drawEvery = 1;
     /// A phone's safe area to simulate: insets in pixels from the left, top, right and bottom.
     std::optional<std::array<float, 4>> safeArea;
+    /// Offscreen only: the play field is the whole picture, whatever its shape (a watched run's
+    /// field, which must be the one it was played on), instead of the portrait field fitted into it.
+    bool fieldFillsPicture = false;
 };
 
 /// Where the sound goes.
@@ -113,6 +118,18 @@ public:
     PlatformLayer& platformLayer() { return *_platformLayer; }
     /// The notices the game shows the player (a save that failed), on the platform layer.
     NoticeOverlay& notice() { return *_notice; }
+    /// The id of this build of the game (BuildId of its assets), worked out once.
+    const std::string& Build();
+    /// Opens "Your runs": the player's last runs kept in the data folder, newest first, with Watch.
+    void ShowOwnRuns();
+    /// What Watch does (in "Your runs" and on a leaderboard's row): `handler` gets the run and
+    /// returns why it cannot be watched, in a player's words, or empty when it starts. Unset, no
+    /// run can be watched.
+    void SetWatchHandler(std::function<std::string(RunFile run)> handler) { _watch = std::move(handler); }
+    /// "Your runs", on the platform layer.
+    OwnRunsView& ownRuns() { return *_ownRuns; }
+    /// The synthesised clips, for another runtime of the program to share.
+    const std::shared_ptr<const ClipLibrary>& clips() const { return _clips; }
     const GameRuntimeOptions& options() const { return _options; }
 
 private:
@@ -132,6 +149,9 @@ private:
     std::unique_ptr<GameServicesClient> _gameServices;
     std::unique_ptr<AdNetworkClient> _ads;
     std::unique_ptr<SceneFadeOverlay> _sceneFade;  // on the platform layer, above the clients' overlays
+    std::unique_ptr<OwnRunsView> _ownRuns;         // on the platform layer, above the clients' views
+    std::function<std::string(RunFile)> _watch;
+    std::string _build;
 };
 
 /// The game's data folder found from the program's own place (see DefaultAssetsDirectory); empty when

@@ -68,6 +68,20 @@ void GameManager::Shutdown() {
     PendingConfiguration().reset();
 }
 
+GameManager::SetAside::SetAside() : _instance(std::move(TheInstance())) {
+    TheInstance().reset();
+    if (std::optional<Configuration>& c = PendingConfiguration()) {
+        _configuration = std::make_shared<Configuration>(std::move(*c));
+        c.reset();
+    }
+}
+
+GameManager::SetAside::~SetAside() {
+    Shutdown();
+    TheInstance() = std::move(_instance);
+    if (_configuration) PendingConfiguration() = std::move(*std::static_pointer_cast<Configuration>(_configuration));
+}
+
 GameManager::GameManager(World& world, KeyValueStore& store, GameServicesClient& client, GameManagerLinks links)
     : _world(world),
       _store(store),
@@ -76,7 +90,8 @@ GameManager::GameManager(World& world, KeyValueStore& store, GameServicesClient&
       _gameIds(_ids),
       _loadThroughSceneLoader(std::move(links.LoadThroughSceneLoader)),
       _captureScreen(std::move(links.CaptureScreen)),
-      _showNotice(std::move(links.ShowNotice)) {
+      _showNotice(std::move(links.ShowNotice)),
+      _showOwnRuns(std::move(links.ShowOwnRuns)) {
     // The two maps start empty (members); then the frame-rate cap and both records, in this order.
     _world.time().targetFrameRate = kTargetFrameRate;
     _gameProgress = zo::GameProgress::LoadFromDisk(_store);

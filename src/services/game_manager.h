@@ -49,6 +49,8 @@ struct GameManagerLinks {
     /// Shows the player a short notice over the screen (a title and why). Unset: only the log
     /// hears of it.
     std::function<void(std::string_view title, std::string_view detail)> ShowNotice;
+    /// Opens the list of the player's own last runs on this device. Unset: there is none to show.
+    std::function<void()> ShowOwnRuns;
 };
 
 class GameManager {
@@ -68,6 +70,23 @@ public:
     /// Ends the instance and forgets the configuration (at the end of the program, or of a test).
     /// Results that arrive for the ended instance are dropped.
     static void Shutdown();
+
+    /// The instance and its configuration set aside while another game runs in the same program (a
+    /// run watched from the menu, on records of its own): from construction on there is no instance
+    /// and no configuration, so the other game's runtime configures and makes its own; destruction
+    /// shuts that one down and puts these back as they were. Results that arrive for the set-aside
+    /// instance meanwhile still reach it.
+    class SetAside {
+    public:
+        SetAside();
+        ~SetAside();
+        SetAside(const SetAside&) = delete;
+        SetAside& operator=(const SetAside&) = delete;
+
+    private:
+        std::shared_ptr<GameManager> _instance;
+        std::shared_ptr<void> _configuration;
+    };
 
     GameManager(const GameManager&) = delete;
     GameManager& operator=(const GameManager&) = delete;
@@ -162,6 +181,8 @@ public:
     /// The platform's views; while signed out they only log.
     void ShowLeaderboardUI();
     void ShowAchievementsUI();
+    /// The player's own last runs on this device, to watch: signed in or not.
+    void ShowOwnRunsUI();
     /// Posts the lifetime score when signed in and it is above the last score posted in this run.
     void PostToLeaderboard();
     /// Unlocks one achievement, once per run; does nothing while signed out.
@@ -212,6 +233,7 @@ private:
     std::function<bool(Scenes)> _loadThroughSceneLoader;
     std::function<Image()> _captureScreen;
     std::function<void(std::string_view, std::string_view)> _showNotice;
+    std::function<void()> _showOwnRuns;
     std::int64_t _lastNoticeFrame = -1;
     std::weak_ptr<GameManager> _self;
 

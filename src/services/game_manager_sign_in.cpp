@@ -92,6 +92,10 @@ void GameManager::ShowLeaderboardUI() {
         Log::Info("Not uthenticated");
 }
 
+void GameManager::ShowOwnRunsUI() {
+    if (_showOwnRuns) _showOwnRuns();
+}
+
 void GameManager::ShowAchievementsUI() {
     if (_authenticated)
         _client.ShowAchievementsUI();

@@ -15,6 +15,7 @@ namespace zo {
 namespace {
 constexpr std::string_view kLeaderboardButtonName = "leaderboard_button";
 constexpr std::string_view kAchievementsButtonName = "achievements_button";
+constexpr std::string_view kRunsButtonName = "runs_button";
 
 /// Sets the text only when it changes: the statistics are refreshed every frame.
 void ShowText(Text* text, std::string value) {
@@ -39,15 +40,15 @@ void MainScreen::Update() { LoadPlayerStats_(); }
 void MainScreen::InitButtons_() {
     _leaderboardButton = world().Find(kLeaderboardButtonName);
     _achievementsButton = world().Find(kAchievementsButtonName);
-    const bool signedIn = GameManager::Instance().Authenticated();
-    if (GameObject* button = _leaderboardButton.get()) button->SetActive(signedIn);
-    if (GameObject* button = _achievementsButton.get()) button->SetActive(signedIn);
+    _runsButton = world().Find(kRunsButtonName);
+    ShowSignInButtons();
 }
 
 void MainScreen::ShowSignInButtons() {
     const bool signedIn = GameManager::Instance().Authenticated();
     if (GameObject* button = _leaderboardButton.get()) button->SetActive(signedIn);
     if (GameObject* button = _achievementsButton.get()) button->SetActive(signedIn);
+    if (GameObject* button = _runsButton.get()) button->SetActive(!signedIn);
 }
 
 void MainScreen::LoadPlayerStats_() {
@@ -68,6 +69,8 @@ void MainScreen::LoadEndlessScene() {
 void MainScreen::ShowAchievementsUI() { GameManager::Instance().ShowAchievementsUI(); }
 
 void MainScreen::ShowLeaderboardUI() { GameManager::Instance().ShowLeaderboardUI(); }
+
+void MainScreen::ShowOwnRunsUI() { GameManager::Instance().ShowOwnRunsUI(); }
 
 void MainScreen::ShowAbout() {
     if (DialogController* dialog = AboutDialog.get()) dialog->Show();

@@ -30,11 +30,14 @@ public:
     /// The game-services views; while signed out the game manager only logs.
     void ShowAchievementsUI();
     void ShowLeaderboardUI();
+    /// The player's own last runs on this device, to watch.
+    void ShowOwnRunsUI();
     /// Opens the about dialog.
     void ShowAbout();
     /// Closes the about dialog (no completion step).
     void HideAbout();
-    /// Shows the sign-in-only buttons while the player is signed in, and hides them otherwise: a
+    /// Shows the sign-in-only buttons while the player is signed in, and hides them otherwise (and
+    /// "runs_button" the other way round: in their place, signed in the leaderboard leads to it): a
     /// sign-in (or a sign-out on every device) the player made on this screen, in the options
     /// dialog, shows (or hides) them at once.
     void ShowSignInButtons();
@@ -43,19 +46,21 @@ public:
         t.Add<&MainScreen::LoadEndlessScene>("LoadEndlessScene");
         t.Add<&MainScreen::ShowAchievementsUI>("ShowAchievementsUI");
         t.Add<&MainScreen::ShowLeaderboardUI>("ShowLeaderboardUI");
+        t.Add<&MainScreen::ShowOwnRunsUI>("ShowOwnRunsUI");
         t.Add<&MainScreen::ShowAbout>("ShowAbout");
         t.Add<&MainScreen::HideAbout>("HideAbout");
     }
 
 private:
     /// Finds "leaderboard_button" and "achievements_button" and shows them only to a signed-in
-    /// player. Decided once per visit of the main scene.
+    /// player, and "runs_button" only to a signed-out one. Decided once per visit of the main scene.
     void InitButtons_();
     /// Coins and score of the progress record into their texts.
     void LoadPlayerStats_();
 
     Ref<GameObject> _leaderboardButton;
     Ref<GameObject> _achievementsButton;
+    Ref<GameObject> _runsButton;
 };
 
 }  // namespace zo

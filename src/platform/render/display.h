@@ -49,6 +49,8 @@ public:
     /// Null when headless.
     SDL_Window* Window() const { return _window; }
     bool IsHeadless() const { return _window == nullptr; }
+    /// The offscreen picture the headless renderer draws on (ARGB8888); null with a window.
+    const SDL_Surface* OffscreenPicture() const { return _window ? nullptr : _surface; }
     /// Whether SDL's software renderer draws (always when headless).
     bool IsSoftware() const { return _software; }
     /// SDL's name of the renderer ("opengl", "software", ...).

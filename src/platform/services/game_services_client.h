@@ -18,6 +18,16 @@
 
 namespace zo {
 
+/// What the platform's views may do with recorded games (runs): the game gives them.
+struct RunHooks {
+    /// Opens the game's list of the player's own last runs, kept on this device (may be empty).
+    std::function<void()> showOwnRuns;
+    /// Plays a run (its compressed bytes, as the platform keeps them) inside the game. Returns why
+    /// it cannot, in a player's words ("it was played by another version of the game"), or empty
+    /// when it starts. May be empty: runs cannot be watched.
+    std::function<std::string(std::string_view runBytes)> watchRun;
+};
+
 class GameServicesClient {
 public:
     using SignInHandler = std::function<void(SignInStatus)>;
@@ -55,6 +65,8 @@ public:
     /// Show the platform's own views over the game.
     virtual void ShowLeaderboardUI() = 0;
     virtual void ShowAchievementsUI() = 0;
+    /// What the views may do with runs (a leaderboard row's Watch, the player's own runs).
+    virtual void SetRunHooks(RunHooks hooks) { (void)hooks; }
 
     // ---- One account on several devices ----
     /// Whether another device can join this account with a one-time link code: the sign-in prompt

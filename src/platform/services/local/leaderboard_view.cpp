@@ -35,6 +35,7 @@ void LeaderboardView::OnButton(std::string_view name) {
             _span = i;
             _scroll = 0.0f;
         }
+    if (name == services_buttons::kOwnRuns && _showOwnRuns) _showOwnRuns();
     ServicesView::OnButton(name);
 }
 
@@ -47,6 +48,11 @@ void LeaderboardView::Layout(const OverlayGeometry& g) {
             {std::string(kSpanButtons[i]),
              {_list.x + static_cast<float>(i) * (tabWidth + 8 * s), _list.y - tabHeight - 14 * s, tabWidth, tabHeight},
              true});
+    // "Your runs" in the header, left of the close button.
+    if (_showOwnRuns)
+        _buttons.push_back({std::string(services_buttons::kOwnRuns),
+                            {_panel.x + _panel.width - 206 * s, _panel.y + 24 * s, 124 * s, 44 * s},
+                            true});
 }
 
 void LeaderboardView::Draw(const OverlayFrame& frame) {
@@ -75,6 +81,9 @@ void LeaderboardView::Draw(const OverlayFrame& frame) {
     const Rect list = DrawFrame_(frame, "Leaderboard", subtitle);
     // The tabs sit between the title and the list, outside the list's clip.
     frame.draw.SetClip(frame.field);
+    for (const OverlayButton& b : _buttons)
+        if (b.name == services_buttons::kOwnRuns)
+            DrawOverlayButton(frame, b, "Your runs", OverlayButtonStyle::Secondary);
     for (int i = 0; i < 3; ++i)
         for (const OverlayButton& b : _buttons)
             if (b.name == kSpanButtons[i])

@@ -61,6 +61,9 @@ public:
     std::string SessionId() const override { return _player ? _store.SessionId(_options.deviceId) : std::string(); }
     void ShowLeaderboardUI() override;
     void ShowAchievementsUI() override;
+    void SetRunHooks(RunHooks hooks) override {
+        if (_presenter) _presenter->SetRunHooks(std::move(hooks));
+    }
     /// One account per services folder: no other account to join, nor other sessions to end.
     bool SupportsLinkCodes() const override { return false; }
     void ShowLinkCodeUI() override {}

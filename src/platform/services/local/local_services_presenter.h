@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/game_services_client.h"
 #include "platform/services/local/services_catalogue.h"
 #include "platform/services/local/services_store.h"
 
@@ -65,6 +66,8 @@ public:
     virtual void ShowUnlocked(const AchievementDefinition& achievement) = 0;
     virtual void ShowAchievements(std::vector<AchievementRow> rows) = 0;
     virtual void ShowLeaderboard(LeaderboardPage page) = 0;
+    /// What the views may do with runs (see RunHooks).
+    virtual void SetRunHooks(RunHooks hooks) { (void)hooks; }
 };
 
 }  // namespace zo

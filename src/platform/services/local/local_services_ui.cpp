@@ -50,4 +50,9 @@ void LocalServicesUi::ShowUnlocked(const AchievementDefinition& achievement) { _
 void LocalServicesUi::ShowAchievements(std::vector<AchievementRow> rows) { _achievements.Show(std::move(rows)); }
 void LocalServicesUi::ShowLeaderboard(LeaderboardPage page) { _leaderboard.Show(std::move(page)); }
 
+void LocalServicesUi::SetRunHooks(RunHooks hooks) {
+    _runHooks = std::move(hooks);
+    _leaderboard.SetShowOwnRuns(_runHooks.showOwnRuns);
+}
+
 }  // namespace zo

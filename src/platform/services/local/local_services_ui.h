@@ -25,6 +25,7 @@ public:
     void ShowUnlocked(const AchievementDefinition& achievement) override;
     void ShowAchievements(std::vector<AchievementRow> rows) override;
     void ShowLeaderboard(LeaderboardPage page) override;
+    void SetRunHooks(RunHooks hooks) override;
 
     const SignInPrompt& prompt() const { return _prompt; }
     const AchievementToast& toast() const { return _toast; }
@@ -43,6 +44,7 @@ private:
     LinkCodeCard _linkCode;
     SignInPrompt _prompt;
     CodeEntry _codeEntry;
+    RunHooks _runHooks;
 };
 
 }  // namespace zo

@@ -30,6 +30,10 @@ inline constexpr std::string_view kClose = "close_button";
 inline constexpr std::string_view kAllTime = "all_time_tab";
 inline constexpr std::string_view kThisWeek = "this_week_tab";
 inline constexpr std::string_view kToday = "today_tab";
+/// The leaderboard's way to the player's own runs.
+inline constexpr std::string_view kOwnRuns = "own_runs_button";
+/// The Watch button of a row of the runs list: "watch_run_0" for the first row.
+inline constexpr std::string_view kWatchRunPrefix = "watch_run_";
 }  // namespace services_buttons
 
 /// Where the overlays find their art.
@@ -210,12 +214,48 @@ public:
     void Layout(const OverlayGeometry& geometry) override;
     void Draw(const OverlayFrame& frame) override;
     void OnButton(std::string_view name) override;
+    /// Opens the player's own runs from the view ("Your runs"); unset: no such button.
+    void SetShowOwnRuns(std::function<void()> show) { _showOwnRuns = std::move(show); }
 
 private:
     float RowHeight_() const override { return 64.0f; }
     float HeaderExtra_() const override { return 64.0f; }
     LeaderboardPage _page;
     int _span = 0;  // 0 all time, 1 this week, 2 today
+    std::function<void()> _showOwnRuns;
+};
+
+/// One of the player's own runs as the runs list shows it.
+struct OwnRunRow {
+    std::string Title;
+    /// A line under the title: when, the ship, how far, how long.
+    std::string Detail;
+    std::int64_t Score = 0;
+    /// Why it cannot be watched, in a player's words (shown in place of its Watch button); empty:
+    /// it can.
+    std::string Blocked;
+};
+
+/// "Your runs": the player's last games kept on this device, newest first, each with its score and
+/// a Watch button (or why it cannot be watched). Works signed in or not.
+class OwnRunsView final : public ServicesView {
+public:
+    /// `onWatch` gets the row whose Watch was pressed and returns why that run cannot be watched
+    /// (shown on its row), or empty: the run starts and the view stays open behind it.
+    void Show(std::vector<OwnRunRow> rows, std::function<std::string(std::size_t row)> onWatch) {
+        _rows = std::move(rows);
+        _onWatch = std::move(onWatch);
+        Open_();
+    }
+    void Layout(const OverlayGeometry& geometry) override;
+    void Draw(const OverlayFrame& frame) override;
+    void OnButton(std::string_view name) override;
+    const std::vector<OwnRunRow>& Rows() const { return _rows; }
+
+private:
+    float RowHeight_() const override { return 80.0f; }
+    std::vector<OwnRunRow> _rows;
+    std::function<std::string(std::size_t)> _onWatch;
 };
 
 /// A date as the views show it ("24 Dec 2026", local time).

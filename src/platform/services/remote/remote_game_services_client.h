@@ -60,6 +60,9 @@ public:
     std::string SessionId() const override { return _player ? _sessionId : std::string(); }
     void ShowLeaderboardUI() override;
     void ShowAchievementsUI() override;
+    void SetRunHooks(RunHooks hooks) override {
+        if (_presenter) _presenter->SetRunHooks(std::move(hooks));
+    }
     bool SupportsLinkCodes() const override { return true; }
     void ShowLinkCodeUI() override;
     bool SupportsSignOutEverywhere() const override { return true; }
