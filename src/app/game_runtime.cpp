@@ -75,6 +75,9 @@ GameRuntime::GameRuntime(GameRuntimeOptions options) : _options(std::move(option
             // nothing is heard here, so a short buffer keeps the exit's wait to 4 ms instead of 43.
             audio.bufferFrames = 128;
         }
+        // The first screen is silent: the device opens once the first frame is shown (Frame), or
+        // at the first sound before that.
+        audio.openLater = true;
         _audio = std::make_unique<AudioDevice>(audio);
     }
     // The clips are made after the first frame (see Frame): the first screen needs none.
@@ -284,10 +287,13 @@ void GameRuntime::ShowOwnRuns() {
 }
 
 void GameRuntime::Frame() {
-    // The clips are made once the first frame is on screen: a run that ends with its first frame
-    // neither makes them nor waits for their threads on the way out. A clip asked for sooner is
-    // made when asked.
-    if (_framesRun > 0) _clips->Launch();
+    // The clips are made and the sound device opened once the first frame is on screen: a run that
+    // ends with its first frame neither makes them nor waits for their threads on the way out. A
+    // clip or a sound asked for sooner is made or opened when asked.
+    if (_framesRun > 0) {
+        _clips->Launch();
+        if (_audio) _audio->Open();
+    }
     ++_framesRun;
     _world->Step();
 }

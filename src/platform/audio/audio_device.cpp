@@ -6,22 +6,39 @@
 
 namespace zo {
 
-AudioDevice::AudioDevice(const AudioDeviceOptions& options) : _mixer(std::make_shared<detail::Mixer>(options)) {}
+AudioDevice::AudioDevice(const AudioDeviceOptions& options) : _options(options) {
+    if (!options.openLater) Open();
+}
 
 AudioDevice::~AudioDevice() = default;
 
-bool AudioDevice::IsOpen() const { return _mixer->IsOpen(); }
-std::int32_t AudioDevice::SampleRate() const { return _mixer->SampleRate(); }
-std::int32_t AudioDevice::Channels() const { return _mixer->Channels(); }
-void AudioDevice::SetPaused(bool paused) { _mixer->SetPaused(paused); }
-bool AudioDevice::IsPaused() const { return _mixer->IsPaused(); }
-std::int32_t AudioDevice::OneShotsPlaying() const { return _mixer->OneShotsPlaying(0); }
-std::int64_t AudioDevice::MixedFrames() const { return _mixer->MixedFrames(); }
-bool AudioDevice::MakeStreamsAhead(bool spareTime) { return _mixer->MakeStreamsAhead(spareTime); }
-std::int64_t AudioDevice::StreamGapFrames() const { return _mixer->StreamGapFrames(); }
+void AudioDevice::Open() { Mixer_(); }
+
+detail::Mixer& AudioDevice::Mixer_() const {
+    if (!_mixer) {
+        _mixer = std::make_shared<detail::Mixer>(_options);
+        if (_paused) _mixer->SetPaused(true);
+    }
+    return *_mixer;
+}
+
+bool AudioDevice::IsOpen() const { return Mixer_().IsOpen(); }
+std::int32_t AudioDevice::SampleRate() const { return Mixer_().SampleRate(); }
+std::int32_t AudioDevice::Channels() const { return Mixer_().Channels(); }
+void AudioDevice::SetPaused(bool paused) {
+    if (_mixer)
+        _mixer->SetPaused(paused);
+    else
+        _paused = paused;
+}
+bool AudioDevice::IsPaused() const { return _mixer ? _mixer->IsPaused() : _paused; }
+std::int32_t AudioDevice::OneShotsPlaying() const { return _mixer ? _mixer->OneShotsPlaying(0) : 0; }
+std::int64_t AudioDevice::MixedFrames() const { return _mixer ? _mixer->MixedFrames() : 0; }
+bool AudioDevice::MakeStreamsAhead(bool spareTime) { return _mixer && _mixer->MakeStreamsAhead(spareTime); }
+std::int64_t AudioDevice::StreamGapFrames() const { return _mixer ? _mixer->StreamGapFrames() : 0; }
 
 bool AudioDevice::WaitForMixedFrames(std::int64_t frames, std::chrono::milliseconds timeout) const {
-    if (!_mixer->IsOpen()) return false;
+    if (!Mixer_().IsOpen()) return false;
     const std::int64_t target = _mixer->MixedFrames() + frames;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (_mixer->MixedFrames() < target) {
@@ -31,10 +48,10 @@ bool AudioDevice::WaitForMixedFrames(std::int64_t frames, std::chrono::milliseco
     return true;
 }
 
-void AudioDevice::BeginCapture(std::int64_t frames, CaptureStart start) { _mixer->BeginCapture(frames, start); }
+void AudioDevice::BeginCapture(std::int64_t frames, CaptureStart start) { Mixer_().BeginCapture(frames, start); }
 
 std::optional<MixedAudio> AudioDevice::EndCapture(std::chrono::milliseconds timeout) {
-    return _mixer->EndCapture(timeout);
+    return Mixer_().EndCapture(timeout);
 }
 
 }  // namespace zo

@@ -46,6 +46,9 @@ struct AudioDeviceOptions {
     /// How streamed clips (the music) make their next pieces: on a thread each, or by
     /// MakeStreamsAhead() (where there are no threads).
     StreamMaking streamMaking = kDefaultStreamMaking;
+    /// Opens the device at the first call that needs it (or at Open()) instead of at once:
+    /// finding and opening a sound device can take longer than a first frame, which plays none.
+    bool openLater = false;
 };
 
 class AudioDevice {
@@ -56,6 +59,8 @@ public:
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
+    /// Opens the device now, if it was made to open later and has not opened yet.
+    void Open();
     /// Whether sound really plays (false: the silent device).
     bool IsOpen() const;
     /// The mixer's rate and channel count (0 when silent).
@@ -95,7 +100,11 @@ public:
 
 private:
     friend class AudioVoice;
-    std::shared_ptr<detail::Mixer> _mixer;
+    detail::Mixer& Mixer_() const;
+
+    AudioDeviceOptions _options;
+    mutable std::shared_ptr<detail::Mixer> _mixer;
+    bool _paused = false;  // asked for before the device opened
 };
 
 }  // namespace zo

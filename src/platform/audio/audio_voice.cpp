@@ -8,7 +8,8 @@
 
 namespace zo {
 
-AudioVoice::AudioVoice(AudioDevice& device) : _mixer(device._mixer), _id(device._mixer->AddVoice()) {}
+// A voice is made to play: the device opens now if it has not yet.
+AudioVoice::AudioVoice(AudioDevice& device) : _id(device.Mixer_().AddVoice()) { _mixer = device._mixer; }
 
 AudioVoice::~AudioVoice() {
     if (auto mixer = _mixer.lock()) mixer->RemoveVoice(_id);

@@ -1,6 +1,8 @@
 #include "platform/render/star_field.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <span>
 
@@ -37,38 +39,95 @@ float Hash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
 
 float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 
-// Value noise that repeats every `period` cells vertically, so the scrolling backdrop tiles.
-float Noise(float x, float y, std::int32_t period, std::uint32_t seed) {
-    const auto ix = static_cast<std::int32_t>(std::floor(x)), iy = static_cast<std::int32_t>(std::floor(y));
-    const float fx = Smooth(x - static_cast<float>(ix)), fy = Smooth(y - static_cast<float>(iy));
-    const std::int32_t y0 = ((iy % period) + period) % period, y1 = y0 + 1 == period ? 0 : y0 + 1;
-    const float a = Hash(ix, y0, seed), b = Hash(ix + 1, y0, seed), c = Hash(ix, y1, seed), d = Hash(ix + 1, y1, seed);
-    return Lerp(Lerp(a, b, fx), Lerp(c, d, fx), fy);
-}
-
-// Fractal sum of octaves; `v` in 0..1 of the height tiles exactly.
-float Fbm(float u, float v, float aspect, std::int32_t baseCells, std::uint32_t seed) {
-    float sum = 0.0f, amplitude = 0.5f, total = 0.0f;
-    std::int32_t cells = baseCells;
-    for (std::int32_t octave = 0; octave < 5; ++octave) {
-        sum += amplitude * Noise(u * aspect * static_cast<float>(cells), v * static_cast<float>(cells), cells,
-                                 seed + static_cast<std::uint32_t>(octave));
-        total += amplitude;
-        amplitude *= 0.5f;
-        cells *= 2;
-    }
-    return sum / total;
-}
-
 float SmoothStep(float lo, float hi, float x) { return Smooth(Clamp01((x - lo) / (hi - lo))); }
 
 // std::lround of a channel in 0..255, exactly (halves away from zero), without the library call:
 // for x ≥ 0, x minus its whole part is exact.
+// Through a signed whole number, which loops of it turn into vector instructions.
 std::uint32_t RoundChannel(float x) {
-    auto whole = static_cast<std::uint32_t>(x);
+    auto whole = static_cast<std::int32_t>(x);
     if (x - static_cast<float>(whole) >= 0.5f) ++whole;
-    return whole;
+    return static_cast<std::uint32_t>(whole);
 }
+
+/// Fractal value noise (five octaves, each twice as fine and half as strong as the one before)
+/// over a grid of points (us[gx], vs[gy]) in 0..1 of the width and the height. Each octave repeats
+/// every `cells` cells vertically, so that the scrolling backdrop tiles, and has `aspect` times as
+/// many across. Its lattice is hashed once and each column's and row's part of the interpolation
+/// worked out once, so a point costs a few lookups an octave.
+class GridFbm {
+public:
+    GridFbm(const std::vector<float>& us, const std::vector<float>& vs, float aspect, std::int32_t baseCells,
+            std::uint32_t seed) {
+        std::int32_t cells = baseCells;
+        float amplitude = 0.5f;
+        for (Octave& o : _octaves) {
+            o.amplitude = amplitude;
+            _total += amplitude;
+            amplitude *= 0.5f;
+            const std::int32_t period = cells;
+            o.ix.resize(us.size());
+            o.fx.resize(us.size());
+            std::int32_t least = INT32_MAX, most = INT32_MIN;
+            for (std::size_t i = 0; i < us.size(); ++i) {
+                const float x = us[i] * aspect * static_cast<float>(cells);
+                const auto ix = static_cast<std::int32_t>(std::floor(x));
+                o.ix[i] = ix;
+                o.fx[i] = Smooth(x - static_cast<float>(ix));
+                least = std::min(least, ix);
+                most = std::max(most, ix);
+            }
+            o.y0.resize(vs.size());
+            o.y1.resize(vs.size());
+            o.fy.resize(vs.size());
+            for (std::size_t i = 0; i < vs.size(); ++i) {
+                const float y = vs[i] * static_cast<float>(cells);
+                const auto iy = static_cast<std::int32_t>(std::floor(y));
+                o.fy[i] = Smooth(y - static_cast<float>(iy));
+                const std::int32_t y0 = ((iy % period) + period) % period;
+                o.y0[i] = y0;
+                o.y1[i] = y0 + 1 == period ? 0 : y0 + 1;
+            }
+            // Lattice columns least .. most + 1, rows 0 .. period - 1.
+            o.first = least;
+            o.width = most - least + 2;
+            o.hashes.resize(static_cast<std::size_t>(o.width) * static_cast<std::size_t>(period));
+            const std::uint32_t octaveSeed = seed + static_cast<std::uint32_t>(&o - _octaves.data());
+            for (std::int32_t row = 0; row < period; ++row)
+                for (std::int32_t column = 0; column < o.width; ++column)
+                    o.hashes[static_cast<std::size_t>(row * o.width + column)] = Hash(least + column, row, octaveSeed);
+            cells *= 2;
+        }
+    }
+
+    float At(std::int32_t gx, std::int32_t gy) const {
+        const auto cx = static_cast<std::size_t>(gx), cy = static_cast<std::size_t>(gy);
+        float sum = 0.0f;
+        for (const Octave& o : _octaves) {
+            const float* row0 = o.hashes.data() + static_cast<std::size_t>(o.y0[cy] * o.width);
+            const float* row1 = o.hashes.data() + static_cast<std::size_t>(o.y1[cy] * o.width);
+            const auto column = static_cast<std::size_t>(o.ix[cx] - o.first);
+            const float fx = o.fx[cx];
+            const float noise =
+                Lerp(Lerp(row0[column], row0[column + 1], fx), Lerp(row1[column], row1[column + 1], fx), o.fy[cy]);
+            sum += o.amplitude * noise;
+        }
+        return sum / _total;
+    }
+
+private:
+    struct Octave {
+        float amplitude = 0.0f;
+        std::vector<std::int32_t> ix;
+        std::vector<float> fx;
+        std::vector<std::int32_t> y0, y1;
+        std::vector<float> fy;
+        std::int32_t first = 0, width = 0;
+        std::vector<float> hashes;
+    };
+    std::array<Octave, 5> _octaves;
+    float _total = 0.0f;
+};
 
 }  // namespace
 
@@ -174,31 +233,42 @@ std::vector<std::uint32_t> StarField::PaintBackdrop(std::int32_t w, std::int32_t
     const std::int32_t gw = w / kStep + 2, gh = h / kStep + 2;
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
     const auto seed = static_cast<std::uint32_t>(_settings.seed ^ (_settings.seed >> 32));
+    std::vector<float> us(static_cast<std::size_t>(gw)), usB(us.size()), vs(static_cast<std::size_t>(gh));
+    for (std::int32_t gx = 0; gx < gw; ++gx) {
+        us[static_cast<std::size_t>(gx)] = static_cast<float>(gx * kStep) / static_cast<float>(w);
+        usB[static_cast<std::size_t>(gx)] = us[static_cast<std::size_t>(gx)] + 0.37f;
+    }
+    for (std::int32_t gy = 0; gy < gh; ++gy)
+        vs[static_cast<std::size_t>(gy)] = static_cast<float>(gy * kStep) / static_cast<float>(h);
+    const GridFbm fieldA(us, vs, aspect, 3, seed * 7u + 1u), fieldB(usB, vs, aspect, 2, seed * 13u + 5u);
     std::vector<float> cloudA(static_cast<std::size_t>(gw * gh)), cloudB(cloudA.size());
     for (std::int32_t gy = 0; gy < gh; ++gy) {
         for (std::int32_t gx = 0; gx < gw; ++gx) {
-            const float u = static_cast<float>(gx * kStep) / static_cast<float>(w);
-            const float v = static_cast<float>(gy * kStep) / static_cast<float>(h);
-            const float a = Fbm(u, v, aspect, 3, seed * 7u + 1u);
-            const float b = Fbm(u + 0.37f, v, aspect, 2, seed * 13u + 5u);
             const auto i = static_cast<std::size_t>(gy * gw + gx);
-            cloudA[i] = SmoothStep(0.48f, 0.82f, a);
-            cloudB[i] = SmoothStep(0.52f, 0.86f, b);
+            cloudA[i] = SmoothStep(0.48f, 0.82f, fieldA.At(gx, gy));
+            cloudB[i] = SmoothStep(0.52f, 0.86f, fieldB.At(gx, gy));
         }
     }
-    // The grid interpolated at pixel (x, y) of the row whose grid rows start at `row` (y0) and
-    // `row + gw` (y0 + 1), `ty` of the way between them.
-    auto sample = [&](const float* row, std::int32_t x, float ty) {
-        const float fx = static_cast<float>(x) / kStep;
-        const auto x0 = static_cast<std::int32_t>(fx);
-        const float tx = fx - static_cast<float>(x0);
-        const float* top = row + x0;
-        const float* below = top + gw;
-        return Lerp(Lerp(top[0], top[1], tx), Lerp(below[0], below[1], tx), ty);
+    // A grid row interpolated along x at every pixel: shared by the four pixel rows below it and
+    // the four above, so each pixel only interpolates between two of them.
+    const auto wide = static_cast<std::size_t>(w);
+    auto alongRow = [&](const std::vector<float>& cloud, std::int32_t row, float* out) {
+        const float* grid = cloud.data() + static_cast<std::size_t>(row * gw);
+        for (std::int32_t x = 0; x < w; ++x) {
+            const float fx = static_cast<float>(x) / kStep;
+            const auto x0 = static_cast<std::int32_t>(fx);
+            const float tx = fx - static_cast<float>(x0);
+            out[x] = Lerp(grid[x0], grid[x0 + 1], tx);
+        }
     };
+    // Rows of the two grid rows around the pixel row (A above, A below, B above, B below) and the
+    // row's working values: each pixel's colour before the dither, the dust's threshold, and what
+    // the dust adds.
+    std::vector<float> rows(4 * wide), base(3 * wide), threshold(wide), dither(wide), speck(wide);
+    std::int32_t rowsAt = -1;
 
     SkyRandom dust(_settings.seed * 31u + 7u);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    std::vector<std::uint32_t> pixels(wide * static_cast<std::size_t>(h));
     const Color top = _settings.skyTop, bottom = _settings.skyBottom, na = _settings.nebulaA, nb = _settings.nebulaB;
     const float strength = _settings.nebulaStrength;
     for (std::int32_t y = 0; y < h; ++y) {
@@ -208,25 +278,46 @@ std::vector<std::uint32_t> StarField::PaintBackdrop(std::int32_t w, std::int32_t
         const float fy = static_cast<float>(y) / kStep;
         const auto y0 = static_cast<std::int32_t>(fy);
         const float ty = fy - static_cast<float>(y0);
-        const float* rowA = cloudA.data() + static_cast<std::size_t>(y0 * gw);
-        const float* rowB = cloudB.data() + static_cast<std::size_t>(y0 * gw);
-        const float skyR = Lerp(top.r, bottom.r, g), skyG = Lerp(top.g, bottom.g, g), skyB = Lerp(top.b, bottom.b, g);
-        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        for (std::int32_t x = 0; x < w; ++x) {
-            const float a = sample(rowA, x, ty) * strength, b = sample(rowB, x, ty) * strength;
-            // Tiny per-pixel noise hides the 8-bit banding of the dark gradient.
-            const float dither = (dust.Value() - 0.5f) / 255.0f;
-            float rgb[3] = {skyR + a * na.r * 0.5f + b * nb.r * 0.5f + dither,
-                            skyG + a * na.g * 0.5f + b * nb.g * 0.5f + dither,
-                            skyB + a * na.b * 0.5f + b * nb.b * 0.5f + dither};
-            // Faint dust of distant stars, a little denser inside the clouds.
-            if (dust.Value() < 0.0009f + 0.004f * (a + b)) {
-                const float d = dust.Range(0.08f, 0.3f);
-                for (float& c : rgb) c += d;
+        if (y0 != rowsAt) {
+            if (rowsAt >= 0 && y0 == rowsAt + 1) {  // the row below becomes the row above
+                std::copy_n(rows.data() + wide, wide, rows.data());
+                std::copy_n(rows.data() + 3 * wide, wide, rows.data() + 2 * wide);
+            } else {
+                alongRow(cloudA, y0, rows.data());
+                alongRow(cloudB, y0, rows.data() + 2 * wide);
             }
-            std::uint32_t packed = 0xFF000000u;
-            for (std::int32_t c = 0; c < 3; ++c) packed |= RoundChannel(Clamp01(rgb[c]) * 255.0f) << (16 - 8 * c);
-            out[x] = packed;
+            alongRow(cloudA, y0 + 1, rows.data() + wide);
+            alongRow(cloudB, y0 + 1, rows.data() + 3 * wide);
+            rowsAt = y0;
+        }
+        const float skyR = Lerp(top.r, bottom.r, g), skyG = Lerp(top.g, bottom.g, g), skyB = Lerp(top.b, bottom.b, g);
+        const float* aAbove = rows.data();
+        const float* aBelow = aAbove + wide;
+        const float* bAbove = aBelow + wide;
+        const float* bBelow = bAbove + wide;
+        float* baseR = base.data();
+        float* baseG = baseR + wide;
+        float* baseB = baseG + wide;
+        for (std::size_t x = 0; x < wide; ++x) {
+            const float a = Lerp(aAbove[x], aBelow[x], ty) * strength, b = Lerp(bAbove[x], bBelow[x], ty) * strength;
+            baseR[x] = skyR + a * na.r * 0.5f + b * nb.r * 0.5f;
+            baseG[x] = skyG + a * na.g * 0.5f + b * nb.g * 0.5f;
+            baseB[x] = skyB + a * na.b * 0.5f + b * nb.b * 0.5f;
+            threshold[x] = 0.0009f + 0.004f * (a + b);
+        }
+        // The dust's numbers come one after another from one sequence, so this part runs in order.
+        for (std::size_t x = 0; x < wide; ++x) {
+            // Tiny per-pixel noise hides the 8-bit banding of the dark gradient.
+            dither[x] = (dust.Value() - 0.5f) / 255.0f;
+            // Faint dust of distant stars, a little denser inside the clouds.
+            speck[x] = dust.Value() < threshold[x] ? dust.Range(0.08f, 0.3f) : 0.0f;
+        }
+        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * wide;
+        for (std::size_t x = 0; x < wide; ++x) {
+            // Adding a zero speck changes nothing: the sums are never -0.
+            out[x] = 0xFF000000u | RoundChannel(Clamp01(baseR[x] + dither[x] + speck[x]) * 255.0f) << 16 |
+                     RoundChannel(Clamp01(baseG[x] + dither[x] + speck[x]) * 255.0f) << 8 |
+                     RoundChannel(Clamp01(baseB[x] + dither[x] + speck[x]) * 255.0f);
         }
     }
     return pixels;

@@ -361,6 +361,34 @@ TEST(AudioDevice, RunsSilentlyWithoutADevice) {
     }
 }
 
+TEST(AudioDevice, OpenedLaterOpensAtTheFirstSoundWithThePauseAskedBefore) {
+    LogCapture log;
+    AudioDeviceOptions options = FastMixing();
+    options.openLater = true;
+    auto device = std::make_unique<AudioDevice>(options);
+    // Nothing opened yet: another device may still open, and a pause is only remembered.
+    {
+        AudioDevice other(FastMixing());
+        EXPECT_TRUE(other.IsOpen());
+    }
+    device->SetPaused(true);
+    EXPECT_TRUE(device->IsPaused());
+    EXPECT_EQ(device->MixedFrames(), 0);
+    EXPECT_EQ(device->OneShotsPlaying(), 0);
+
+    AudioVoice music(*device);  // a voice opens the device
+    music.SetClip(Tone(1.0f, 0.3f));
+    music.SetLoop(true);
+    music.Play();
+    EXPECT_TRUE(device->IsPaused());
+    EXPECT_EQ(CaptureNow(*device).Measure().peak, 0.0f) << "the pause asked for before the device opened holds";
+    device->SetPaused(false);
+    EXPECT_GT(CaptureNow(*device).Measure().peak, 0.25f);
+    device->Open();  // already open: nothing changes
+    EXPECT_TRUE(device->IsOpen());
+    EXPECT_FALSE(log.Contains("running silently"));
+}
+
 TEST(AudioDevice, OneDeviceAtATime) {
     LogCapture log;
     auto first = std::make_unique<AudioDevice>(FastMixing());
