@@ -80,14 +80,15 @@ void RunStats::Sample_(World& world, RenderSystem* render, const char* at) {
     std::fprintf(_file,
                  "sample frame=%lld time=%.3f at=%s scene=%s games=%d wave=%d objects=%zu heap_kib=%lld rss_kib=%lld "
                  "texts=%zu text_kib=%lld text_renders=%lld sprites_kib=%lld sprite_bakes=%lld ramps_kib=%lld "
-                 "frame_ms=%.3f "
+                 "prepared_kib=%lld frame_ms=%.3f "
                  "frame_ms_max=%.3f\n",
                  static_cast<long long>(world.time().frameCount), world.time().realtimeSinceStartup, at,
                  _scene.empty() ? "-" : _scene.c_str(), _games, game ? game->Waves : 0, world.liveObjectCount(),
                  Kib(HeapBytesInUse()), Kib(ResidentBytes()), text ? text->CacheSize() : std::size_t{0},
                  Kib(text ? text->CacheBytes() : 0), static_cast<long long>(text ? text->RenderCount() : 0),
                  Kib(sprites ? sprites->Bytes() : 0), static_cast<long long>(sprites ? sprites->Bakes() : 0),
-                 Kib(render ? render->draw().RampBytes() : 0), meanMs, 1000.0 * _frameSecondsMax);
+                 Kib(render ? render->draw().RampBytes() : 0), Kib(render ? render->draw().PreparedBytes() : 0), meanMs,
+                 1000.0 * _frameSecondsMax);
     std::fflush(_file);
     _framesTimed = 0;
     _frameSecondsSum = 0.0;

@@ -55,6 +55,7 @@ StatsSample ReadSample(const Fields& f) {
     s.spritesKib = f.Number<std::int64_t>("sprites_kib");
     s.spriteBakes = f.Number<std::int64_t>("sprite_bakes");
     s.rampsKib = f.Number<std::int64_t>("ramps_kib");
+    s.preparedKib = f.Number<std::int64_t>("prepared_kib");
     s.frameMs = f.Number<double>("frame_ms");
     s.frameMsMax = f.Number<double>("frame_ms_max");
     return s;

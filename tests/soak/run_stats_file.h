@@ -26,12 +26,15 @@ struct StatsSample {
     std::int64_t spriteBakes = 0;
     /// Draw2D's dot ramps: a cache too (at most 32, each gone after 300 frames unasked).
     std::int64_t rampsKib = 0;
+    /// Draw2D's prepared copies of sprite bakes: a cache too (each gone after 120 frames unused).
+    std::int64_t preparedKib = 0;
     double frameMs = 0.0;
     double frameMsMax = 0.0;
 
-    /// The heap without what the caches hold (texts, sprite bakes, dot ramps): the part that must not
-    /// grow once warm. A game's ramps stay for a few seconds into the main screen that follows it.
-    std::int64_t HeapBesideCachesKib() const { return heapKib - textKib - spritesKib - rampsKib; }
+    /// The heap without what the caches hold (texts, sprite bakes, dot ramps, prepared copies): the
+    /// part that must not grow once warm. A game's ramps stay for a few seconds into the main screen
+    /// that follows it.
+    std::int64_t HeapBesideCachesKib() const { return heapKib - textKib - spritesKib - rampsKib - preparedKib; }
 };
 
 struct GameRecord {

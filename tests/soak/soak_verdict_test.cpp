@@ -45,7 +45,8 @@ std::string FlatRun(std::int32_t games, const std::function<void(StatsSample&)>&
             << " games=" << s.games << " wave=" << s.wave << " objects=" << s.objects << " heap_kib=" << s.heapKib
             << " rss_kib=" << s.rssKib << " texts=" << s.texts << " text_kib=" << s.textKib << " text_renders=9"
             << " sprites_kib=" << s.spritesKib << " sprite_bakes=9 ramps_kib=" << s.rampsKib
-            << " frame_ms=" << s.frameMs << " frame_ms_max=" << s.frameMsMax << "\n";
+            << " prepared_kib=" << s.preparedKib << " frame_ms=" << s.frameMs << " frame_ms_max=" << s.frameMsMax
+            << "\n";
     }
     return out.str();
 }

@@ -65,6 +65,7 @@ void Draw2D::NewFrame() {
     if (_sprites) _sprites->NewFrame();
     ++_frame;
     DropIdleRamps();
+    DropIdlePrepared();
 }
 
 SDL_BlendMode Draw2D::SolidMode(BlendMode blend, bool opaque) const {

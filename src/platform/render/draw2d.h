@@ -17,6 +17,7 @@
 /// shaded textures, opaque tinted copies, copies under a pixel wide.
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -105,6 +106,14 @@ public:
     /// failure.
     SDL_Texture* CreateTexture(std::int32_t width, std::int32_t height, const std::uint32_t* argb,
                                std::int32_t pitch = 0);
+    /// Promises that `texture` (made by CreateTexture) keeps its pixels until DestroyTexture: a copy
+    /// of it drawn again and again the same way (unscaled, blended, one tint: a bullet's bake) is
+    /// then laid from a form prepared once, the same pixels for a fraction of the work.
+    void KeepPixels(SDL_Texture* texture);
+    /// Destroys a texture made by CreateTexture, and what was prepared from it.
+    void DestroyTexture(SDL_Texture* texture);
+    /// Bytes of the prepared copies, those kept for reuse included.
+    std::size_t PreparedBytes() const;
 
     /// Triangles over `points` (index triples into `points`) in one colour.
     void FillTriangles(std::span<const Vec2> points, std::span<const std::int32_t> indices, Rgba8 color,
@@ -218,6 +227,14 @@ private:
     void FlushDirect();
     void FlushDirectShapes();
     void SubmitQuads(std::size_t first, std::size_t count);
+    // The prepared form of the batch texture's copies with `tint` (ARGB) and `generic` arithmetic,
+    // made from `source` when the same copy comes a second time; null while it has not.
+    struct KeptTexture;
+    const PreparedBlend* PreparedFor(KeptTexture& kept, std::uint32_t tint, bool generic, const std::uint32_t* source,
+                                     std::int32_t sourcePitch, std::int32_t width, std::int32_t height);
+    // Gives back the prepared copies not used for a while.
+    void DropIdlePrepared();
+    void Retire(PreparedBlend& prepared);
 
     SDL_Renderer* _renderer;
     SDL_Surface* _target = nullptr;  // the software renderer's picture, when drawn directly
@@ -248,6 +265,22 @@ private:
     std::unordered_map<std::uint64_t, RampEntry> _ramps;
     std::int64_t _rampClock = 0;
     std::int64_t _frame = 0;  // NewFrame calls
+
+    // The textures whose pixels stay (KeepPixels), with the copies prepared from them.
+    struct KeptTexture {
+        struct Slot {
+            PreparedBlend blend;
+            std::int64_t lastFrame = 0;
+            bool used = false;
+        };
+        std::array<Slot, 2> slots;
+        // The copy last drawn the ordinary way, prepared when it comes again.
+        std::uint32_t candidateTint = 0;
+        bool candidateGeneric = false;
+        bool hasCandidate = false;
+    };
+    std::unordered_map<SDL_Texture*, KeptTexture> _kept;
+    std::vector<PreparedBlend> _sparePrepared;  // memory of dropped ones, for the next
 
     SDL_Texture* _batchTexture = nullptr;
     SDL_BlendMode _batchMode = SDL_BLENDMODE_INVALID;

@@ -175,6 +175,91 @@ std::optional<Draw2D::DirectCopy> Draw2D::PlanDirect(const SDL_Vertex* quad, std
     return copy;
 }
 
+namespace {
+
+constexpr std::int64_t kPreparedIdleFrames = 120;      // a prepared copy not used this long goes
+constexpr std::size_t kSparePreparedBytes = 1u << 20;  // memory of dropped ones kept for the next
+
+}  // namespace
+
+void Draw2D::KeepPixels(SDL_Texture* texture) {
+    if (texture && _direct) _kept.try_emplace(texture);
+}
+
+void Draw2D::DestroyTexture(SDL_Texture* texture) {
+    if (!texture) return;
+    if (texture == _batchTexture) Flush();
+    if (const auto it = _kept.find(texture); it != _kept.end()) {
+        for (KeptTexture::Slot& slot : it->second.slots)
+            if (slot.used) Retire(slot.blend);
+        _kept.erase(it);
+    }
+    SDL_DestroyTexture(texture);
+}
+
+std::size_t Draw2D::PreparedBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [texture, kept] : _kept)
+        for (const KeptTexture::Slot& slot : kept.slots) bytes += slot.blend.Bytes();
+    for (const PreparedBlend& spare : _sparePrepared) bytes += spare.Bytes();
+    return bytes;
+}
+
+void Draw2D::Retire(PreparedBlend& prepared) {
+    std::size_t spare = 0;
+    for (const PreparedBlend& p : _sparePrepared) spare += p.Bytes();
+    if (spare + prepared.Bytes() <= kSparePreparedBytes) _sparePrepared.push_back(std::move(prepared));
+    prepared = PreparedBlend{};
+}
+
+void Draw2D::DropIdlePrepared() {
+    if (_frame % 30 != 0) return;
+    for (auto& [texture, kept] : _kept) {
+        for (KeptTexture::Slot& slot : kept.slots) {
+            if (!slot.used || _frame - slot.lastFrame <= kPreparedIdleFrames) continue;
+            Retire(slot.blend);
+            slot.used = false;
+        }
+    }
+}
+
+const PreparedBlend* Draw2D::PreparedFor(KeptTexture& kept, std::uint32_t tint, bool generic,
+                                         const std::uint32_t* source, std::int32_t sourcePitch, std::int32_t width,
+                                         std::int32_t height) {
+    for (KeptTexture::Slot& slot : kept.slots) {
+        if (slot.used && slot.blend.modulate == tint && slot.blend.generic == generic) {
+            slot.lastFrame = _frame;
+            return &slot.blend;
+        }
+    }
+    if (width > 65535) return nullptr;  // the runs are kept in 16 bits
+    // A copy seen once may never come again (a tint that fades changes every frame): only the
+    // second of the same is worth preparing.
+    if (!kept.hasCandidate || kept.candidateTint != tint || kept.candidateGeneric != generic) {
+        kept.hasCandidate = true;
+        kept.candidateTint = tint;
+        kept.candidateGeneric = generic;
+        return nullptr;
+    }
+    kept.hasCandidate = false;
+    KeptTexture::Slot* slot = &kept.slots[0];
+    for (KeptTexture::Slot& s : kept.slots) {
+        if (!s.used) {
+            slot = &s;
+            break;
+        }
+        if (s.lastFrame < slot->lastFrame) slot = &s;
+    }
+    if (!slot->used && !_sparePrepared.empty()) {
+        slot->blend = std::move(_sparePrepared.back());
+        _sparePrepared.pop_back();
+    }
+    PrepareBlend(slot->blend, source, sourcePitch, width, height, tint, generic);
+    slot->used = true;
+    slot->lastFrame = _frame;
+    return &slot->blend;
+}
+
 void Draw2D::SubmitQuads(std::size_t first, std::size_t count) {
     if (count == 0) return;
     _quadIndices.clear();
@@ -196,6 +281,9 @@ void Draw2D::FlushDirect() {
     const std::uint32_t* source = nullptr;
     std::int32_t sourcePitch = 0;
     std::size_t pendingFirst = 0, pending = 0;  // quads left to SDL, not yet sent
+    KeptTexture* kept = nullptr;
+    if (!_kept.empty())
+        if (const auto it = _kept.find(_batchTexture); it != _kept.end()) kept = &it->second;
     for (std::size_t q = 0; q < quads; ++q) {
         const std::optional<DirectCopy> copy = PlanDirect(_vertices.data() + 4 * q, width, height);
         if (!copy) {
@@ -223,6 +311,15 @@ void Draw2D::FlushDirect() {
             sourcePitch = pitch / 4;
         }
         const bool add = copy->kind == DirectCopy::Kind::Add;
+        ++_stats.directCopies;
+        if (kept && copy->kind == DirectCopy::Kind::Blend && !copy->throughTemporary && copy->to.w == copy->from.w &&
+            copy->to.h == copy->from.h) {
+            if (const PreparedBlend* prepared =
+                    PreparedFor(*kept, copy->tint, copy->generic, source, sourcePitch, width, height)) {
+                LayPrepared(target, copy->to.x, copy->to.y, *prepared, copy->from);
+                continue;
+            }
+        }
         if (copy->throughTemporary)
             StretchedPart(target, copy->atX, copy->atY, source, sourcePitch, copy->from, copy->to.w, copy->to.h,
                           copy->part, copy->tint, add);
@@ -236,7 +333,6 @@ void Draw2D::FlushDirect() {
             ModulatedStretched(target, copy->to, source, sourcePitch, copy->from, copy->tint, add);
         else
             BlendCopy(target, copy->to.x, copy->to.y, source, sourcePitch, copy->from);
-        ++_stats.directCopies;
     }
     if (source) SDL_UnlockTexture(_batchTexture);
     SubmitQuads(pendingFirst, pending);

@@ -280,6 +280,129 @@ void BlendCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std
     }
 }
 
+void PrepareBlend(PreparedBlend& out, const std::uint32_t* src, std::int32_t srcPitch, std::int32_t width,
+                  std::int32_t height, std::uint32_t modulate, bool generic) {
+    out.width = width;
+    out.height = height;
+    out.modulate = modulate;
+    out.generic = generic;
+    const auto texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    out.share.resize(texels);
+    out.keep.resize(texels);
+    out.runs.clear();
+    out.rowRuns.resize(static_cast<std::size_t>(height) + 1u);
+    const std::uint32_t ma = modulate >> 24, mr = (modulate >> 16) & 0xFFu, mg = (modulate >> 8) & 0xFFu,
+                        mb = modulate & 0xFFu;
+    for (std::int32_t y = 0; y < height; ++y) {
+        out.rowRuns[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(out.runs.size() / 2u);
+        const std::uint32_t* row = src + static_cast<std::ptrdiff_t>(y) * srcPitch;
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        std::int32_t runStart = -1;
+        for (std::int32_t x = 0; x <= width; ++x) {
+            std::uint32_t a = 0, share = 0, keep = 0;
+            if (x < width) {
+                const std::uint32_t s = row[x];
+                std::uint32_t r = (s >> 16) & 0xFFu, g = (s >> 8) & 0xFFu, b = s & 0xFFu;
+                a = s >> 24;
+                if (generic) {
+                    // The texel tinted, its colour times its alpha: what ModulatedPixel adds to the
+                    // target's share, which is the target times (255 - alpha) / 255.
+                    a = a * ma / 255u;
+                    r = r * mr / 255u;
+                    g = g * mg / 255u;
+                    b = b * mb / 255u;
+                    if (a < 255) {
+                        r = r * a / 255u;
+                        g = g * a / 255u;
+                        b = b * a / 255u;
+                    }
+                    share = (a << 24) | (r << 16) | (g << 8) | b;
+                    // floor(t * (255 - a) / 255) as t * keep >> 16, exact for every t up to 255.
+                    keep = ((255u - a) * 65536u + 254u) / 255u;
+                } else if (a == 255) {
+                    share = s;  // an opaque texel replaces the target
+                } else {
+                    // BlendPixel: the texel times alpha and the target times (255 - alpha), each
+                    // shifted down by 8 bits; alpha's own share is alpha times 255.
+                    share = (((a * 255u) >> 8) << 24) | (((r * a) >> 8) << 16) | (((g * a) >> 8) << 8) | ((b * a) >> 8);
+                    keep = (255u - a) << 8;
+                }
+                if (a == 255) keep = 0;
+                out.share[at + static_cast<std::size_t>(x)] = share;
+                out.keep[at + static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(keep);
+            }
+            // Clear texels leave the target as it is: they end a run.
+            if (a != 0 && runStart < 0) runStart = x;
+            if (a == 0 && runStart >= 0) {
+                out.runs.push_back(static_cast<std::uint16_t>(runStart));
+                out.runs.push_back(static_cast<std::uint16_t>(x));
+                runStart = -1;
+            }
+        }
+    }
+    out.rowRuns[static_cast<std::size_t>(height)] = static_cast<std::uint32_t>(out.runs.size() / 2u);
+}
+
+namespace {
+
+inline std::uint32_t PreparedPixel(std::uint32_t d, std::uint32_t share, std::uint32_t keep) {
+    // Each channel: the texel's share plus the target's channel times keep over 65536 (the sum
+    // stays within a byte).
+    const std::uint32_t a = ((d >> 24) * keep) >> 16, r = (((d >> 16) & 0xFFu) * keep) >> 16,
+                        g = (((d >> 8) & 0xFFu) * keep) >> 16, b = ((d & 0xFFu) * keep) >> 16;
+    return share + ((a << 24) | (r << 16) | (g << 8) | b);
+}
+
+#if defined(__SSE2__)
+inline __m128i PreparedFour(__m128i d, const std::uint32_t* share, const std::uint16_t* keep) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(keep));
+    const __m128i pairs = _mm_unpacklo_epi16(k, k);  // k0 k0 k1 k1 k2 k2 k3 k3
+    const __m128i lo = _mm_mulhi_epu16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i hi = _mm_mulhi_epu16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi32(pairs, pairs));
+    return _mm_add_epi8(_mm_packus_epi16(lo, hi), _mm_loadu_si128(reinterpret_cast<const __m128i*>(share)));
+}
+#endif
+
+// One run of `count` texels over `row`.
+inline void LayRun(std::uint32_t* row, const std::uint32_t* share, const std::uint16_t* keep, std::int32_t count) {
+    std::int32_t i = 0;
+#if defined(__SSE2__)
+    if (count >= 4) {
+        // The last four pixels are worked out from the target as it is now and stored last: where
+        // they overlap the groups of four before them, both give the same pixels.
+        auto* lastAt = reinterpret_cast<__m128i*>(row + count - 4);
+        const __m128i last = PreparedFour(_mm_loadu_si128(lastAt), share + count - 4, keep + count - 4);
+        for (; i + 4 <= count; i += 4) {
+            auto* at = reinterpret_cast<__m128i*>(row + i);
+            _mm_storeu_si128(at, PreparedFour(_mm_loadu_si128(at), share + i, keep + i));
+        }
+        _mm_storeu_si128(lastAt, last);
+        return;
+    }
+#endif
+    for (; i < count; ++i) row[i] = PreparedPixel(row[i], share[i], keep[i]);
+}
+
+}  // namespace
+
+void LayPrepared(const PixelTarget& dst, std::int32_t x, std::int32_t y, const PreparedBlend& prepared,
+                 PixelRect from) {
+    const std::int32_t left = from.x, right = from.x + from.w;
+    for (std::int32_t j = 0; j < from.h; ++j) {
+        const auto sy = static_cast<std::size_t>(from.y + j);
+        std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(y + j) * dst.pitch + (x - left);
+        const std::size_t at = sy * static_cast<std::size_t>(prepared.width);
+        for (std::uint32_t r = prepared.rowRuns[sy]; r < prepared.rowRuns[sy + 1]; ++r) {
+            const std::int32_t x0 = std::max<std::int32_t>(left, prepared.runs[2 * r]),
+                               x1 = std::min<std::int32_t>(right, prepared.runs[2 * r + 1]);
+            if (x0 >= x1) continue;
+            LayRun(row + x0, prepared.share.data() + at + static_cast<std::size_t>(x0),
+                   prepared.keep.data() + at + static_cast<std::size_t>(x0), x1 - x0);
+        }
+    }
+}
+
 namespace {
 
 // SDL's test of which side of an edge counts as inside (the top-left rule).

@@ -9,7 +9,9 @@
 /// the SSE2 ones give what the plain ones give).
 ///
 /// All pixels are ARGB8888 with straight alpha; pitches are in pixels.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace zo {
 
@@ -60,6 +62,36 @@ void PlainCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std
 /// texel's alpha. The copy must lie inside the target (see ClipPlainCopy).
 void BlendCopy(const PixelTarget& dst, std::int32_t x, std::int32_t y, const std::uint32_t* src, std::int32_t srcPitch,
                PixelRect from);
+
+/// A picture prepared to be laid over targets unscaled many times with one tint: every texel's
+/// own share of the result and the weight of the target's pixel under it are worked out once,
+/// and each row keeps its runs of texels that change anything, so that a copy visits only those
+/// and blends each channel with one multiply and one add. The pixels are BlendCopy's (plain) or
+/// ModulatedStretched's blended ones (generic, any tint), bit for bit.
+struct PreparedBlend {
+    std::int32_t width = 0, height = 0;
+    std::uint32_t modulate = 0xFFFFFFFFu;  ///< the tint it was prepared with (ARGB)
+    bool generic = false;                  ///< ModulatedStretched's arithmetic rather than BlendCopy's
+    std::vector<std::uint32_t> share;      ///< per texel, ARGB: its own part of each channel
+    std::vector<std::uint16_t> keep;       ///< per texel: the target's channel times this, over 65536
+    std::vector<std::uint16_t> runs;       ///< [x0, x1) pairs, row after row
+    std::vector<std::uint32_t> rowRuns;    ///< row y's pairs are runs[2 * rowRuns[y] ..  2 * rowRuns[y + 1])
+
+    std::size_t Bytes() const {
+        return share.capacity() * 4u + keep.capacity() * 2u + runs.capacity() * 2u + rowRuns.capacity() * 4u;
+    }
+};
+
+/// Prepares `width` × `height` texels of `src` (rows `srcPitch` pixels apart) tinted `modulate`,
+/// for BlendCopy's arithmetic (`generic` false; the tint must then be white) or the generic loop's.
+/// Reuses `out`'s memory.
+void PrepareBlend(PreparedBlend& out, const std::uint32_t* src, std::int32_t srcPitch, std::int32_t width,
+                  std::int32_t height, std::uint32_t modulate, bool generic);
+
+/// Lays the part `from` of a prepared picture over the target with its top-left corner at
+/// (x, y), as BlendCopy or ModulatedStretched (unscaled, blended) would with the picture's tint.
+/// The copy must lie inside the target and `from` inside the picture.
+void LayPrepared(const PixelTarget& dst, std::int32_t x, std::int32_t y, const PreparedBlend& prepared, PixelRect from);
 
 /// How a filled pixel meets the one there: replaced, blended by alpha, or added.
 enum class PixelOp : std::uint8_t { Replace, Blend, Add };

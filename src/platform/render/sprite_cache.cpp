@@ -53,8 +53,13 @@ void SpriteCache::NewFrame() {
 }
 
 SpriteCache::~SpriteCache() {
-    for (Entry& e : _lru)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+    for (Entry& e : _lru) {
+        if (!e.texture) continue;
+        if (_keeper)
+            _keeper->DestroyTexture(e.texture);
+        else
+            SDL_DestroyTexture(e.texture);
+    }
     FreeBakeSurface();
 }
 
@@ -163,6 +168,10 @@ bool SpriteCache::Bake(Draw2D& draw, const SpriteShape& shape, const Affine2& li
     entry.texture = draw.CreateTexture(entry.width, entry.height, _pixels.data());
     if (!entry.texture) return false;
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    // A bake never changes: the copies drawn again and again (bullets, a formation's ships) are
+    // laid from a prepared form.
+    draw.KeepPixels(entry.texture);
+    _keeper = &draw;
     entry.bytes = _pixels.size() * 4;
     ++_bakes;
     return true;
@@ -173,7 +182,7 @@ void SpriteCache::Evict(Draw2D& draw) {
         // The oldest bake may still wait in the current batch: send that first.
         draw.Flush();
         Entry& old = _lru.back();
-        SDL_DestroyTexture(old.texture);
+        draw.DestroyTexture(old.texture);
         _bytes -= old.bytes;
         _index.erase(old.key);
         _lru.pop_back();

@@ -105,6 +105,8 @@ private:
     SDL_Surface* _bakeSurface = nullptr;
     SDL_Renderer* _bakeRenderer = nullptr;
     std::unique_ptr<Draw2D> _bakeDraw;
+    // The Draw2D the bakes are drawn with (it keeps what it prepared from them): destroys them.
+    Draw2D* _keeper = nullptr;
     std::vector<std::uint32_t> _pixels;
 };
 

@@ -174,6 +174,56 @@ TEST(DirectDraw, PlainCopiesMatchTheSoftwareRenderer) {
     EXPECT_GT(copies, 50);
 }
 
+TEST(DirectDraw, RepeatedCopiesOfKeptTexturesMatchTheSoftwareRenderer) {
+    // Textures that keep their pixels (sprite bakes) drawn again and again: the repeats are laid
+    // from a prepared form, which must give SDL's pixels. Widths from one texel up (rows shorter
+    // and longer than the four done at once), white and other tints, a tint that changes with
+    // every copy, places across the edges and the clip rectangle; and a kept texture destroyed
+    // and another made in its place, which must not be drawn from the first one's preparation.
+    std::int64_t copies = 0;
+    ExpectSamePicture(
+        [](Draw2D& draw) {
+            std::mt19937 engine(29);
+            auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(engine); };
+            const std::int32_t widths[] = {1, 3, 4, 6, 13, 31};
+            std::vector<SDL_Texture*> textures;
+            for (std::size_t k = 0; k < std::size(widths); ++k) {
+                const std::int32_t w = widths[k], h = 5 + 3 * static_cast<std::int32_t>(k);
+                textures.push_back(draw.CreateTexture(w, h, Texels(w, h, 40 + static_cast<std::uint32_t>(k)).data()));
+                SDL_SetTextureBlendMode(textures.back(), SDL_BLENDMODE_BLEND);
+                draw.KeepPixels(textures.back());
+            }
+            const Rgba8 tints[] = {{255, 255, 255, 255}, {255, 200, 120, 180}, {90, 255, 30, 255}};
+            for (std::int32_t round = 0; round < 2; ++round) {
+                for (std::int32_t i = 0; i < 240; ++i) {
+                    if (i == 120) draw.SetClip(Rect{25.0f, 17.0f, 230.0f, 160.0f});
+                    if (i == 200) draw.SetClip(std::nullopt);
+                    SDL_Texture* t = textures[static_cast<std::size_t>(i / 5) % textures.size()];
+                    int w = 0, h = 0;
+                    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+                    const float x = std::round(uniform(-40.0f, kWidth + 10.0f));
+                    const float y = std::round(uniform(-40.0f, kHeight + 10.0f));
+                    Rgba8 tint = tints[static_cast<std::size_t>(i / 40) % std::size(tints)];
+                    if (i % 11 == 0) tint.a = static_cast<std::uint8_t>(engine());  // a fading copy
+                    draw.DrawTexture(t, {x, y, static_cast<float>(w), static_cast<float>(h)}, tint);
+                }
+                draw.Flush();
+                if (draw.DrawsDirectly()) {
+                    EXPECT_GT(draw.PreparedBytes(), 0u);
+                }
+                // The widest goes and another texture comes, likely at its address.
+                draw.DestroyTexture(textures.back());
+                const std::int32_t w = 31, h = 20;
+                textures.back() = draw.CreateTexture(w, h, Texels(w, h, 90 + static_cast<std::uint32_t>(round)).data());
+                SDL_SetTextureBlendMode(textures.back(), SDL_BLENDMODE_BLEND);
+                draw.KeepPixels(textures.back());
+            }
+            for (SDL_Texture* t : textures) draw.DestroyTexture(t);
+        },
+        0xbdc3246f96fce5ceull, &copies);
+    EXPECT_GT(copies, 250);
+}
+
 TEST(DirectDraw, StretchedOpaqueCopiesMatchTheSoftwareRenderer) {
     // The sky: a backdrop the size of the picture laid down as two pieces cut at a row that moves
     // every frame (each piece a row taller or shorter than its texels, as float arithmetic makes
