@@ -86,18 +86,12 @@ void RenderSystem::Run(World& world) {
         const Vec3 c = camera->gameObject().position();
         const ViewTransform view = ViewTransform::Orthographic(
             field, {c.x + camera->drawOffset.x, c.y + camera->drawOffset.y}, camera->orthographicSize);
-        // Sorting order first, then the order found: a total order, so std::sort (which, unlike
-        // stable_sort, needs no scratch memory) gives the same picture every frame.
         _queue.clear();
         world.ForEachOfType(Renderer::StaticType(), [&](Component* comp) {
-            if (!comp->enabled()) return;
-            auto* r = static_cast<Renderer*>(comp);
-            const auto key =
-                (static_cast<std::int64_t>(r->sortingOrder) << 32) | static_cast<std::int64_t>(_queue.size());
-            _queue.emplace_back(key, r);
+            if (comp->enabled()) _queue.push_back(static_cast<Renderer*>(comp));
         });
-        std::sort(_queue.begin(), _queue.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [key, r] : _queue) r->Draw(*_draw, view);
+        SortQueue_();
+        for (const Renderer* r : _queue) r->Draw(*_draw, view);
     }
     for (auto& overlay : _overlays) overlay(world, *_draw, _text.get(), field);
     _draw->Flush();
@@ -106,6 +100,53 @@ void RenderSystem::Run(World& world) {
         _capture = _display.Capture();  // the whole window: the play field and the sky around it
     }
     _display.Present();
+}
+
+void RenderSystem::SortQueue_() {
+    // Sorting order first, then the order found. A frame holds a few sorting orders (the sky's
+    // layers, ships, bullets, effects) among thousands of renderers: each renderer goes straight to
+    // its place among those of its order, in one pass and without scratch memory from the heap
+    // once the buffers have grown.
+    constexpr std::size_t kMostOrders = 64;
+    _orders.clear();
+    bool sorted = true;
+    std::int32_t previous = 0;
+    for (std::size_t i = 0; i < _queue.size(); ++i) {
+        const std::int32_t order = _queue[i]->sortingOrder;
+        if (i > 0 && order == previous) continue;
+        if (i > 0 && order < previous) sorted = false;
+        previous = order;
+        if (_orders.size() <= kMostOrders && std::find(_orders.begin(), _orders.end(), order) == _orders.end())
+            _orders.push_back(order);
+    }
+    if (sorted) return;
+    if (_orders.size() > kMostOrders) {
+        // Many orders: a comparison sort on (order, place found), a total order, so the same picture
+        // every frame (std::sort, unlike stable_sort, needs no scratch memory).
+        _keyed.clear();
+        for (std::size_t i = 0; i < _queue.size(); ++i)
+            _keyed.emplace_back(
+                (static_cast<std::int64_t>(_queue[i]->sortingOrder) << 32) | static_cast<std::int64_t>(i), _queue[i]);
+        std::sort(_keyed.begin(), _keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < _keyed.size(); ++i) _queue[i] = _keyed[i].second;
+        return;
+    }
+    std::sort(_orders.begin(), _orders.end());
+    _starts.assign(_orders.size() + 1, 0);
+    // Each renderer's bucket, remembered for the run of equal orders it belongs to.
+    auto bucket = [this, lastOrder = _orders.front(), lastBucket = std::size_t{0}](std::int32_t order) mutable {
+        if (order != lastOrder) {
+            lastOrder = order;
+            lastBucket =
+                static_cast<std::size_t>(std::lower_bound(_orders.begin(), _orders.end(), order) - _orders.begin());
+        }
+        return lastBucket;
+    };
+    for (const Renderer* r : _queue) ++_starts[bucket(r->sortingOrder) + 1];
+    for (std::size_t b = 1; b < _starts.size(); ++b) _starts[b] += _starts[b - 1];
+    _sorted.resize(_queue.size());
+    for (Renderer* r : _queue) _sorted[_starts[bucket(r->sortingOrder)]++] = r;
+    _queue.swap(_sorted);
 }
 
 std::optional<Image> RenderSystem::TakeCapture() {

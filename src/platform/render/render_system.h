@@ -74,7 +74,14 @@ private:
     std::unique_ptr<TextRenderer> _text;
     StarField _stars;
     std::vector<Overlay> _overlays;
-    std::vector<std::pair<std::int64_t, Renderer*>> _queue;
+    // Puts the renderers in drawing order: by sorting order, then in the order found.
+    void SortQueue_();
+    std::vector<Renderer*> _queue;  // this frame's renderers, in drawing order once sorted
+    // SortQueue_'s scratch space, kept from frame to frame.
+    std::vector<std::int32_t> _orders;
+    std::vector<std::size_t> _starts;
+    std::vector<Renderer*> _sorted;
+    std::vector<std::pair<std::int64_t, Renderer*>> _keyed;
     SafeAreaInsets _insets;        // of the play field
     SafeAreaInsets _windowInsets;  // of the window
     bool _captureRequested = false;

@@ -1,6 +1,7 @@
 #include "platform/render/sprite_cache.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/render/sprite_shape.h"
@@ -182,6 +183,7 @@ void SpriteCache::Evict(Draw2D& draw) {
         // The oldest bake may still wait in the current batch: send that first.
         draw.Flush();
         Entry& old = _lru.back();
+        if (_last.shape && &*_last.entry == &old) _last = {};
         draw.DestroyTexture(old.texture);
         _bytes -= old.bytes;
         _index.erase(old.key);
@@ -192,6 +194,16 @@ void SpriteCache::Evict(Draw2D& draw) {
 bool SpriteCache::Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& toPixel, Rgba8 tint, BlendMode blend) {
     // Split the map into angle and two axis scales; a sheared map (a parent's non-uniform scale
     // under rotation) has no such form and is drawn directly.
+    // Most sprites of a frame are drawn as the one before (a field of bullets that do not turn):
+    // the same shape and linear map find the same bake.
+    const std::array<std::uint32_t, 4> linearBits{
+        std::bit_cast<std::uint32_t>(toPixel.m00), std::bit_cast<std::uint32_t>(toPixel.m01),
+        std::bit_cast<std::uint32_t>(toPixel.m10), std::bit_cast<std::uint32_t>(toPixel.m11)};
+    if (_last.shape == &shape && _last.linearBits == linearBits) {
+        _lru.splice(_lru.begin(), _lru, _last.entry);
+        DrawEntry(draw, *_last.entry, toPixel, tint, blend);
+        return true;
+    }
     const Vec2 ax{toPixel.m00, toPixel.m10}, ay{toPixel.m01, toPixel.m11};
     const float lx = ax.Length(), ly = ay.Length();
     if (lx < 1e-6f || ly < 1e-6f || std::fabs(Vec2::Dot(ax, ay)) > 1e-3f * lx * ly) return false;
@@ -220,11 +232,15 @@ bool SpriteCache::Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& to
     } else {
         _lru.splice(_lru.begin(), _lru, it->second);
     }
-    const Entry& e = *it->second;
+    _last = {&shape, linearBits, it->second};
+    DrawEntry(draw, *it->second, toPixel, tint, blend);
+    return true;
+}
+
+void SpriteCache::DrawEntry(Draw2D& draw, const Entry& e, const Affine2& toPixel, Rgba8 tint, BlendMode blend) {
     const float x = std::round(toPixel.tx) - static_cast<float>(e.pivotX);
     const float y = std::round(toPixel.ty) - static_cast<float>(e.pivotY);
     draw.DrawTexture(e.texture, {x, y, static_cast<float>(e.width), static_cast<float>(e.height)}, tint, blend);
-    return true;
 }
 
 }  // namespace zo

@@ -19,6 +19,7 @@
 /// would fill for hours on a small screen.
 #include <SDL.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -89,6 +90,7 @@ private:
     bool EnsureBakeSurface(std::int32_t width, std::int32_t height);
     void FreeBakeSurface();
     void Evict(Draw2D& draw);
+    void DrawEntry(Draw2D& draw, const Entry& entry, const Affine2& toPixel, Rgba8 tint, BlendMode blend);
 
     SDL_Renderer* _target;
     std::size_t _maxBudget;
@@ -100,6 +102,13 @@ private:
     std::int64_t _lastLargeBake = 0;  // the frame of the last bake larger than the usual surface
     std::list<Entry> _lru;            // most recently used first
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> _index;
+    // The bake found last, by its shape and the bits of the linear map that found it.
+    struct Found {
+        const SpriteShape* shape = nullptr;
+        std::array<std::uint32_t, 4> linearBits{};
+        std::list<Entry>::iterator entry;
+    };
+    Found _last;
 
     // The private software renderer that bakes draw with.
     SDL_Surface* _bakeSurface = nullptr;
