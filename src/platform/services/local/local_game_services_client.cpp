@@ -37,6 +37,8 @@ std::int64_t LocalSpanStart(std::int64_t nowMs, bool week) {
 }
 
 constexpr std::int32_t kLeaderboardRows = 50;
+/// The player's newest runs looked at for the view's notices.
+constexpr std::int32_t kOwnRunsChecked = 10;
 constexpr std::int32_t kAroundRows = 3;
 
 }  // namespace
@@ -207,6 +209,14 @@ void LocalGameServicesClient::ShowLeaderboardUI() {
         // The player's own row with its neighbours, when the top rows do not reach it.
         if (!inTop) *arounds[i] = _store.ScoresAround(board->Id, page.PlayerId, since[i], kAroundRows).Rows;
     }
+    page.Notices = RunNotices(_store.PlayerRuns(page.PlayerId, board->Id, kOwnRunsChecked));
+    page.FetchRun = [this](const std::string& runId, LeaderboardPage::RunFetched done) {
+        bool failed = false;
+        auto run = _player ? _store.ReadRun(runId, _player->PlayerId, &failed) : std::nullopt;
+        if (run && !run->Data.empty()) return done(std::move(run->Data), {});
+        if (failed) Log::Warning("GameServices: the run {0} cannot be read: {1}", runId, _store.LastError());
+        done(std::nullopt, failed ? "the run cannot be read now" : "the run is no longer there");
+    };
     _presenter->ShowLeaderboard(std::move(page));
 }
 

@@ -4,6 +4,7 @@
 /// may answer in their place.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,22 @@ struct LeaderboardPage {
     /// The player's own row with the rows around it, for each span where it is not among the top
     /// rows (empty otherwise): shown under them, after a gap.
     std::vector<LeaderboardEntry> AllTimeAround, ThisWeekAround, TodayAround;
+    /// What became of the player's own runs that do not rank (RunNotices), shown above the rows.
+    std::vector<std::string> Notices;
+    /// The bytes of a run to watch, or nothing with why not in a player's words.
+    using RunFetched = std::function<void(std::optional<std::vector<std::uint8_t>> run, std::string why)>;
+    /// Fetches the run of a row (LeaderboardEntry::RunId); `done` is called once, now or later.
+    /// Unset: rows have no Watch button.
+    std::function<void(const std::string& runId, RunFetched done)> FetchRun;
 };
+
+/// What the leaderboard view says of one of the player's own runs that does not rank: "Your score
+/// of 1,234 could not be verified: it was played by another version of the game", "... was
+/// refused: the replay parted from it at 4:07", "... is being checked: ..."; empty for an accepted
+/// run.
+std::string RunNotice(const StoredRun& run);
+/// The notices of the newest `most` of `runs` (newest first) that have one.
+std::vector<std::string> RunNotices(const std::vector<StoredRun>& runs, std::size_t most = 3);
 
 /// The player's answer to the sign-in prompt.
 enum class PromptAnswer : std::uint8_t {

@@ -53,6 +53,7 @@ void LocalServicesUi::ShowLeaderboard(LeaderboardPage page) { _leaderboard.Show(
 void LocalServicesUi::SetRunHooks(RunHooks hooks) {
     _runHooks = std::move(hooks);
     _leaderboard.SetShowOwnRuns(_runHooks.showOwnRuns);
+    _leaderboard.SetWatchRun(_runHooks.watchRun);
 }
 
 }  // namespace zo

@@ -3,6 +3,7 @@
 /// and the achievements and leaderboard views. LocalServicesUi makes and shows them.
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ inline constexpr std::string_view kToday = "today_tab";
 inline constexpr std::string_view kOwnRuns = "own_runs_button";
 /// The Watch button of a row of the runs list: "watch_run_0" for the first row.
 inline constexpr std::string_view kWatchRunPrefix = "watch_run_";
+/// The Watch button of a leaderboard's row: "watch_row_N" for the view's N-th line (from 0).
+inline constexpr std::string_view kWatchRowPrefix = "watch_row_";
 }  // namespace services_buttons
 
 /// Where the overlays find their art.
@@ -209,6 +212,10 @@ public:
     void Show(LeaderboardPage page) {
         _page = std::move(page);
         _span = 0;
+        _runs.clear();
+        _reasons.clear();
+        _refusal.clear();
+        ++_shown;
         Open_();
     }
     void Layout(const OverlayGeometry& geometry) override;
@@ -216,13 +223,32 @@ public:
     void OnButton(std::string_view name) override;
     /// Opens the player's own runs from the view ("Your runs"); unset: no such button.
     void SetShowOwnRuns(std::function<void()> show) { _showOwnRuns = std::move(show); }
+    /// Plays a fetched run (RunHooks::watchRun); unset: a Watch press says runs cannot be watched.
+    void SetWatchRun(std::function<std::string(std::string_view)> watch) { _watchRun = std::move(watch); }
+    const LeaderboardPage& Page() const { return _page; }
+    /// Why the last Watch pressed could not play ("Cannot watch: ..."), or empty.
+    const std::string& Refusal() const { return _refusal; }
 
 private:
+    /// One line of the list: a notice, a row, or (neither) the gap before the player's own rows.
+    struct Item {
+        const LeaderboardEntry* entry;
+        const std::string* notice;
+    };
+    enum class RunState : std::uint8_t { Fetching, Refused };
+    std::vector<Item> Items_() const;
+    void Watch_(std::string_view item);
+    void DrawNotice_(const OverlayFrame& frame, const std::string& notice, Rect area) const;
     float RowHeight_() const override { return 64.0f; }
     float HeaderExtra_() const override { return 64.0f; }
     LeaderboardPage _page;
     int _span = 0;  // 0 all time, 1 this week, 2 today
     std::function<void()> _showOwnRuns;
+    std::function<std::string(std::string_view)> _watchRun;
+    std::map<std::string, RunState, std::less<>> _runs;  // by run id: asked for, or refused
+    std::map<std::string, std::string, std::less<>> _reasons;
+    std::string _refusal;
+    std::uint64_t _shown = 0;  // times shown: an answer for an earlier page is dropped
 };
 
 /// One of the player's own runs as the runs list shows it.

@@ -362,12 +362,12 @@ void RemoteGameServicesClient::ShowLeaderboardUI() {
     const LeaderboardDefinition* board = _catalogue.FindLeaderboard(_defaultLeaderboard);
     if (!board && !_catalogue.Leaderboards.empty()) board = &_catalogue.Leaderboards.front();
     if (!board || !sj::IsId(board->Id)) return;
-    // Six requests, one page: each span's top rows and the rows around the player's own. The view
-    // opens once all have answered, and only if every one did.
+    // Seven requests, one page: each span's top rows and the rows around the player's own, and the
+    // player's own runs. The view opens once all have answered, and only if every top did.
     struct Gathering {
         LeaderboardPage page;
         std::optional<LeaderboardNeighbourhood> around[3];
-        int waiting = 6;
+        int waiting = 7;
         bool failed = false;
     };
     auto gathering = std::make_shared<Gathering>();
@@ -396,9 +396,16 @@ void RemoteGameServicesClient::ShowLeaderboardUI() {
             std::erase_if(rows, inTop);
             *arounds[i] = std::move(rows);
         }
+        page.FetchRun = [this](const std::string& runId, LeaderboardPage::RunFetched done) { FetchRun_(runId, done); };
         if (_presenter) _presenter->ShowLeaderboard(std::move(page));
     };
     const std::string base = "/v1/leaderboards/" + board->Id;
+    // What became of the player's own last runs: extra, as the rows around the player are.
+    Send_("GET", "/v1/me/runs?leaderboard=" + board->Id + "&limit=10", "",
+          [gathering, finish](const ServicesResponse& r) {
+              if (auto runs = r.Ok() ? sj::Runs(r.body) : std::nullopt) gathering->page.Notices = RunNotices(*runs);
+              finish();
+          });
     for (int i = 0; i < 3; ++i) {
         std::vector<LeaderboardEntry>* tops[] = {&gathering->page.AllTime, &gathering->page.ThisWeek,
                                                  &gathering->page.Today};
@@ -424,6 +431,18 @@ void RemoteGameServicesClient::ShowLeaderboardUI() {
                   finish();
               });
     }
+}
+
+void RemoteGameServicesClient::FetchRun_(const std::string& runId, const LeaderboardPage::RunFetched& done) {
+    if (!sj::IsId(runId)) return done(std::nullopt, "the run is no longer there");
+    Send_("GET", "/v1/runs/" + runId, "", [done](const ServicesResponse& r) {
+        std::optional<StoredRun> run = r.Ok() ? sj::Run(r.body) : std::nullopt;
+        if (run && !run->Data.empty()) return done(std::move(run->Data), {});
+        if (!run) Log::Warning("GameServices: {0}", Describe_("the run cannot be read", r));
+        done(std::nullopt, NoAnswer(r)       ? "the game services cannot be reached"
+                           : r.status == 404 ? "the run is no longer there"
+                                             : "the run cannot be read now");
+    });
 }
 
 void RemoteGameServicesClient::ShowLinkCodeUI() {

@@ -100,6 +100,8 @@ private:
     void Pump_();
     /// One line on a failed request for the log: what was asked and what came back.
     static std::string Describe_(std::string_view what, const ServicesResponse& response);
+    /// Fetches a leaderboard row's run for the view's Watch.
+    void FetchRun_(const std::string& runId, const LeaderboardPage::RunFetched& done);
     /// A 401 outside a sign-in: the server ended this device's session (signed out elsewhere).
     void SessionEnded_();
 

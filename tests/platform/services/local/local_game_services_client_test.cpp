@@ -182,6 +182,35 @@ TEST_F(LocalClientTest, AnUnlockShowsItsToastOnceAndReportsFailWhileSignedOutOrU
     EXPECT_EQ(phone.presenter->leaderboardShown->AllTime[0].Score, 500);
 }
 
+TEST_F(LocalClientTest, TheLeaderboardsRowsFetchTheirRunsToWatch) {
+    Device phone(folder, "phone");
+    ASSERT_EQ(phone.SignIn(), SignInStatus::Success);
+    const std::vector<std::uint8_t> run = {0x1f, 0x8b, 'r', 'u', 'n'};
+    phone.client->ReportScore(700, "ID_BOARD", run, {});
+    phone.Frames(5);
+    phone.client->ShowLeaderboardUI();
+    ASSERT_TRUE(phone.presenter->leaderboardShown);
+    const LeaderboardPage& page = *phone.presenter->leaderboardShown;
+    ASSERT_EQ(page.AllTime.size(), 1u);
+    ASSERT_FALSE(page.AllTime[0].RunId.empty());
+    EXPECT_TRUE(page.Notices.empty()) << "the local platform ranks every run it is told of";
+    ASSERT_TRUE(page.FetchRun);
+    std::optional<std::vector<std::uint8_t>> got;
+    std::string why = "unanswered";
+    page.FetchRun(page.AllTime[0].RunId, [&](std::optional<std::vector<std::uint8_t>> bytes, std::string w) {
+        got = std::move(bytes);
+        why = std::move(w);
+    });
+    EXPECT_EQ(got, run);
+    EXPECT_EQ(why, "");
+    page.FetchRun("no-such-run", [&](std::optional<std::vector<std::uint8_t>> bytes, std::string w) {
+        got = std::move(bytes);
+        why = std::move(w);
+    });
+    EXPECT_FALSE(got);
+    EXPECT_EQ(why, "the run is no longer there");
+}
+
 TEST_F(LocalClientTest, TwoDevicesCommittingOnOneVersionConflictAndTheLongerGameWins) {
     Device a(folder, "a");
     Device b(folder, "b");
