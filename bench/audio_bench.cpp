@@ -70,9 +70,11 @@ void MusicPieces(benchmark::State& state, AudioClip (*recipe)(float, std::int32_
     state.counters["pieces"] = clip.Stream()->Pieces();
 }
 BENCHMARK_CAPTURE(MusicPieces, main_desktop, clips::MusicMain, 8)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MusicPieces, main_browser, clips::MusicMain, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MusicPieces, main_browser, clips::MusicMain, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MusicPieces, main_two_steps, clips::MusicMain, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MusicPieces, game_desktop, clips::MusicGame, 16)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MusicPieces, game_browser, clips::MusicGame, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MusicPieces, game_browser, clips::MusicGame, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MusicPieces, game_four_steps, clips::MusicGame, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zo::bench

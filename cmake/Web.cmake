@@ -14,9 +14,11 @@ foreach(pair "SDL2::SDL2=SDL2::SDL2-static" "SDL2_mixer::SDL2_mixer=SDL2_mixer::
 endforeach()
 
 # Exceptions are caught in the game (scene data checks, routines); Emscripten's default build
-# would abort at the first throw instead.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# would abort at the first throw instead. WebAssembly's own exceptions, not Emscripten's
+# JavaScript emulation of them, which sends every call that may throw through a JavaScript
+# trampoline.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 # Emscripten's library has no <coroutine> yet; its compiler (LLVM 14) takes the experimental one
 # (platform/core/portability.h) and warns that a later LLVM will not.
 add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -29,9 +29,8 @@
     return;
   }
 
-  // The page's address may ask for the autopilot (?autopilot=1), SDL's software renderer
-  // (?renderer=software) and a services server (?services=URL); nothing else from it reaches the
-  // program.
+  // The page's address may ask for the autopilot (?autopilot=1), a renderer (?renderer=gpu or
+  // software) and a services server (?services=URL); nothing else from it reaches the program.
   var query = new URLSearchParams(window.location.search);
   var args = [];
   if (query.get('autopilot') === '1') args.push('--autopilot');
@@ -168,11 +167,50 @@
     }, function () { return false; });
   }
 
+  // ---- The renderer: WebGL where the browser draws it with a GPU; where it would draw WebGL on
+  // the CPU (no GPU, or one it refuses), the program's own software drawing, which does less work
+  // on the CPU for the same picture. ?renderer=gpu or ?renderer=software decides instead.
+  function gpuDrawsWebGl() {
+    try {
+      var gl = document.createElement('canvas').getContext('webgl', { failIfMajorPerformanceCaveat: true });
+      if (!gl) return false;
+      // Some browsers hand out their CPU rasteriser all the same; its name says so.
+      var info = gl.getExtension('WEBGL_debug_renderer_info');
+      var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+      var lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return !/SwiftShader|llvmpipe|softpipe|Software|Basic Render Driver/i.test(name);
+    } catch (e) {
+      return false;
+    }
+  }
+  // Asking costs a WebGL context (a third of a second where it is drawn on the CPU): the answer is
+  // kept for this browser's version, so that only a first visit asks.
+  function chooseRenderer() {
+    var key = 'zeltaorvo-renderer';
+    try {
+      var kept = JSON.parse(window.localStorage.getItem(key) || 'null');
+      if (kept && kept.browser === navigator.userAgent && (kept.renderer === 'gpu' || kept.renderer === 'software'))
+        return kept.renderer;
+    } catch (e) {
+      // no storage: ask every time
+    }
+    var chosen = gpuDrawsWebGl() ? 'gpu' : 'software';
+    try {
+      window.localStorage.setItem(key, JSON.stringify({ browser: navigator.userAgent, renderer: chosen }));
+    } catch (e) {
+      // not kept
+    }
+    return chosen;
+  }
+  var renderer = query.get('renderer');
+  if (renderer !== 'gpu' && renderer !== 'software') renderer = chooseRenderer();
+
   // ---- The program.
   window.Module = {
     arguments: args,
     canvas: canvas,
-    zoRenderer: query.get('renderer') === 'software' ? 'software' : 'gpu',
+    zoRenderer: renderer,
     locateFile: function (path, prefix) {
       return (prefix || '') + (path === 'zeltaorvo.wasm' ? zoFiles.wasm : path === 'zeltaorvo.data' ? zoFiles.data : path);
     },

@@ -8,9 +8,8 @@ var zoDataDir = '/persistent/zeltaorvo';
 
 Module['arguments'] = (Module['arguments'] || []).concat(['--data-dir', zoDataDir]);
 Module['preRun'] = [].concat(Module['preRun'] || [], function () {
-  // SDL's renderer: its WebGL one unless the page asks for its software one (a browser without a
-  // GPU draws WebGL on the CPU, slower than the software renderer's own drawing).
-  if (Module['zoRenderer'] === 'software') ENV['SDL_RENDER_DRIVER'] = 'software';
+  // The renderer the page chose (web/page.js): SDL's WebGL one, or the program's software drawing.
+  if (Module['zoRenderer'] === 'software' || Module['zoRenderer'] === 'gpu') ENV['ZO_RENDERER'] = Module['zoRenderer'];
   FS.mkdirTree(zoDataDir);
   FS.mount(IDBFS, {}, zoDataDir);
   addRunDependency('zo-data');

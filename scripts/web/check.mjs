@@ -72,6 +72,9 @@ const FIRST_VISIT_BYTES = 2.5e6;
 const FIRST_VISIT_MS = 1500;
 const REPEAT_VISIT_MS = 300;
 const FRAME_MS = 1000 / 60;
+// The services pass also checks that the score of a game played on the phone goes to the server
+// with its recorded run, which the server verifies before the score ranks.
+const VERIFIED_RUNS = false;
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -339,7 +342,7 @@ class Check {
     await this.screenshot(page, '6-main-screen-after-reload');
 
     this.step(`desktop: the autopilot plays ${playSeconds * 2} s (SDL's WebGL renderer)`);
-    const third = await this.open(page, '?autopilot=1');
+    const third = await this.open(page, '?autopilot=1&renderer=gpu');
     this.figure('desktopFirstFrameWebGlMs', Math.round(third.firstFrame));
     await this.lineAfter(third.from, 'LoadScene: endless_scene', 30000);
     await sleep(1000);
@@ -444,7 +447,7 @@ class Check {
     const canvas = await page.evaluate('[canvas.width, canvas.height, devicePixelRatio]');
     if (canvas[0] !== PHONE.width * 3 || canvas[1] !== PHONE.height * 3)
       throw new Error(`the canvas has ${canvas[0]} x ${canvas[1]} pixels on a ${PHONE.width} x ${PHONE.height} screen at ${canvas[2]} pixels a point`);
-    this.figure('phoneCanvas', `${canvas[0]} x ${canvas[1]} pixels (device pixel ratio ${canvas[2]})`);
+    this.figure('phoneCanvas', `${canvas[0]} x ${canvas[1]} pixels (device pixel ratio ${canvas[2]}), drawn by ${await page.evaluate('Module.zoRenderer === "gpu" ? "WebGL" : "the software renderer (WebGL would be drawn on the CPU)"')}`);
     await this.lineAfter(first.from, 'GameServices: sign-in (CanPromptOnce)', 30000);
     const soundBefore = await soundState();
     await sleep(1500);
@@ -614,7 +617,7 @@ class Check {
       `-p ${pgPort} -k ${pgDir} -c listen_addresses=127.0.0.1`, 'start']);
     this.stopPostgres = () => run([...asUser, `${pgBin}/pg_ctl`, '-D', join(pgDir, 'data'), '-m', 'fast', '-w', 'stop']);
     writeFileSync(join(work, 'database-url'), `postgresql://zo@127.0.0.1:${pgPort}/postgres\n`, { mode: 0o600 });
-    const serverLog = [];
+    const serverLog = (this.servicesLog = []);
     const server = spawn(serverBin, ['--database-url-file', join(work, 'database-url'), '--port', '0',
       '--port-file', join(work, 'port'), '--cors-origin', this.base], { stdio: ['ignore', 'ignore', 'pipe'] });
     this.servicesServer = server;
@@ -622,10 +625,18 @@ class Check {
     await this.until('the services server listening', async () => existsSync(join(work, 'port')) && readFileSync(join(work, 'port'), 'utf8').trim(), 30000);
     const url = `http://127.0.0.1:${readFileSync(join(work, 'port'), 'utf8').trim()}`;
 
-    // The desktop: signs in once (its prompt's button), then shows a link code.
+    // The desktop: signs in (the autopilot answers the prompt), plays a game and leaves it, which
+    // writes its saved game to the account and reports its score; then it shows a link code.
     const desktopData = join(work, 'desktop');
-    writeFileSync(join(work, 'sign-in.scenario'), 'frame 120 click prompt_sign_in_button\nframe 240 quit\n');
-    run([gameBin, '--headless', '--data-dir', desktopData, '--services-url', url, '--scenario', join(work, 'sign-in.scenario'), '--quiet']);
+    writeFileSync(join(work, 'desktop.scenario'), 'at 12s click pause_button\nat 12.02s click leave_button\nat 15s quit\n');
+    run([gameBin, '--headless', '--autopilot', '--data-dir', desktopData, '--services-url', url, '--scenario',
+      join(work, 'desktop.scenario'), '--log', join(work, 'desktop.log'), '--quiet']);
+    const desktopLog = readFileSync(join(work, 'desktop.log'), 'utf8');
+    writeFileSync(join(outDir, 'services-desktop.log'), desktopLog);
+    if (!/^.*Login successful!/m.test(desktopLog)) throw new Error('the desktop did not sign in to the services server');
+    if (!/^\[Info\] Game .* written$/m.test(desktopLog)) throw new Error('the desktop\'s game left no saved game on the server');
+    const desktopRecord = JSON.parse(run([gameBin, '--data-dir', desktopData, 'progress', 'export']));
+    if (!(desktopRecord.TotalWaves >= 1)) throw new Error(`the desktop's record shows no game: ${JSON.stringify(desktopRecord)}`);
     const desktop = JSON.parse(run([gameBin, '--data-dir', desktopData, '--services-url', url, 'services', 'show']));
     const code = run([gameBin, '--data-dir', desktopData, '--services-url', url, 'services', 'link-code']).trim().split('\n').pop();
     if (!/^[A-HJ-NP-Z2-9]{8}$/.test(code)) throw new Error(`the desktop showed no link code: "${code}"`);
@@ -662,20 +673,94 @@ class Check {
     await this.lineAfter(opened.from, MAIN_SCREEN_SHOWN, 20000);
     const redeemed = serverLog.some((l) => l.includes('"route":"link_codes.redeem"') && l.includes('"status":200'));
     if (!redeemed) throw new Error('the server saw no link code redeemed');
+    // The account's saved game, the desktop's, merges into the phone's fresh record.
+    const merged = await this.lineAfter(opened.from, 'MergeWith: GameProgress:', 20000);
+    const cloudScore = Number(/Score = (\d+)/.exec(merged)?.[1]);
+    if (cloudScore !== desktopRecord.Score) throw new Error(`the phone merged a saved game of score ${cloudScore}, not the desktop's ${desktopRecord.Score}: ${merged}`);
     await sleep(1500);
-    await this.screenshot(page, 'services-1-joined');
+    await this.screenshot(page, 'services-1-joined-with-the-desktops-progress');
     await this.until('the session kept in IndexedDB', () => page.evaluate('(() => { const s = Module.zoStoredFiles(); return s.copies > 0 && s.settled; })()'), 10000);
 
-    this.step('services: a reload signs the phone in to the same account by itself');
+    this.step('services: the phone plays a game by touch and leaves it: its record holds both devices\' games');
+    const beforePlay = this.log.length;
+    await tap(PLAY_BUTTON);
+    await this.lineAfter(beforePlay, 'LoadScene: endless_scene', 20000);
+    await sleep(1000);
+    const finger = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ id: 1, x: offset.x + x * scale, y: offset.y + y * scale }] });
+    await finger('touchStart', 270, 820);
+    for (const start = Date.now(); Date.now() - start < playSeconds * 1000;) {
+      const t = (Date.now() - start) / 1000;
+      await finger('touchMove', Math.round(270 + 180 * Math.sin(t * 1.7)), Math.round(800 - 60 * Math.sin(t * 0.9)));
+      await sleep(50);
+    }
+    await finger('touchEnd');
+    await tap(PAUSE_BUTTON);
+    await sleep(800);
+    const beforeLeave = this.log.length;
+    await tap(LEAVE_BUTTON);
+    await this.lineAfter(beforeLeave, 'LoadScene: main_scene', 10000);
+    // The record written to the device, and the account's saved game written from it.
+    await this.lineAfter(beforeLeave, '_AutoSave', 10000);
+    await this.lineAfter(beforeLeave, 'SavedGameWritten', 20000);
+    await this.until('the record kept in IndexedDB', () => page.evaluate('(() => { const s = Module.zoStoredFiles(); return s.copies > 0 && s.settled; })()'), 10000);
+    const report = await this.phoneScoreOnTheBoard(url, desktopData);
+
+    this.step('services: a reload signs the phone in to the same account by itself, with the merged record');
     const again = await this.open(page, `?services=${encodeURIComponent(url)}`);
+    const kept = JSON.parse(await this.loadedRecord(again.from));
+    if (!(kept.Score >= desktopRecord.Score && kept.TotalWaves > desktopRecord.TotalWaves))
+      throw new Error(`the phone's record after its game does not hold the desktop's too: desktop ${JSON.stringify(desktopRecord)}, phone ${JSON.stringify(kept)}`);
     await this.lineAfter(again.from, 'GameServices: sign-in result Success', 20000);
     await this.lineAfter(again.from, MAIN_SCREEN_SHOWN, 20000);
+    await sleep(2500);
+    await this.screenshot(page, 'services-2-after-the-phones-game');
     const requests = serverLog.filter((l) => l.includes('"event":"request"') && !l.includes('"route":"preflight"')).length;
-    this.figure('servicesPass', `joined ${desktop.profile.display_name}'s account (${desktop.profile.player_id}) from the page by code; ${requests} requests through CORS`);
+    this.figure('servicesPass', `joined ${desktop.profile.display_name}'s account (${desktop.profile.player_id}) from the page by code; ` +
+      `merged the desktop's saved game (score ${desktopRecord.Score}, ${desktopRecord.TotalWaves} waves) and kept ` +
+      `score ${kept.Score}, ${kept.TotalWaves} waves after a game on the phone; ${report}; ${requests} requests through CORS`);
     if (this.errors.length) throw new Error(this.errors[0]);
     this.expectNetworkErrors = false;
     await close(browser);
     this.browser = null;
+  }
+
+  /// The phone's score report after the game it left: sent
+  /// with the run it recorded, the run verified by the server, and the account's row on the
+  /// game's board the best of the runs it accepted, the desktop's and the phone's. Checked when
+  /// VERIFIED_RUNS is on (or ZO_WEB_CHECK_RUNS=1); until then what the server saw is reported.
+  async phoneScoreOnTheBoard(url, desktopData) {
+    const reports = () => this.servicesLog.filter((l) => l.includes('"route":"leaderboards.report"'));
+    const required = VERIFIED_RUNS || process.env.ZO_WEB_CHECK_RUNS === '1';
+    if (!required) {
+      await sleep(1000);
+      const statuses = reports().map((l) => /"status":(\d+)/.exec(l)?.[1]).filter(Boolean);
+      return `score reports seen by the server: ${statuses.length ? statuses.join(', ') : 'none'} (their runs are not checked yet)`;
+    }
+    await this.until('the phone\'s score report answered 202 (its run kept)', async () => reports().some((l) => l.includes('"status":202')), 20000);
+    // The account's own runs, through the desktop's session (the same account): the newest is
+    // the phone's, verified in time.
+    const token = readFileSync(join(desktopData, 'services-session'), 'utf8').trim();
+    const api = async (path, auth) => {
+      const answer = await fetch(`${url}${path}`, { headers: auth ? { Authorization: `Bearer ${token}` } : {} });
+      if (!answer.ok) throw new Error(`GET ${path}: ${answer.status}`);
+      return answer.json();
+    };
+    const runs = await this.until('the phone\'s run verified', async () => {
+      const { runs: list } = await api('/v1/me/runs?limit=10', true);
+      return list.length >= 1 && list.every((r) => r.status !== 'pending') ? list : null;
+    }, 120000);
+    const phone = runs[0];
+    if (phone.status !== 'accepted') throw new Error(`the phone's run was ${phone.status} (${phone.reason || ''}, frame ${phone.firstBadFrame})`);
+    const accepted = runs.filter((r) => r.status === 'accepted');
+    const best = Math.max(...accepted.map((r) => r.score));
+    const account = JSON.parse(execFileSync(resolve(process.env.ZO_GAME_BIN || 'build/dev/src/app/zeltaorvo'),
+      ['--data-dir', desktopData, '--services-url', url, 'services', 'show'], { encoding: 'utf8' }));
+    const board = account.leaderboard?.[0]?.leaderboard;
+    if (!board) throw new Error('the account has no row on any board');
+    const { rows } = await api(`/v1/leaderboards/${encodeURIComponent(board)}?span=all&limit=100`, false);
+    const row = rows.find((r) => r.playerId === account.profile.player_id);
+    if (!row || row.score !== best) throw new Error(`the board's row for the account is ${JSON.stringify(row)}, not the best accepted run's score ${best}`);
+    return `the phone's run (score ${phone.score}) verified and accepted; the account's row on the board: ${row.score} (of ${accepted.length} accepted runs)`;
   }
 
   /// Stops what the services pass started, and removes its folder.

@@ -22,12 +22,13 @@ AudioClip MusicMain(float sampleRate);                   ///< the main screen's 
 AudioClip MusicGame(float sampleRate);                   ///< the game's loop: driving, energetic (stereo)
 
 /// The steps (16 a bar) each piece of the music is made of. Where the pieces are made between
-/// frames (no threads) they are short enough that making one never costs a frame: an eighth of
-/// the menu's slow bar and a quarter of the game's, about half a second each. Elsewhere half a
-/// bar and a bar (about 2 s), which costs the thread less. Either way it is the same music.
+/// frames (no threads) they are one step, short enough that making one fits beside a frame even
+/// on a slow phone: a sixteenth of the menu's slow bar (a quarter of a second) and of the game's
+/// (0.12 s). Elsewhere half a bar and a bar (about 2 s), which costs the thread less. Either way
+/// it is the same music.
 inline constexpr bool kMusicMadeBetweenFrames = kDefaultStreamMaking == StreamMaking::ByPump;
-inline constexpr std::int32_t kMainStepsPerPiece = kMusicMadeBetweenFrames ? 2 : 8;
-inline constexpr std::int32_t kGameStepsPerPiece = kMusicMadeBetweenFrames ? 4 : 16;
+inline constexpr std::int32_t kMainStepsPerPiece = kMusicMadeBetweenFrames ? 1 : 8;
+inline constexpr std::int32_t kGameStepsPerPiece = kMusicMadeBetweenFrames ? 1 : 16;
 /// The music loops made in pieces of `stepsPerPiece` steps (1, 2, 4, 8 or 16; else throws
 /// std::invalid_argument).
 AudioClip MusicMain(float sampleRate, std::int32_t stepsPerPiece);

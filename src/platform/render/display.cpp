@@ -23,14 +23,19 @@ void SetError(std::string* error, const std::string& message) {
 // Whether the machine likely has a GPU for SDL's accelerated renderer: a DRM render node.
 // Without one, that renderer is OpenGL run on the CPU by Mesa (tens of megabytes of rasteriser,
 // and slower than SDL's own software renderer at the game's plain copies); the picture is
-// the same either way. ZO_RENDERER=gpu or =software decides instead.
+// the same either way. ZO_RENDERER=gpu or =software decides instead. A browser's canvas always
+// has WebGL (the page says which renderer it wants: web/page.js).
 bool WantsAcceleratedRenderer() {
     if (const char* choice = std::getenv("ZO_RENDERER"); choice && *choice)
         return std::string_view(choice) != "software";
+#if defined(__EMSCRIPTEN__)
+    return true;
+#else
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
         if (entry.path().filename().string().starts_with("renderD")) return true;
     return false;
+#endif
 }
 
 }  // namespace
