@@ -5,18 +5,23 @@
 #   N nodes    stateless zeltaorvo-server processes;
 #   PostgreSQL a primary and a streaming hot standby (pg_basebackup) with synchronous replication,
 #              so a commit the game is told of has reached both disks;
-#   Redis      the leaderboards' rank index, rebuilt from PostgreSQL when found empty.
+#   Redis      the leaderboards' rank index, rebuilt from PostgreSQL when found empty;
+#   verifiers  zeltaorvo-verifier processes replaying the reported runs with a copy of the game's
+#              program and data kept in DIR/game (its build is the one they can check).
 #
-#   scripts/services-cluster.sh up DIR [--nodes N]    (N default 3) prints, as its last two lines,
-#                                                     URL=https://127.0.0.1:PORT and CA=FILE
+#   scripts/services-cluster.sh up DIR [--nodes N] [--verifiers V]
+#                                                     (N default 3, V default 1) prints, as its last
+#                                                     two lines, URL=https://127.0.0.1:PORT and CA=FILE
 #   scripts/services-cluster.sh down DIR              stops everything `up` started
 #   scripts/services-cluster.sh status DIR            one line per part: running or not, and where
-#   scripts/services-cluster.sh kill DIR PART         SIGKILL of one part: nodeI, primary, standby, redis
+#   scripts/services-cluster.sh kill DIR PART         SIGKILL of one part: nodeI, verifierI, primary,
+#                                                     standby, redis
 #   scripts/services-cluster.sh start DIR PART        starts a stopped part again
 #   scripts/services-cluster.sh promote DIR           makes the standby the primary (after its loss)
 #
 # The parts' ports, passwords and pid files are kept in DIR (the passwords in files of mode 0600).
-# ZO_SERVER_BIN names the server program (default: built for release into build/release).
+# ZO_SERVER_BIN, ZO_VERIFIER_BIN and ZO_GAME_BIN name the server, the verifier and the game's
+# program (default: built for release into build/release).
 # The nodes are also reachable without TLS on their own ports (status lists them), for load
 # figures that leave nginx out.
 set -Eeuo pipefail
@@ -40,13 +45,16 @@ if [ "$command" = kill ] || [ "$command" = start ]; then
   shift
 fi
 nodes=3
+verifiers=1
 while [ $# -gt 0 ]; do
   case $1 in
     --nodes) nodes=${2:?--nodes needs a number}; shift 2 ;;
+    --verifiers) verifiers=${2:?--verifiers needs a number}; shift 2 ;;
     *) echo "services-cluster: unknown option $1" >&2; exit 2 ;;
   esac
 done
 [[ $nodes =~ ^[1-9][0-9]?$ ]] || { echo "services-cluster: --nodes takes 1 to 99" >&2; exit 2; }
+[[ $verifiers =~ ^[0-9][0-9]?$ ]] || { echo "services-cluster: --verifiers takes 0 to 99" >&2; exit 2; }
 
 state=$dir/cluster.env
 
@@ -61,6 +69,58 @@ server_bin() {
     cmake --build "$root/build/release" -j "$(nproc)" --target zeltaorvo-server >&2
   fi
   echo "$bin"
+}
+
+# A release program of this tree (built when missing), or the one the variable names.
+release_bin() {
+  local variable=$1 target=$2 path=$3
+  if [ -n "${!variable:-}" ]; then echo "${!variable}"; return; fi
+  local root bin
+  root=$(cd "$here/.." && pwd)
+  bin=$root/build/release/$path
+  if [ ! -x "$bin" ]; then
+    "$root/scripts/setup.sh" >&2
+    cmake --preset release -S "$root" >/dev/null
+    cmake --build "$root/build/release" -j "$(nproc)" --target "$target" >&2
+  fi
+  echo "$bin"
+}
+
+# The verifiers' own copy of the game's program and its data (they run as the parts' user, which
+# may not reach the build tree; and a rebuild there must not change the build they check).
+copy_game() {
+  local game
+  game=$(release_bin ZO_GAME_BIN zeltaorvo src/app/zeltaorvo)
+  [ -x "$game" ] || { echo "services-cluster: no game program at $game" >&2; return 1; }
+  rm -rf "$dir/game"
+  mkdir -p "$dir/game"
+  cp "$game" "$dir/game/zeltaorvo"
+  cp -rL "$(dirname "$game")/assets" "$dir/game/assets"
+  "$dir/game/zeltaorvo" build-id >"$dir/game/build-id"
+  give_to_parts_user "$dir/game"
+}
+
+start_verifier() {
+  local i=$1 bin
+  bin=$(release_bin ZO_VERIFIER_BIN zeltaorvo-verifier src/server/zeltaorvo-verifier)
+  pid_alive "$dir/verifier$i/verifier.pid" && return 0
+  mkdir -p "$dir/verifier$i"
+  chmod 700 "$dir/verifier$i"
+  give_to_parts_user "$dir/verifier$i"
+  (trap - ERR; as_parts_user setsid sh -c 'echo $$ >"$0"; exec "$@"' "$dir/verifier$i/verifier.pid" "$bin" \
+    --database-url-file "$dir/secrets/database-url" \
+    --redis-url-file "$dir/secrets/redis-url" \
+    --game "$dir/game/zeltaorvo" --name "verifier$i" --scratch-dir "$dir/verifier$i" ${ZO_CLUSTER_VERIFIER_ARGS:-} \
+    || true) >>"$dir/verifier$i/verifier.log" 2>&1 </dev/null &
+  local tries
+  for ((tries = 0; tries < 300; tries++)); do
+    grep -q '"event":"verifying"' "$dir/verifier$i/verifier.log" 2>/dev/null && return 0
+    [ $tries -gt 5 ] && ! pid_alive "$dir/verifier$i/verifier.pid" && break
+    sleep 0.1
+  done
+  echo "services-cluster: verifier $i did not start (see $dir/verifier$i/verifier.log)" >&2
+  tail -5 "$dir/verifier$i/verifier.log" >&2
+  return 1
 }
 
 write_nginx_conf() {
@@ -183,6 +243,7 @@ up() {
   NGINX_ONE_PORT=$(free_port)
   {
     echo "NODES=$nodes"
+    echo "VERIFIERS=$verifiers"
     echo "PG_PRIMARY_PORT=$PG_PRIMARY_PORT"
     echo "PG_STANDBY_PORT=$PG_STANDBY_PORT"
     echo "REDIS_PORT=$REDIS_PORT"
@@ -222,6 +283,14 @@ up() {
     start_node "$i"
   done
 
+  if [ "$verifiers" -gt 0 ]; then
+    copy_game
+    for ((i = 1; i <= verifiers; i++)); do
+      echo "== verifier $i" >&2
+      start_verifier "$i"
+    done
+  fi
+
   echo "== nginx on 127.0.0.1:$NGINX_PORT" >&2
   make_tls "$dir/tls"
   write_nginx_conf
@@ -238,12 +307,14 @@ load_state() {
   # shellcheck disable=SC1090
   . "$state"
   nodes=$NODES
+  verifiers=${VERIFIERS:-0}
 }
 
 down() {
   load_state
   stop_pid_file "$dir/nginx/nginx.pid" 10
   local i
+  for ((i = 1; i <= verifiers; i++)); do stop_pid_file "$dir/verifier$i/verifier.pid" 20; done
   for ((i = 1; i <= nodes; i++)); do stop_pid_file "$dir/node$i/server.pid" 20; done
   stop_pid_file "$dir/redis/redis.pid" 10
   pg_stop "$dir/pg-standby" fast
@@ -267,6 +338,10 @@ status() {
     alive=0; pid_alive "$dir/node$i/server.pid" && alive=1
     part_line "node$i" $alive "http://127.0.0.1:${!port_var}"
   done
+  for ((i = 1; i <= verifiers; i++)); do
+    alive=0; pid_alive "$dir/verifier$i/verifier.pid" && alive=1
+    part_line "verifier$i" $alive "build $(cat "$dir/game/build-id" 2>/dev/null || echo '?'), log $dir/verifier$i/verifier.log"
+  done
   for role in primary standby; do
     local port_var
     port_var=PG_${role^^}_PORT
@@ -284,9 +359,10 @@ status() {
 part_pid_file() {
   case $1 in
     node[0-9]*) echo "$dir/$1/server.pid" ;;
+    verifier[0-9]*) echo "$dir/$1/verifier.pid" ;;
     primary | standby) echo "$dir/pg-$1/postmaster.pid" ;;
     redis) echo "$dir/redis/redis.pid" ;;
-    *) echo "services-cluster: no part named $1 (nodeI, primary, standby, redis)" >&2; exit 2 ;;
+    *) echo "services-cluster: no part named $1 (nodeI, verifierI, primary, standby, redis)" >&2; exit 2 ;;
   esac
 }
 
@@ -305,6 +381,7 @@ start_part() {
   if pid_alive "$file"; then echo "services-cluster: $part is running already" >&2; exit 1; fi
   case $part in
     node*) start_node "${part#node}" ;;
+    verifier*) start_verifier "${part#verifier}" ;;
     primary | standby) rm -f "$file"; pg_start "$dir/pg-$part" ;;
     redis) rm -f "$file"; as_parts_user redis-server "$dir/redis/redis.conf"; wait_for_port "$REDIS_PORT" 20 ;;
   esac

@@ -92,7 +92,7 @@ std::string HelpText() {
        zeltaorvo [--data-dir DIR] --services-url URL services show | services link-code |
                  services join CODE | services rename NAME
        zeltaorvo [--data-dir DIR] runs list | runs export N FILE | runs watch N
-       zeltaorvo [--assets DIR] verify FILE | watch FILE
+       zeltaorvo [--assets DIR] verify FILE | watch FILE | build-id
 
 A 2D space shooter: pick a ship, fly against endless enemy waves, collect coins and power-ups.
 
@@ -334,7 +334,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
                                       (c.size() == 3 && (c[1] == "rename" || c[1] == "join")))) ||
                         (c[0] == "runs" && ((c.size() == 2 && c[1] == "list") || (c.size() == 4 && c[1] == "export") ||
                                             (c.size() == 3 && c[1] == "watch"))) ||
-                        (c[0] == "watch" && c.size() == 2) || (c[0] == "verify" && c.size() == 2);
+                        (c[0] == "watch" && c.size() == 2) || (c[0] == "verify" && c.size() == 2) ||
+                        (c[0] == "build-id" && c.size() == 1);
         if (!ok) return bad("unknown command '" + c[0] + (c.size() > 1 ? " " + c[1] : "") + "' (see --help)");
         if (services && (c[1] == "link-code" || c[1] == "join") && o.servicesUrl.empty())
             return bad("services " + c[1] +

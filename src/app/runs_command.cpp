@@ -24,7 +24,8 @@ std::string Length(std::int64_t frames) {
 }  // namespace
 
 bool IsRunsCommand(const std::vector<std::string>& words) {
-    return !words.empty() && (words[0] == "runs" || words[0] == "verify") && !IsWatchCommand(words);
+    return !words.empty() && (words[0] == "runs" || words[0] == "verify" || words[0] == "build-id") &&
+           !IsWatchCommand(words);
 }
 
 bool IsWatchCommand(const std::vector<std::string>& words) {
@@ -55,6 +56,11 @@ std::optional<std::filesystem::path> WatchedRunFile(const std::vector<std::strin
 
 int RunRunsCommand(const std::vector<std::string>& words, const std::filesystem::path& dataDir,
                    const std::filesystem::path& assetsDir, std::ostream& out, std::ostream& err) {
+    if (words.size() == 1 && words[0] == "build-id") {
+        // What a run of this program names as its build, and what a verifier checks it by.
+        out << BuildId(assetsDir) << '\n';
+        return 0;
+    }
     if (words.size() == 2 && words[0] == "verify") {
         // The replay's log would bury the one line of the verdict.
         Log::SetConsole(false);

@@ -8,6 +8,14 @@ namespace zo::server {
 
 namespace {
 
+/// A reason as it is kept: printable ASCII, at most 300 characters (what a verifier says is read
+/// back by owners' clients).
+std::string KeptReason(std::string_view text) {
+    std::string out;
+    for (const char c : text.substr(0, 300)) out += c >= ' ' && c <= '~' ? c : '?';
+    return out;
+}
+
 StoredRun RunOfRow(const DbResult& r, int row, bool withData) {
     StoredRun run;
     run.RunId = r.Text(row, 0);
@@ -87,23 +95,24 @@ std::optional<RunJob> LeaseRunJob(DbTransaction& tx, std::string_view worker, st
         }
         tx.Exec("UPDATE run_jobs SET attempts = attempts + 1, leased_until_ms = $2, worker = $3 WHERE run_id = $1",
                 {key, nowMs + leaseMs, worker});
-        const DbResult run = tx.Exec("SELECT public_id, build, data FROM runs WHERE id = $1", {key});
+        const DbResult run = tx.Exec("SELECT public_id, build, score, data FROM runs WHERE id = $1", {key});
         RunJob job;
         job.runKey = key;
         job.publicId = run.Text(0, 0);
         job.build = run.Text(0, 1);
-        job.data = run.Bytes(0, 2);
+        job.score = run.Int(0, 2);
+        job.data = run.Bytes(0, 3);
         job.attempts = attempts + 1;
         job.queuedMs = r.Int(0, 2);
         return job;
     }
 }
 
-void ReleaseRunJob(DbTransaction& tx, std::int64_t runKey, std::string_view worker) {
+void ReleaseRunJob(DbTransaction& tx, std::int64_t runKey, std::string_view worker, bool counted) {
     tx.Exec(
-        "UPDATE run_jobs SET leased_until_ms = 0, attempts = GREATEST(attempts - 1, 0), worker = '' "
-        "WHERE run_id = $1 AND worker = $2",
-        {runKey, worker});
+        "UPDATE run_jobs SET leased_until_ms = 0, attempts = CASE WHEN $3 THEN attempts ELSE "
+        "GREATEST(attempts - 1, 0) END, worker = '' WHERE run_id = $1 AND worker = $2",
+        {runKey, worker, counted});
 }
 
 bool RecordVerdict(DbTransaction& tx, std::int64_t runKey, std::string_view worker, const RunVerdict& verdict,
@@ -118,8 +127,7 @@ bool RecordVerdict(DbTransaction& tx, std::int64_t runKey, std::string_view work
         "UPDATE runs SET status = $2, first_bad_frame = $3, reason = $4, verdict_ms = $5 WHERE id = $1 "
         "AND status = 'pending' RETURNING leaderboard_id, account_id, score, reported_ms",
         {runKey, std::string(EnumName(verdict.status)),
-         verdict.firstBadFrame ? DbParam(*verdict.firstBadFrame) : DbParam::Null(), verdict.reason.substr(0, 500),
-         nowMs});
+         verdict.firstBadFrame ? DbParam(*verdict.firstBadFrame) : DbParam::Null(), KeptReason(verdict.reason), nowMs});
     tx.Exec("DELETE FROM run_jobs WHERE run_id = $1", {runKey});
     if (run.Rows() == 0 || verdict.status != RunStatus::Accepted) return true;
     KeptScore score{run.Text(0, 0), run.Int(0, 1), run.Int(0, 2), run.Int(0, 3)};

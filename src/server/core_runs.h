@@ -51,6 +51,8 @@ struct RunJob {
     std::int64_t runKey = 0;  ///< runs.id
     std::string publicId;
     std::string build;
+    /// What the run claims (and the report said).
+    std::int64_t score = 0;
     std::vector<std::uint8_t> data;
     /// This one included.
     std::int32_t attempts = 0;
@@ -62,8 +64,9 @@ struct RunJob {
 /// a verdict is settled here as rejected instead.
 std::optional<RunJob> LeaseRunJob(DbTransaction& tx, std::string_view worker, std::int64_t nowMs, std::int64_t leaseMs);
 
-/// Gives a job back undone (the worker stops): it is taken again at once, this attempt not counted.
-void ReleaseRunJob(DbTransaction& tx, std::int64_t runKey, std::string_view worker);
+/// Gives a job back undone, to be taken again at once: this attempt not counted when the worker is
+/// only stopping (`counted` false), counted when the replay failed.
+void ReleaseRunJob(DbTransaction& tx, std::int64_t runKey, std::string_view worker, bool counted);
 
 struct RunVerdict {
     RunStatus status = RunStatus::Rejected;

@@ -1,6 +1,7 @@
 // The server's small parts: the leaderboards' UTC spans, base64, link codes as people type them,
 // settings from flags, the environment and the secret file, token buckets, and migrations that
-// several nodes apply at once.
+// several nodes apply at once; a run's header as the report reads it, and the verdict line of
+// `zeltaorvo verify` as a verifier reads it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,8 +11,10 @@
 #include "server/core_authenticate.h"
 #include "server/migrations.h"
 #include "server/rate_limiter.h"
+#include "server/run_header.h"
 #include "server/server_settings.h"
 #include "server/time_util.h"
+#include "server/verifier.h"
 #include "server_fixture.h"
 
 namespace zo {
@@ -156,6 +159,67 @@ TEST(ServerMigrations, NodesStartingAtOnceApplyEachMigrationOnce) {
     EXPECT_EQ(applied, Migrations().size()) << "each migration by one node";
     EXPECT_TRUE(ApplyMigrations(pg->Url("fresh_nodes"), std::chrono::seconds(5)).empty());
     EXPECT_EQ(Migrations().front().version, 1);
+}
+
+TEST(RunHeaders, OnlyTheHeadersStartIsReadAndItsValuesAreChecked) {
+    std::string why;
+    const auto header = ReadRunHeader(test::CaseRunBytes("pabc", "00112233445566ff", 1200, "aa00aa00aa00aa00"), &why);
+    ASSERT_TRUE(header) << why;
+    EXPECT_EQ(header->score, 1200);
+    EXPECT_EQ(header->account, "pabc");
+    EXPECT_EQ(header->session, "00112233445566ff");
+    EXPECT_EQ(header->nonce, "aa00aa00aa00aa00");
+    EXPECT_EQ(header->build, "0123456789abcdef");
+    // A header that goes on past its bound, with the run's whole text far larger than it.
+    std::string endless = "zeltaorvo-run 1\nbuild 0123456789abcdef\nscore 1\n";
+    for (int i = 0; endless.size() < 200'000; ++i) endless += "padding" + std::to_string(i) + " x\n";
+    EXPECT_FALSE(ReadRunHeader(test::GzipBytes(endless), &why));
+    EXPECT_NE(why.find("8 KiB"), std::string::npos) << why;
+    for (const char* text : {"zeltaorvo-run 2\nbuild 0123456789abcdef\n\n", "zeltaorvo-run 1\nscore 1\nscore 2\n\n",
+                             "zeltaorvo-run 1\nbuild 0123456789ABCDEF\nscore 1\naccount p\nsession -\nnonce -\n\n",
+                             "zeltaorvo-run 1\nbuild 0123456789abcdef\nscore -1\naccount p\nsession -\nnonce -\n\n"})
+        EXPECT_FALSE(ReadRunHeader(test::GzipBytes(text), &why)) << text;
+}
+
+TEST(VerifyLines, OnlyAWholeVerdictThatAgreesWithItsStatusIsTaken) {
+    const std::string accepted = R"({"verdict":"accepted","claimed":{"score":50},"seconds":0.1})"
+                                 "\n";
+    ASSERT_TRUE(ParseVerifyLine(accepted, 0, 50));
+    EXPECT_EQ(ParseVerifyLine(accepted, 0, 50)->status, RunStatus::Accepted);
+    const auto rejected = ParseVerifyLine(R"({"verdict":"rejected","reason":"check at frame 60\u0007","bad_frame":60})"
+                                          "\n",
+                                          1, 50);
+    ASSERT_TRUE(rejected);
+    EXPECT_EQ(rejected->status, RunStatus::Rejected);
+    EXPECT_EQ(rejected->firstBadFrame, 60);
+    EXPECT_EQ(rejected->reason, "check at frame 60?") << "kept printable";
+    EXPECT_EQ(ParseVerifyLine(R"({"verdict":"unverifiable","reason":"build"})"
+                              "\n",
+                              1, 50)
+                  ->status,
+              RunStatus::Unverifiable);
+    struct Case {
+        const char* what;
+        std::string output;
+        int status;
+    };
+    const std::vector<Case> refused = {
+        {"accepted with a failing status", accepted, 1},
+        {"rejected with status 0", "{\"verdict\":\"rejected\"}\n", 0},
+        {"another status", "{\"verdict\":\"rejected\"}\n", 3},
+        {"another run's score",
+         R"({"verdict":"accepted","claimed":{"score":51}})"
+         "\n",
+         0},
+        {"no claim", "{\"verdict\":\"accepted\"}\n", 0},
+        {"pending", "{\"verdict\":\"pending\"}\n", 1},
+        {"a second line", accepted + accepted, 0},
+        {"no line end", accepted.substr(0, accepted.size() - 1), 0},
+        {"not JSON", "accepted\n", 0},
+        {"a bad frame that is no number", "{\"verdict\":\"rejected\",\"bad_frame\":\"x\"}\n", 1},
+        {"nothing", "", 1},
+    };
+    for (const Case& c : refused) EXPECT_FALSE(ParseVerifyLine(c.output, c.status, 50)) << c.what;
 }
 
 }  // namespace
