@@ -1,6 +1,7 @@
 #include "server/services_server.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <deque>
@@ -132,6 +133,19 @@ httplib::Server::HandlerResponse ServicesServer::PreRoute_(const httplib::Reques
         res.set_header("Connection", "close");
         ReplyError(res, {503, "unavailable", "the server is busy; try again later", 1});
         return R::Handled;
+    }
+    // A body announced over the bound is refused before any of it is read (httplib would read it
+    // to its end, or wait for it until its read timeout, to discard it), and the connection closed.
+    if (const std::string length = req.get_header_value("Content-Length"); !length.empty()) {
+        std::uint64_t bytes = 0;
+        const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), bytes);
+        const bool whole = end == length.data() + length.size();
+        if ((ec == std::errc() && whole && bytes > kMaxBody) || ec == std::errc::result_out_of_range) {
+            SetCurrentRoute("too_large");
+            res.set_header("Connection", "close");
+            ReplyError(res, {413, "too_large", "the body is over 4 MiB"});
+            return R::Handled;
+        }
     }
     const std::string origin = req.get_header_value("Origin");
     const bool allowed = !origin.empty() && AllowedOrigin_(origin);

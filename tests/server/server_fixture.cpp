@@ -178,6 +178,96 @@ bool ServerProcess::LogShows(const std::string& text) const {
     return false;
 }
 
+VerifierProcess::VerifierProcess(std::vector<std::string> args) {
+    PostgresInstance* pg = MigratedPostgres();
+    if (!pg) return;
+    const auto urlFile = _dir / "database-url";
+    { std::ofstream(urlFile) << pg->Url() << '\n'; }
+    std::vector<std::string> argv = {
+        ZO_VERIFIER_BINARY, "--database-url-file", urlFile.string(), "--game", ZO_GAME_BINARY,
+        "--scratch-dir",    _dir.path().string(),  "--poll-ms",      "50"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string log = (_dir / "verifier.log").string();
+    std::fflush(nullptr);
+    _pid = fork();
+    if (_pid == 0) {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 2);
+            dup2(fd, 1);
+            close(fd);
+        }
+        std::vector<char*> raw;
+        for (std::string& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        execv(raw[0], raw.data());
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (Log().find("\"event\":\"verifying\"") != std::string::npos) return;
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) == _pid) {
+            _pid = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the verifier did not start:\n" << Log();
+    if (_pid > 0) {
+        kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+    }
+    _pid = -1;
+}
+
+VerifierProcess::~VerifierProcess() {
+    if (_pid > 0 && Terminate() < 0) {
+        kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+    }
+}
+
+int VerifierProcess::Terminate() {
+    if (_pid <= 0) return -1;
+    kill(_pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) == _pid) {
+            _pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+std::string VerifierProcess::Log() const {
+    std::ifstream in(_dir / "verifier.log");
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::string GunzipText(const std::vector<std::uint8_t>& bytes) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return {};
+    z.next_in = const_cast<Bytef*>(bytes.data());
+    z.avail_in = static_cast<uInt>(bytes.size());
+    std::string out;
+    char buffer[16384];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? out : std::string();
+}
+
 Device::Device(const ServerProcess& server, std::string forwardedFor)
     : client(server.Client()), address(std::move(forwardedFor)) {
     const auto made = client->Post("/v1/devices", Headers(), "", "application/json");

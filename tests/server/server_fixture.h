@@ -47,6 +47,28 @@ private:
     int _port = 0;
 };
 
+/// zeltaorvo-verifier on the shared database with the game program of this build, stopped with
+/// SIGTERM when the object goes.
+class VerifierProcess {
+public:
+    explicit VerifierProcess(std::vector<std::string> args = {});
+    ~VerifierProcess();
+    VerifierProcess(const VerifierProcess&) = delete;
+    VerifierProcess& operator=(const VerifierProcess&) = delete;
+    /// Whether it has started verifying.
+    bool Running() const { return _pid > 0; }
+    /// Sends SIGTERM and waits; the exit code (-1 when it did not exit within 30 s).
+    int Terminate();
+    std::string Log() const;
+
+private:
+    TempDir _dir{"zo-verifier"};
+    pid_t _pid = -1;
+};
+
+/// The text of a gzip stream (empty when it is none).
+std::string GunzipText(const std::vector<std::uint8_t>& bytes);
+
 /// A device's session on a server: requests with its token.
 struct Device {
     /// `address`: sent as X-Forwarded-For, for a server that trusts loopback as its proxy.
