@@ -144,6 +144,7 @@ struct GameApp::State {
         // The game pauses itself (its pause dialog opens); the sound stops until the player is back
         // (and stays stopped behind a watched run).
         if (AudioDevice* audio = runtime->audio()) audio->SetPaused(!hasFocus || session);
+        if (AudioDevice* audio = session ? session->runtime().audio() : nullptr) audio->SetPaused(!hasFocus);
         // A watched run goes on as it was played: its game never heard of this window's focus. The
         // player's game behind a run watched from the menu hears of it when the run is left.
         if (watched || session) return;
@@ -530,6 +531,10 @@ bool GameApp::SessionFrame_(bool draw) {
         w.clips = s.runtime->clips();
         w.adsTestMode = s.options.adsTestMode;
         w.draw = s.render != nullptr;
+        // A page has one sound device, the player's game's: a run watched there plays silent.
+        w.sound = !kFramesDrivenByBrowser && !s.options.headless && s.runtime->audio() != nullptr;
+        w.musicVolume = GameManager::Instance().GameSettings().MusicVolume();
+        w.fxVolume = GameManager::Instance().GameSettings().FxVolume();
         std::string error;
         s.session = WatchSession::Open(run, w, &error);
         if (!s.session) {
@@ -541,6 +546,7 @@ bool GameApp::SessionFrame_(bool draw) {
         s.sessionShown = false;
         s.focusBeforeSession = s.focused;
         if (AudioDevice* audio = s.runtime->audio()) audio->SetPaused(true);
+        if (AudioDevice* audio = s.session->runtime().audio()) audio->SetPaused(!s.focused);
         Log::Info("Watching a run of {0} frames (score {1})", run.frames, run.result.score);
     }
     // Left, or (headless) played to its end: back to the player's game as it was.
@@ -550,12 +556,14 @@ bool GameApp::SessionFrame_(bool draw) {
     }
     s.session->SetSpeed(s.watchSpeed);
     const std::int64_t before = s.session->FramesPlayed();
-    const bool shown = draw || !s.sessionShown;
+    const std::int64_t after = std::min<std::int64_t>(before + s.watchSpeed, s.session->Run().frames);
+    const auto passes = [&](std::int64_t every) { return every > 0 && after / every != before / every; };
+    const bool shoot = passes(s.options.screenshotEvery);
+    // Headless, only every --draw-every-th frame is drawn (and those pictured, and the first).
+    const bool shown = !s.sessionShown || shoot ||
+                       (draw && (!s.options.headless || s.options.drawEvery <= 1 || passes(s.options.drawEvery)));
     s.session->Step(shown);
-    const std::int64_t played = s.session->FramesPlayed();
-    const bool shoot =
-        s.options.screenshotEvery > 0 && played / s.options.screenshotEvery != before / s.options.screenshotEvery;
-    if (shown || shoot) PresentSession_(shoot ? "watch_" + std::to_string(played) : std::string());
+    if (shown) PresentSession_(shoot ? "watch_" + std::to_string(after) : std::string());
     if (!s.sessionShown) {
         s.sessionShown = true;
         const double ms =

@@ -107,6 +107,7 @@ WatchSession::WatchSession(const RunFile& run, const WatchOptions& options)
     o.platforms.ads = _run.ads == "off" ? AdNetworkPlatform::None : AdNetworkPlatform::Local;
     o.platforms.adsTestMode = options.adsTestMode;
     o.clips = options.clips;
+    o.sound = options.sound ? SoundOutput::Device : SoundOutput::None;
     if (options.draw) {
         DrawingOptions& d = o.drawing.emplace();
         d.window = false;
@@ -121,6 +122,9 @@ WatchSession::WatchSession(const RunFile& run, const WatchOptions& options)
     }
     _runtime = std::make_unique<GameRuntime>(std::move(o));
     PrepareReplay(*_runtime, _run);
+    // Heard as the player hears their own games (the volumes decide nothing in the game).
+    GameManager::Instance().GameSettings().SetMusicVolume(options.musicVolume);
+    GameManager::Instance().GameSettings().SetFxVolume(options.fxVolume);
     _runtime->input().SetSource(_input.get());
     if (RenderSystem* render = _runtime->render()) {
         // The watched game is drawn on the field it was played on, whatever the window's size.
@@ -129,7 +133,7 @@ WatchSession::WatchSession(const RunFile& run, const WatchOptions& options)
             Log::Warning("The watched run's screen is {0} x {1}, not its own {2} x {3}", s.width, s.height, _run.width,
                          _run.height);
         AddWatchBadge(*render, [this] {
-            if (Over()) return std::string("REPLAY ENDED  \u00b7  ESC");
+            if (Over()) return std::string("REPLAY ENDED");
             return "REPLAY  \u00d7" + std::to_string(_speed);
         });
         render->AddOverlay(

@@ -42,6 +42,11 @@ struct WatchOptions {
     std::shared_ptr<const ClipLibrary> clips;
     /// The ads of the player's game use the network's test units.
     bool adsTestMode = false;
+    /// Play the watched game's sound on a device of its own (the player's game's is paused
+    /// meanwhile), at the player's volumes; without it the run plays silent.
+    bool sound = false;
+    float musicVolume = 0.5f;
+    float fxVolume = 0.5f;
 };
 
 /// Why `run` cannot be watched by the program of `build`, in a player's words, or empty.
@@ -106,7 +111,7 @@ private:
     std::int32_t _speed = 1;
 };
 
-/// The REPLAY badge of a watched run ("REPLAY ×2", "REPLAY ENDED · ESC" once over), centred below
+/// The REPLAY badge of a watched run ("REPLAY ×2", "REPLAY ENDED" once over), centred below
 /// the in-game display's top panels, over everything else drawn by `render`.
 void AddWatchBadge(RenderSystem& render, std::function<std::string()> label);
 

@@ -174,6 +174,33 @@ TEST_F(Runs, AWatchedRunEndsAtItsScoreAndIsNotKept) {
     EXPECT_NE(missing.output.find("there is no run 7"), std::string::npos) << missing.output;
 }
 
+// From the main screen's YOUR RUNS, a kept run is watched inside the running game (headless: to
+// its end), and the game goes on with the player's record as it was and no run kept of it.
+TEST_F(Runs, ARunWatchedFromTheMenuLeavesThePlayersRecordAsItWas) {
+    auto run = ParseRun(recorded, nullptr);
+    ASSERT_TRUE(run);
+    const std::string data = (*dir / "data").string();
+    const ProgramRun before = Program({"--data-dir", data, "progress", "export"});
+    ASSERT_EQ(before.code, 0) << before.output;
+    WriteAll(*dir / "menu.txt",
+             "at 3s click runs_button\nat 3.5s click watch_run_0\nat 4s screenshot back\nat 4.1s quit\n");
+    const ProgramRun watched =
+        Program({"--headless", "--draw-every", "1000000", "--services", "offline", "--scenario",
+                 (*dir / "menu.txt").string(), "--screenshot-dir", (*dir / "menu-shots").string(), "--assets",
+                 (*dir / "assets").string(), "--data-dir", data});
+    ASSERT_EQ(watched.code, 0) << watched.output;
+    const std::string frames = std::to_string(run->frames);
+    EXPECT_NE(watched.output.find("Watching a run of " + frames + " frames (score " +
+                                  std::to_string(run->result.score) + ")"),
+              std::string::npos)
+        << watched.output;
+    EXPECT_NE(watched.output.find("Left the watched run after " + frames + " frames"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(*dir / "menu-shots/back.png")) << "the menu went on after the run";
+    EXPECT_EQ(Program({"--data-dir", data, "progress", "export"}).output, before.output);
+    const ProgramRun list = Program({"--data-dir", data, "runs", "list"});
+    EXPECT_EQ(std::count(list.output.begin(), list.output.end(), '\n'), 1) << list.output;
+}
+
 // A window that loses its focus pauses the game: the run keeps the change, and its replay pauses
 // there too (a hidden browser page, another window in front).
 TEST_F(Runs, AGamePausedByALostFocusReplaysTheSame) {
