@@ -182,12 +182,13 @@ void SpriteCache::Evict(Draw2D& draw) {
     while (_bytes > _budget && _lru.size() > 1) {
         // The oldest bake may still wait in the current batch: send that first.
         draw.Flush();
-        Entry& old = _lru.back();
-        if (_last.shape && &*_last.entry == &old) _last = {};
-        draw.DestroyTexture(old.texture);
-        _bytes -= old.bytes;
-        _index.erase(old.key);
-        _lru.pop_back();
+        const auto old = std::prev(_lru.end());
+        if (_last.shape && _last.entry == old) _last = {};
+        draw.DestroyTexture(old->texture);
+        _bytes -= old->bytes;
+        // The list node and the index node wait for the next bake, which then allocates neither.
+        _spareNodes.push_back(_index.extract(old->key));
+        _spareEntries.splice(_spareEntries.begin(), _lru, old);
     }
 }
 
@@ -223,9 +224,22 @@ bool SpriteCache::Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& to
         const Affine2 linear{c * sx, -s * sy, -s * sx, -c * sy, 0.0f, 0.0f};
         Entry entry{key};
         if (!Bake(draw, shape, linear, entry)) return false;
-        _lru.push_front(entry);
+        if (_spareEntries.empty()) {
+            _lru.push_front(entry);
+        } else {
+            _lru.splice(_lru.begin(), _spareEntries, _spareEntries.begin());
+            _lru.front() = entry;
+        }
         _bytes += entry.bytes;
-        it = _index.emplace(key, _lru.begin()).first;
+        if (_spareNodes.empty()) {
+            it = _index.emplace(key, _lru.begin()).first;
+        } else {
+            Index::node_type node = std::move(_spareNodes.back());
+            _spareNodes.pop_back();
+            node.key() = key;
+            node.mapped() = _lru.begin();
+            it = _index.insert(std::move(node)).position;
+        }
         Evict(draw);
         it = _index.find(key);
         if (it == _index.end()) return false;

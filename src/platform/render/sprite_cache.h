@@ -25,6 +25,7 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render/draw2d.h"
 
@@ -101,7 +102,12 @@ private:
     std::int64_t _frame = 0;          // NewFrame calls
     std::int64_t _lastLargeBake = 0;  // the frame of the last bake larger than the usual surface
     std::list<Entry> _lru;            // most recently used first
-    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> _index;
+    using Index = std::unordered_map<Key, std::list<Entry>::iterator, KeyHash>;
+    Index _index;
+    // The list and index nodes of evicted bakes, for the next bakes: a full cache re-bakes without
+    // allocating them.
+    std::list<Entry> _spareEntries;
+    std::vector<Index::node_type> _spareNodes;
     // The bake found last, by its shape and the bits of the linear map that found it.
     struct Found {
         const SpriteShape* shape = nullptr;
