@@ -171,9 +171,26 @@ void Display::BeginFrame(Rgba8 barColor, bool clearPlayField) {
     _draw->SetClip(std::nullopt);
     const bool bars =
         _layout.viewport != Rect{0.0f, 0.0f, static_cast<float>(_outputWidth), static_cast<float>(_outputHeight)};
-    if (bars || clearPlayField) {
-        SDL_SetRenderDrawColor(_renderer, barColor.r, barColor.g, barColor.b, 255);
+    SDL_SetRenderDrawColor(_renderer, barColor.r, barColor.g, barColor.b, 255);
+    if (clearPlayField) {
         SDL_RenderClear(_renderer);
+    } else if (bars) {
+        // Only the bars: the field is covered by what is drawn first. They reach a pixel into the
+        // field on each side, so a field edge that falls inside a pixel is cleared too; a phone at
+        // three pixels a point clears a sixth of its screen instead of all of it.
+        const Rect& v = _layout.viewport;
+        const int left = std::max(0, static_cast<int>(std::floor(v.x)) + 1);
+        const int top = std::max(0, static_cast<int>(std::floor(v.y)) + 1);
+        const int right = std::min(_outputWidth, static_cast<int>(std::ceil(v.x + v.width)) - 1);
+        const int bottom = std::min(_outputHeight, static_cast<int>(std::ceil(v.y + v.height)) - 1);
+        const SDL_Rect sides[4] = {
+            {0, 0, _outputWidth, top},
+            {0, bottom, _outputWidth, _outputHeight - bottom},
+            {0, top, left, bottom - top},
+            {right, top, _outputWidth - right, bottom - top},
+        };
+        for (const SDL_Rect& side : sides)
+            if (side.w > 0 && side.h > 0) SDL_RenderFillRect(_renderer, &side);
     }
     _draw->SetClip(_layout.viewport);
 }

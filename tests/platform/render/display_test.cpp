@@ -46,6 +46,27 @@ TEST(Display, HeadlessFrameShowsFilledShapesWhereTheyWereDrawn) {
     EXPECT_EQ(part.At(10, 10), image.At(100, 40));
 }
 
+TEST(Display, AFrameWhoseFieldIsCoveredClearsOnlyTheBars) {
+    // 200 × 200: the field is x 43..156, bars on both sides. A first frame fills everything.
+    auto display = test::MakeHeadless(200, 200);
+    ASSERT_TRUE(display);
+    Draw2D& draw = display->Draw();
+    display->BeginFrame();
+    draw.SetClip(std::nullopt);
+    draw.FillRect({0, 0, 200, 200}, {255, 255, 255, 255});
+    display->Present();
+    // The next frame's drawing covers the field: only the bars, and a pixel into the field beside
+    // them, are cleared before it.
+    display->BeginFrame({20, 0, 0, 255}, false);
+    display->Present();
+    const Image image = display->Capture();
+    for (const int x : {0, 42, 43, 155, 156, 199}) EXPECT_EQ(image.At(x, 100), (Rgba8{20, 0, 0, 255})) << "x " << x;
+    for (const int x : {44, 100, 154}) EXPECT_EQ(image.At(x, 100), (Rgba8{255, 255, 255, 255})) << "x " << x;
+    // Asked to, it clears the field too.
+    display->BeginFrame({20, 0, 0, 255}, true);
+    EXPECT_EQ(display->Capture().At(100, 100), (Rgba8{20, 0, 0, 255}));
+}
+
 TEST(Display, TexturedDotsAndSpritesHonourTintAndPosition) {
     auto display = test::MakeHeadless(540, 960);
     ASSERT_TRUE(display);
