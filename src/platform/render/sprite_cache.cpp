@@ -1,9 +1,9 @@
 #include "platform/render/sprite_cache.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
+#include "platform/core/portability.h"
 #include "platform/render/sprite_shape.h"
 
 namespace zo {
@@ -198,8 +198,8 @@ bool SpriteCache::Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& to
     // Most sprites of a frame are drawn as the one before (a field of bullets that do not turn):
     // the same shape and linear map find the same bake.
     const std::array<std::uint32_t, 4> linearBits{
-        std::bit_cast<std::uint32_t>(toPixel.m00), std::bit_cast<std::uint32_t>(toPixel.m01),
-        std::bit_cast<std::uint32_t>(toPixel.m10), std::bit_cast<std::uint32_t>(toPixel.m11)};
+        BitCast<std::uint32_t>(toPixel.m00), BitCast<std::uint32_t>(toPixel.m01), BitCast<std::uint32_t>(toPixel.m10),
+        BitCast<std::uint32_t>(toPixel.m11)};
     if (_last.shape == &shape && _last.linearBits == linearBits) {
         _lru.splice(_lru.begin(), _lru, _last.entry);
         DrawEntry(draw, *_last.entry, toPixel, tint, blend);
