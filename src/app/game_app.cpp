@@ -393,13 +393,21 @@ GameApp::GameApp(Options options) : _state(std::make_unique<State>()) {
     if (s.watched) runs.build.clear();  // nothing of a watched run is kept
     s.runs = std::make_unique<RunRecorder>(s.runtime->world(), std::move(runs));
     s.runs->SetNext(s.recorder.get());
+    // Each game ends as a run: it is kept first, then its score goes to the leaderboard with it, if
+    // the game was left signed in (the report waits for the run: the game's scene goes on for a
+    // few frames behind the loading panel, and the run must hold them all).
+    if (!s.watched) GameManager::Instance().SetRunsRecorded(true);
     s.runs->SetOnRun([dataDir = s.runtime->options().dataDir, watching = s.watched.has_value()](RunFile run) {
         if (watching) return;
+        const std::string data = Gzip(FormatRun(run));
         std::string error;
-        if (auto number = RunStore(dataDir).Keep(run, &error))
-            Log::Info("Run {0} kept: score {1}, {2} frames", *number, run.result.score, run.frames);
+        if (auto number = RunStore(dataDir).KeepData(data, &error))
+            Log::Info("Run {0} kept: score {1}, {2} frames, {3} bytes", *number, run.result.score, run.frames,
+                      data.size());
         else
             Log::Warning("The run could not be kept: {0}", error);
+        if (GameManager::Exists() && GameManager::Instance().RunReportDue())
+            GameManager::Instance().RunEnded(run.result.score, std::vector<std::uint8_t>(data.begin(), data.end()));
     });
     input.SetRecorder(s.runs.get());
     s.runtime->world().SetSceneSeedSource(

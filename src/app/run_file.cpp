@@ -304,7 +304,10 @@ std::optional<std::string> Gunzip(std::string_view data, std::size_t limit, std:
 }
 
 bool WriteRunFile(const std::filesystem::path& path, const RunFile& run, std::string* error) {
-    const std::string data = Gzip(FormatRun(run));
+    return WriteRunData(path, Gzip(FormatRun(run)), error);
+}
+
+bool WriteRunData(const std::filesystem::path& path, std::string_view data, std::string* error) {
     std::filesystem::path temporary = path;
     temporary += ".new";
     {

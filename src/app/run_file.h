@@ -127,6 +127,8 @@ std::optional<std::string> Gunzip(std::string_view data, std::size_t limit, std:
 
 /// Writes the compressed run to `path` whole or not at all (a new file renamed into place).
 bool WriteRunFile(const std::filesystem::path& path, const RunFile& run, std::string* error);
+/// The same for a run already compressed (Gzip(FormatRun(run))).
+bool WriteRunData(const std::filesystem::path& path, std::string_view data, std::string* error);
 /// Reads a compressed run file. A file over kMaxRunFileBytes is refused before it is read, a text
 /// over kMaxRunTextBytes while it is inflated. With `headerOnly` only the start of the text is
 /// inflated and the run's input and checks are left empty.

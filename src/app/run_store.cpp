@@ -35,6 +35,10 @@ std::vector<std::int64_t> RunStore::Numbers() const {
 }
 
 std::optional<std::int64_t> RunStore::Keep(const RunFile& run, std::string* error) {
+    return KeepData(Gzip(FormatRun(run)), error);
+}
+
+std::optional<std::int64_t> RunStore::KeepData(std::string_view data, std::string* error) {
     std::error_code made;
     std::filesystem::create_directories(_folder, made);
     if (made) {
@@ -43,7 +47,7 @@ std::optional<std::int64_t> RunStore::Keep(const RunFile& run, std::string* erro
     }
     const std::vector<std::int64_t> before = Numbers();
     const std::int64_t number = before.empty() ? 1 : before.front() + 1;
-    if (!WriteRunFile(PathOf(number), run, error)) return std::nullopt;
+    if (!WriteRunData(PathOf(number), data, error)) return std::nullopt;
     // The newest kRunsKept stay (the one just kept among them).
     for (std::size_t i = kRunsKept - 1; i < before.size(); ++i) {
         std::error_code ignored;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/run_file.h"
@@ -22,6 +23,8 @@ public:
     /// Keeps `run` as the newest, then lets the oldest beyond kRunsKept go. Its number, or nothing
     /// with `error` set.
     std::optional<std::int64_t> Keep(const RunFile& run, std::string* error);
+    /// The same for a run already compressed (Gzip(FormatRun(run))).
+    std::optional<std::int64_t> KeepData(std::string_view data, std::string* error);
     /// The numbers of the kept runs, newest first.
     std::vector<std::int64_t> Numbers() const;
     /// The file of run `number` (which may not exist).

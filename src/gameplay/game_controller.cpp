@@ -86,6 +86,7 @@ void GameController::ExitGame() {
     SetTimeScale_(1.0f);
     GameManager& manager = GameManager::Instance();
     manager.GameProgress().SetProgress(Score, static_cast<std::int64_t>(Coins), Waves, EnemiesKilled);
+    manager.SetGameScore(Score);
     manager.QuitToMainScene();
 }
 

@@ -9,6 +9,7 @@
 /// the engine world, the key-value store and the game-services client (all of which must outlive
 /// the manager), and the links below (GameRuntime does). Every result handler of this class runs in
 /// the platform-results phase of World::Step, where the client's results are delivered.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -183,8 +184,23 @@ public:
     void ShowAchievementsUI();
     /// The player's own last runs on this device, to watch: signed in or not.
     void ShowOwnRunsUI();
-    /// Posts the lifetime score when signed in and it is above the last score posted in this run.
+    /// Posts the score of the game being left (SetGameScore) when signed in and it is above the
+    /// last score posted in this run. Where the games' runs are recorded (SetRunsRecorded) the
+    /// report waits for the game's run to end and goes with it (RunEnded).
     void PostToLeaderboard();
+    /// The score of the game being left, which PostToLeaderboard reports (GameController::ExitGame
+    /// sets it before QuitToMainScene; each report takes it, so it is 0 again after).
+    void SetGameScore(std::int64_t score) { _gameScore = score; }
+    /// Whether the program records each game as a run (app/run_recorder.h) and hands it to RunEnded.
+    void SetRunsRecorded(bool recorded) { _runsRecorded = recorded; }
+    /// Whether a game left signed in waits for its run to be reported.
+    bool RunReportDue() const { return _runReportDue; }
+    /// The run of a game has ended: `score` is what it claims and `run` its file's bytes (the gzip
+    /// text of app/run_file.h). A report that waits for it goes now, with the run's own score and
+    /// the run; one whose run is larger than kMaxReportedRunBytes is not sent (logged and shown).
+    void RunEnded(std::int64_t score, std::vector<std::uint8_t> run);
+    /// The most a report's run may take, compressed: a services server refuses a larger one.
+    static constexpr std::size_t kMaxReportedRunBytes = std::size_t{1} << 20;
     /// Unlocks one achievement, once per run; does nothing while signed out.
     void UnlockAchievement(const AchievementConfig& achievement);
     /// Adds steps to send with the next FlushAchievements (the sum stops at the type's maximum).
@@ -210,6 +226,8 @@ private:
 
     void Authenticate_(SignInInteractivity mode);
     void ReportAllProgress_();
+    /// Sends the report (with the run's bytes, or none) and tells the player what became of it.
+    void ReportScore_(std::int64_t score, std::vector<std::uint8_t> run);
     void AutoSave_();
     /// Writes the progress record; a failure is shown to the player, and the record stays dirty so
     /// that the next save point writes it.
@@ -247,6 +265,9 @@ private:
     Scenes _currentScene = Scenes::splash_scene;
     std::optional<Image> _screenshot;
     std::int64_t _maxScorePosted = 0;
+    std::int64_t _gameScore = 0;
+    bool _runsRecorded = false;
+    bool _runReportDue = false;
     /// The sign-in under way is the player's own (AuthenticateWithPrompt), not the start-up one.
     bool _signInAskedByThePlayer = false;
     /// Real time of the run (ms) already counted into a cloud save's played time.

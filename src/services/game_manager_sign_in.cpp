@@ -1,5 +1,8 @@
 // Sign-in, the platform's views and the leaderboard.
+#include <fmt/format.h>
+
 #include <limits>
+#include <utility>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -104,15 +107,53 @@ void GameManager::ShowAchievementsUI() {
 }
 
 void GameManager::PostToLeaderboard() {
-    const std::int64_t score = _gameProgress.Score();
-    if (_authenticated && score > _maxScorePosted) {
-        Log::Info("PostToLeaderboard: {0}", score);
-        _client.ReportScore(score, _ids.leaderboard_el_mejor_de_los_mejores, {}, [](bool) {});
-        // Counted as posted whatever the report's result: nothing is retried in this run.
-        _maxScorePosted = score;
-    } else {
+    const std::int64_t score = std::exchange(_gameScore, 0);
+    if (!_authenticated || score <= _maxScorePosted) {
         Log::Warning("Not reporting score, auth = {0} score <= {1}", _authenticated, _maxScorePosted);
+        return;
     }
+    Log::Info("PostToLeaderboard: {0}", score);
+    // The game's run is still being recorded (its scene runs until the next one replaces it): the
+    // score goes with the run once it has ended.
+    if (_runsRecorded) {
+        _runReportDue = true;
+        return;
+    }
+    ReportScore_(score, {});
+}
+
+void GameManager::RunEnded(std::int64_t score, std::vector<std::uint8_t> run) {
+    if (!std::exchange(_runReportDue, false)) return;
+    if (!_authenticated || score <= _maxScorePosted) {
+        Log::Warning("Not reporting score, auth = {0} score <= {1}", _authenticated, _maxScorePosted);
+        return;
+    }
+    if (run.size() > kMaxReportedRunBytes) {
+        Log::Warning("Not reporting score {0}: its run takes {1} bytes, more than the {2} a report may carry", score,
+                     run.size(), kMaxReportedRunBytes);
+        if (_showNotice) _showNotice("Score not sent", "This game's recording is too long to be checked.");
+        return;
+    }
+    Log::Info("Reporting score {0} with its run ({1} bytes)", score, run.size());
+    ReportScore_(score, std::move(run));
+}
+
+void GameManager::ReportScore_(std::int64_t score, std::vector<std::uint8_t> run) {
+    const bool checked = _client.VerifiesRuns();
+    _client.ReportScore(
+        score, _ids.leaderboard_el_mejor_de_los_mejores, std::move(run), [self = _self, score, checked](bool taken) {
+            const auto manager = self.lock();
+            if (!manager || !manager->_showNotice) return;
+            if (!taken)
+                manager->_showNotice("Score not sent", "The game services did not take it.");
+            else if (checked)
+                manager->_showNotice("Verifying your score",
+                                     fmt::format("Your run of {} points is being replayed. It ranks once it "
+                                                 "is verified.",
+                                                 score));
+        });
+    // Counted as posted whatever the report's result: nothing is retried in this run.
+    _maxScorePosted = score;
 }
 
 }  // namespace zo

@@ -16,6 +16,7 @@
 #include "app/run_verify.h"
 #include "gameplay/autopilot.h"
 #include "platform/core/world.h"
+#include "platform/services/local/sqlite_services_store.h"
 #include "program/program_run.h"
 #include "support/runtime_options.h"
 #include "support/temp_dir.h"
@@ -317,6 +318,40 @@ TEST_F(Runs, ABoundRunVerifiesAndAnEditedBindingIsRefusedBySeed) {
         EXPECT_EQ(verdict.kind, Verdict::Kind::Rejected) << edit.value;
         EXPECT_EQ(verdict.reason, "seed") << edit.value;
     }
+}
+
+// A game left signed in goes to the leaderboard with its run: the bytes reported are those of the run
+// kept, finished (the frames its scene ran behind the loading panel included) and bound to the player
+// and the session, and the score reported is the run's claim.
+TEST_F(Runs, ALeftGameIsReportedWithItsFinishedBoundRun) {
+    const std::filesystem::path data = *dir / "signed_in", services = *dir / "signed_in_services";
+    const ProgramRun played = Program({"--headless", "--quiet", "--autopilot", "--ads", "off", "--seconds", "90",
+                                       "--draw-every", "1000000", "--assets", (*dir / "assets").string(), "--data-dir",
+                                       data.string(), "--services-dir", services.string()});
+    ASSERT_EQ(played.code, 0) << played.output;
+    std::string error;
+    auto store = SqliteServicesStore::Open(services, &error, /*create=*/false);
+    ASSERT_TRUE(store) << error;
+    const auto player = store->ExistingProfile();
+    ASSERT_TRUE(player) << "the autopilot signs in at the prompt";
+    const auto runs = store->PlayerRuns(player->PlayerId, "", 10);
+    ASSERT_FALSE(runs.empty());
+    bool failed = false;
+    const auto first = store->ReadRun(runs.back().RunId, player->PlayerId, &failed);
+    ASSERT_TRUE(first) << store->LastError();
+    const std::string kept = ReadAll(data / "runs/run-1.zrun");
+    EXPECT_EQ(std::string(first->Data.begin(), first->Data.end()), kept) << "the run reported is the run kept";
+    auto text = Gunzip(kept, kMaxRunTextBytes, &error);
+    ASSERT_TRUE(text) << error;
+    const auto run = ParseRun(*text, &error);
+    ASSERT_TRUE(run) << error;
+    EXPECT_TRUE(run->result.over) << "the game was lost, then left";
+    EXPECT_EQ(first->Score, run->result.score);
+    EXPECT_EQ(run->account, player->PlayerId);
+    EXPECT_TRUE(IsRunId(run->session)) << run->session;
+    EXPECT_EQ(run->seed, BoundRunSeed(run->account, run->session, run->nonce));
+    const ProgramRun verified = Verify(kept, "reported.zrun");
+    EXPECT_EQ(verified.code, 0) << verified.output;
 }
 
 TEST(RunFile, TextRoundTripsAndBadHeadersAreNamed) {

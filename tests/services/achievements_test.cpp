@@ -103,25 +103,30 @@ TEST_F(GameManagerTest, IncrementsWaitForASignedInFlush) {
     EXPECT_TRUE(client.requests.empty()) << "sent steps are not sent again";
 }
 
-TEST_F(GameManagerTest, TheLeaderboardGetsEachNewLifetimeTotalOnce) {
+TEST_F(GameManagerTest, TheLeaderboardGetsEachGameThatBeatsTheBestPostedInTheRun) {
     SignIn();
-    gm().PostToLeaderboard();  // a fresh run with score 0
+    gm().PostToLeaderboard();  // a fresh run, no game left yet
     EXPECT_EQ(log.lines.back().level, LogLevel::Warning);
     EXPECT_EQ(log.lines.back().message, "Not reporting score, auth = True score <= 0");
 
     const std::string board = ids.leaderboard_el_mejor_de_los_mejores;
     Lines posted;
-    for (const std::int64_t gameScore : {500, 300, 0}) {
+    for (const std::int64_t gameScore : {500, 300, 800, 0}) {
         gm().GameProgress().SetProgress(gameScore, 0, 1, 0);
+        gm().SetGameScore(gameScore);
         client.requests.clear();
         log.Clear();
         gm().QuitToMainScene();
         for (const std::string& r : client.requests)
             if (r.starts_with("ReportScore ")) posted.push_back(r);
+        if (gameScore == 300) {
+            EXPECT_TRUE(log.Contains("Not reporting score, auth = True score <= 500"));
+        }
     }
+    // Each report is one game's score (what its run can prove), not the lifetime total.
     EXPECT_EQ(posted, (Lines{"ReportScore 500 " + board, "ReportScore 800 " + board}));
     EXPECT_EQ(gm().MaxScorePosted(), 800);
-    EXPECT_TRUE(log.Contains("Not reporting score, auth = True score <= 800"));
+    EXPECT_EQ(gm().GameProgress().Score(), 1600);
 }
 
 }  // namespace

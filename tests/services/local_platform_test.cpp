@@ -66,6 +66,7 @@ public:
     /// A game played and left: its totals folded in, saved, reported.
     void PlayAndLeave(std::int64_t score, std::int64_t coins, std::int32_t waves, std::int64_t kills) {
         gm().GameProgress().SetProgress(score, coins, waves, kills);
+        gm().SetGameScore(score);
         gm().QuitToMainScene();
         Frames();
     }

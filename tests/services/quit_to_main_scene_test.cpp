@@ -44,6 +44,7 @@ TEST_F(GameManagerTest, QuitSignedInWritesToTheCloudAndReports) {
     SignIn();
     loaderCalls.clear();
     gm().GameProgress().SetProgress(120, 15, 3, 9);
+    gm().SetGameScore(120);
     log.Clear();
     gm().QuitToMainScene();
 
@@ -59,6 +60,53 @@ TEST_F(GameManagerTest, QuitSignedInWritesToTheCloudAndReports) {
                                       "ReportProgress " + ids.achievement_un_buen_inicio + " 100",
                                       "ReportScore 120 " + ids.leaderboard_el_mejor_de_los_mejores}));
     EXPECT_EQ(loaderCalls, std::vector<Scenes>{Scenes::main_scene});
+}
+
+// Where the games are recorded, leaving a game only marks its report as due: the game's scene still
+// runs behind the loading panel, and the report goes with the run once that has ended, with the
+// run's own score.
+TEST_F(GameManagerTest, ARecordedGameIsReportedWithItsRunOnceTheRunHasEnded) {
+    SignIn();
+    client.verifies = true;
+    gm().SetRunsRecorded(true);
+    const std::string board = ids.leaderboard_el_mejor_de_los_mejores;
+    auto reports = [&] {
+        Lines r;
+        for (const std::string& line : client.requests)
+            if (line.starts_with("ReportScore ")) r.push_back(line);
+        return r;
+    };
+    gm().GameProgress().SetProgress(120, 15, 3, 9);
+    gm().SetGameScore(120);
+    gm().QuitToMainScene();
+    EXPECT_TRUE(reports().empty()) << "nothing goes before the run has ended";
+    EXPECT_TRUE(gm().RunReportDue());
+
+    const std::vector<std::uint8_t> run{0x1f, 0x8b, 8, 0, 1, 2, 3};
+    gm().RunEnded(125, run);  // a kill in the frames behind the loading panel
+    EXPECT_EQ(reports(), Lines{"ReportScore 125 " + board});
+    ASSERT_EQ(client.reportedRuns.size(), 1u);
+    EXPECT_EQ(client.reportedRuns[0], run);
+    EXPECT_EQ(gm().MaxScorePosted(), 125);
+    Frame();
+    EXPECT_EQ(notices, Lines{"Verifying your score | Your run of 125 points is being replayed. It ranks once it is "
+                             "verified."});
+
+    // A run that ends without a game left (the program quit in the middle of one) reports nothing.
+    gm().RunEnded(900, run);
+    EXPECT_EQ(reports().size(), 1u);
+
+    // A run too large for a report is not sent; the player hears why.
+    notices.clear();
+    gm().SetGameScore(500);
+    gm().QuitToMainScene();
+    gm().RunEnded(500, std::vector<std::uint8_t>(GameManager::kMaxReportedRunBytes + 1, 0));
+    EXPECT_EQ(reports().size(), 1u);
+    EXPECT_TRUE(
+        log.Contains("Not reporting score 500: its run takes 1048577 bytes, more than the 1048576 a report "
+                     "may carry"));
+    EXPECT_EQ(notices, Lines{"Score not sent | This game's recording is too long to be checked."});
+    EXPECT_FALSE(gm().RunReportDue());
 }
 
 }  // namespace

@@ -71,11 +71,17 @@ public:
         });
     }
     void ShowAchievementsUI() override { requests.push_back("ShowAchievementsUI"); }
-    void ReportScore(std::int64_t score, std::string_view id, std::vector<std::uint8_t> /*run*/,
+    void ReportScore(std::int64_t score, std::string_view id, std::vector<std::uint8_t> run,
                      ReportHandler onResult) override {
         requests.push_back(fmt::format("ReportScore {} {}", score, id));
+        reportedRuns.push_back(std::move(run));
         Succeed_(std::move(onResult));
     }
+    /// The run of each ReportScore, in order (empty: none came with it).
+    std::vector<std::vector<std::uint8_t>> reportedRuns;
+    /// Whether it says it verifies runs.
+    bool verifies = false;
+    bool VerifiesRuns() const override { return verifies; }
     void ReportProgress(std::string_view id, double percent, ReportHandler onResult) override {
         requests.push_back(fmt::format("ReportProgress {} {}", id, percent));
         Succeed_(std::move(onResult));

@@ -79,6 +79,9 @@ public:
     /// Ends the session of every device of the account, this one's included: the player is signed
     /// out here, and other devices must join again. The handler gets whether the platform did it.
     virtual void SignOutEverywhere(ReportHandler onResult) = 0;
+    /// Whether the platform checks the run that comes with a score before it ranks it (a services
+    /// server replays it); a platform that does not ranks a report at once.
+    virtual bool VerifiesRuns() const { return false; }
 
     // ---- Scores and achievements ----
     /// Reports a score with the run that earned it: `run` is the run file's bytes (the gzip text of

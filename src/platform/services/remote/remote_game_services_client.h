@@ -67,6 +67,8 @@ public:
     void ShowLinkCodeUI() override;
     bool SupportsSignOutEverywhere() const override { return true; }
     void SignOutEverywhere(ReportHandler onResult) override;
+    /// The server replays each reported run before the score ranks.
+    bool VerifiesRuns() const override { return true; }
     void ReportScore(std::int64_t score, std::string_view leaderboardId, std::vector<std::uint8_t> run,
                      ReportHandler onResult) override;
     void ReportProgress(std::string_view achievementId, double percent, ReportHandler onResult) override;
