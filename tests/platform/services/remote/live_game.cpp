@@ -189,5 +189,49 @@ TEST_F(LiveGame, AForgedSessionAndABadNameAreTurnedAway) {
     EXPECT_NE(none.err.find("no session"), std::string::npos) << none.err;
 }
 
+// A game played signed in and left, with no scenario (its seed is then its binding's), reaches the
+// server with its run: the very bytes the game kept, bound to the account and to this device's
+// session, which verify. The ship has one hit point, so that the autopilot loses it within a minute.
+TEST_F(LiveGame, ALeftGameReachesTheServerWithTheBoundRunItKept) {
+    const auto assets = dir / "fragile";
+    std::filesystem::copy(std::filesystem::path(ZO_GAME_BINARY).parent_path() / "assets", assets,
+                          std::filesystem::copy_options::recursive);
+    std::string ship = Read(assets / "templates/starter_ship.json");
+    for (const auto& [from, to] : {std::pair{"\"Speed\": 6,", "\"Speed\": 0.5,"},
+                                   {"\"Health\": 100,", "\"Health\": 1,"},
+                                   {"\"MaxHealth\": 100,", "\"MaxHealth\": 1,"}}) {
+        const std::size_t at = ship.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        ship.replace(at, std::string_view(from).size(), to);
+    }
+    std::ofstream(assets / "templates/starter_ship.json", std::ios::trunc) << ship;
+    const ProgramRun c = Game(
+        dir.path(), On("c", {"--headless", "--quiet", "--autopilot", "--ads", "off", "--seconds", "90", "--draw-every",
+                             "1000000", "--assets", assets.string(), "--log", (dir / "c.log").string()}));
+    ASSERT_EQ(c.exitCode, 0) << c.err;
+    const std::string log = Read(dir / "c.log");
+    ASSERT_NE(log.find("Reporting score"), std::string::npos) << log.substr(0, 4000);
+
+    RemoteServicesStore store(SettingsFor(SharedServer().Port()),
+                              SessionTokenFile(dir / "c" / std::string(SessionTokenFile::kFileName)));
+    const std::optional<PlayerProfile> me = store.ExistingProfile();
+    ASSERT_TRUE(me) << store.LastError();
+    const std::vector<StoredRun> runs = store.PlayerRuns(me->PlayerId, kGameBoard, 10);
+    ASSERT_FALSE(runs.empty()) << store.LastError();
+    EXPECT_NE(runs.back().Status, RunStatus::Rejected);
+    bool failed = false;
+    const std::optional<StoredRun> first = store.ReadRun(runs.back().RunId, me->PlayerId, &failed);
+    ASSERT_TRUE(first) << store.LastError();
+    const std::string kept = Read(dir / "c" / "runs" / "run-1.zrun");
+    EXPECT_EQ(std::string(first->Data.begin(), first->Data.end()), kept);
+
+    const ProgramRun verified =
+        Game(dir.path(), {"--assets", assets.string(), "verify", (dir / "c" / "runs" / "run-1.zrun").string()});
+    EXPECT_EQ(verified.exitCode, 0) << verified.out << verified.err;
+    EXPECT_NE(verified.out.find("\"account\":\"" + me->PlayerId + "\""), std::string::npos) << verified.out;
+    EXPECT_NE(verified.out.find("\"session\":\"" + store.SessionId("") + "\""), std::string::npos) << verified.out;
+    EXPECT_NE(verified.out.find("\"score\":" + std::to_string(first->Score) + ","), std::string::npos) << verified.out;
+}
+
 }  // namespace
 }  // namespace zo::test
