@@ -147,10 +147,7 @@ void GameManager::ReportScore_(std::int64_t score, std::vector<std::uint8_t> run
             if (!taken)
                 manager->_showNotice("Score not sent", "The game services did not take it.");
             else if (checked)
-                manager->_showNotice("Verifying your score",
-                                     fmt::format("Your run of {} points is being replayed. It ranks once it "
-                                                 "is verified.",
-                                                 score));
+                manager->_showNotice("Verifying your score", fmt::format("Your run of {} is being replayed.", score));
         });
     // Counted as posted whatever the report's result: nothing is retried in this run.
     _maxScorePosted = score;

@@ -89,8 +89,7 @@ TEST_F(GameManagerTest, ARecordedGameIsReportedWithItsRunOnceTheRunHasEnded) {
     EXPECT_EQ(client.reportedRuns[0], run);
     EXPECT_EQ(gm().MaxScorePosted(), 125);
     Frame();
-    EXPECT_EQ(notices, Lines{"Verifying your score | Your run of 125 points is being replayed. It ranks once it is "
-                             "verified."});
+    EXPECT_EQ(notices, Lines{"Verifying your score | Your run of 125 is being replayed."});
 
     // A run that ends without a game left (the program quit in the middle of one) reports nothing.
     gm().RunEnded(900, run);
