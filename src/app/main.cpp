@@ -1,4 +1,5 @@
 // zeltaorvo: the game, its headless runner and the records' command line.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -19,6 +20,10 @@
 
 int main(int argc, char** argv) {
     zo::ConfigureHeap();
+    // A peer that has gone (a services server's connection closed while idle, under TLS; a reader
+    // of the output that stopped reading) makes the next write fail with EPIPE, which the caller
+    // handles, instead of ending the program with SIGPIPE in the middle of a game.
+    std::signal(SIGPIPE, SIG_IGN);
     std::string error;
     auto options = zo::ParseOptions(argc, argv, error);
     if (!options) {

@@ -294,6 +294,35 @@ TEST(Program, AServicesStoreThatCannotBeWrittenPlaysSignedOutAndShowStillReadsIt
     fs::permissions(file, fs::perms::owner_all);
 }
 
+// Writing to a peer that has gone fails, as it does when a server closes an idle connection under
+// the program's feet; it does not end the program with SIGPIPE.
+TEST(Program, AWriteToAPeerThatHasGoneDoesNotKillIt) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);  // nobody reads
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], 1);
+        const std::string_view emulator = ZO_PROGRAM_EMULATOR;
+        std::vector<char*> argv;
+        if (!emulator.empty()) argv.push_back(const_cast<char*>(ZO_PROGRAM_EMULATOR));
+        argv.push_back(const_cast<char*>(ZO_PROGRAM));
+        argv.push_back(const_cast<char*>("--help"));
+        argv.push_back(nullptr);
+        if (emulator.empty())
+            execv(ZO_PROGRAM, argv.data());
+        else
+            execvp(ZO_PROGRAM_EMULATOR, argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status));
+}
+
 TEST(Program, DrawingOnlySomeFramesShowsTheSamePictureOnThem) {
     // A long run may draw only every N-th frame; what it does draw must be what a run that draws
     // every frame shows on that frame (the moving sky included).

@@ -322,13 +322,19 @@ TEST_F(Runs, ABoundRunVerifiesAndAnEditedBindingIsRefusedBySeed) {
 
 // A game left signed in goes to the leaderboard with its run: the bytes reported are those of the run
 // kept, finished (the frames its scene ran behind the loading panel included) and bound to the player
-// and the session, and the score reported is the run's claim.
+// and the session, and the score reported is the run's claim. The autopilot revives its ship once by
+// the rewarded video before it leaves: the revived game is one run.
 TEST_F(Runs, ALeftGameIsReportedWithItsFinishedBoundRun) {
     const std::filesystem::path data = *dir / "signed_in", services = *dir / "signed_in_services";
-    const ProgramRun played = Program({"--headless", "--quiet", "--autopilot", "--ads", "off", "--seconds", "90",
-                                       "--draw-every", "1000000", "--assets", (*dir / "assets").string(), "--data-dir",
-                                       data.string(), "--services-dir", services.string()});
+    const std::filesystem::path log = *dir / "signed_in.log";
+    const ProgramRun played = Program({"--headless", "--quiet", "--autopilot", "--seconds", "150", "--draw-every",
+                                       "1000000", "--assets", (*dir / "assets").string(), "--data-dir", data.string(),
+                                       "--services-dir", services.string(), "--log", log.string()});
     ASSERT_EQ(played.code, 0) << played.output;
+    const std::string said = ReadAll(log);
+    const std::size_t revived = said.find("HandleRewardedAdRewarded");
+    ASSERT_NE(revived, std::string::npos) << "the ship was revived";
+    EXPECT_LT(revived, said.find("Run 1 kept")) << "within the first game";
     std::string error;
     auto store = SqliteServicesStore::Open(services, &error, /*create=*/false);
     ASSERT_TRUE(store) << error;
