@@ -6,6 +6,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// On x86-64 the loops that blend most pixels also come in AVX2, taken when the CPU has it: the
+// same integer arithmetic eight pixels at a time, so the same pixels.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZO_AVX2_BLITS 1
+#include <immintrin.h>
+#endif
 
 namespace zo {
 
@@ -371,23 +377,96 @@ inline void LayRun(std::uint32_t* row, const std::uint32_t* share, const std::ui
     if (count >= 4) {
         // The last four pixels are worked out from the target as it is now and stored last: where
         // they overlap the groups of four before them, both give the same pixels.
+        const bool ragged = count % 4 != 0;
         auto* lastAt = reinterpret_cast<__m128i*>(row + count - 4);
-        const __m128i last = PreparedFour(_mm_loadu_si128(lastAt), share + count - 4, keep + count - 4);
+        const __m128i last =
+            ragged ? PreparedFour(_mm_loadu_si128(lastAt), share + count - 4, keep + count - 4) : __m128i{};
         for (; i + 4 <= count; i += 4) {
             auto* at = reinterpret_cast<__m128i*>(row + i);
             _mm_storeu_si128(at, PreparedFour(_mm_loadu_si128(at), share + i, keep + i));
         }
-        _mm_storeu_si128(lastAt, last);
+        if (ragged) _mm_storeu_si128(lastAt, last);
         return;
     }
 #endif
     for (; i < count; ++i) row[i] = PreparedPixel(row[i], share[i], keep[i]);
 }
 
+#if defined(ZO_AVX2_BLITS)
+[[gnu::target("avx2")]] inline __m256i PreparedEight(__m256i d, const std::uint32_t* share, const std::uint16_t* keep) {
+    const __m256i zero = _mm256_setzero_si256();
+    // Pixels 0-3 in the low half and 4-7 in the high half, each unpacked within its half: the
+    // weights likewise.
+    const __m256i k =
+        _mm256_permute4x64_epi64(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keep))), 0x50);
+    const __m256i pairs = _mm256_unpacklo_epi16(k, k);
+    const __m256i lo = _mm256_mulhi_epu16(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi32(pairs, pairs));
+    const __m256i hi = _mm256_mulhi_epu16(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi32(pairs, pairs));
+    return _mm256_add_epi8(_mm256_packus_epi16(lo, hi), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(share)));
+}
+
+[[gnu::target("avx2")]] inline void LayRunWide(std::uint32_t* row, const std::uint32_t* share,
+                                               const std::uint16_t* keep, std::int32_t count) {
+    if (count < 8) {
+        LayRun(row, share, keep, count);
+        return;
+    }
+    // As LayRun: the last eight worked out first, stored last (unless they are a group of their own).
+    const bool ragged = count % 8 != 0;
+    auto* lastAt = reinterpret_cast<__m256i*>(row + count - 8);
+    const __m256i last =
+        ragged ? PreparedEight(_mm256_loadu_si256(lastAt), share + count - 8, keep + count - 8) : __m256i{};
+    for (std::int32_t i = 0; i + 8 <= count; i += 8) {
+        auto* at = reinterpret_cast<__m256i*>(row + i);
+        _mm256_storeu_si256(at, PreparedEight(_mm256_loadu_si256(at), share + i, keep + i));
+    }
+    if (ragged) _mm256_storeu_si256(lastAt, last);
+}
+
+[[gnu::target("avx2")]] void LayPreparedWide(const PixelTarget& dst, std::int32_t x, std::int32_t y,
+                                             const PreparedBlend& prepared, PixelRect from) {
+    const std::int32_t left = from.x, right = from.x + from.w;
+    for (std::int32_t j = 0; j < from.h; ++j) {
+        const auto sy = static_cast<std::size_t>(from.y + j);
+        std::uint32_t* row = dst.pixels + static_cast<std::ptrdiff_t>(y + j) * dst.pitch + (x - left);
+        const std::size_t at = sy * static_cast<std::size_t>(prepared.width);
+        for (std::uint32_t r = prepared.rowRuns[sy]; r < prepared.rowRuns[sy + 1]; ++r) {
+            const std::int32_t x0 = std::max<std::int32_t>(left, prepared.runs[2 * r]),
+                               x1 = std::min<std::int32_t>(right, prepared.runs[2 * r + 1]);
+            if (x0 >= x1) continue;
+            LayRunWide(row + x0, prepared.share.data() + at + static_cast<std::size_t>(x0),
+                       prepared.keep.data() + at + static_cast<std::size_t>(x0), x1 - x0);
+        }
+    }
+}
+
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+bool g_wideBlits = true;
+#endif
+
 }  // namespace
+
+void UseWideBlits([[maybe_unused]] bool use) {
+#if defined(ZO_AVX2_BLITS)
+    g_wideBlits = use;
+#endif
+}
 
 void LayPrepared(const PixelTarget& dst, std::int32_t x, std::int32_t y, const PreparedBlend& prepared,
                  PixelRect from) {
+#if defined(ZO_AVX2_BLITS)
+    if (g_wideBlits && HasAvx2()) {
+        LayPreparedWide(dst, x, y, prepared, from);
+        return;
+    }
+#endif
     const std::int32_t left = from.x, right = from.x + from.w;
     for (std::int32_t j = 0; j < from.h; ++j) {
         const auto sy = static_cast<std::size_t>(from.y + j);

@@ -93,6 +93,10 @@ void PrepareBlend(PreparedBlend& out, const std::uint32_t* src, std::int32_t src
 /// The copy must lie inside the target and `from` inside the picture.
 void LayPrepared(const PixelTarget& dst, std::int32_t x, std::int32_t y, const PreparedBlend& prepared, PixelRect from);
 
+/// Whether the loops may use wider vectors than SSE2 where the CPU has them (the default): the
+/// same pixels either way; tests turn it off to check the narrower loops too.
+void UseWideBlits(bool use);
+
 /// How a filled pixel meets the one there: replaced, blended by alpha, or added.
 enum class PixelOp : std::uint8_t { Replace, Blend, Add };
 

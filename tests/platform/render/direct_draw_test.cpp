@@ -174,12 +174,13 @@ TEST(DirectDraw, PlainCopiesMatchTheSoftwareRenderer) {
     EXPECT_GT(copies, 50);
 }
 
-TEST(DirectDraw, RepeatedCopiesOfKeptTexturesMatchTheSoftwareRenderer) {
+void RepeatedCopies(bool wide) {
     // Textures that keep their pixels (sprite bakes) drawn again and again: the repeats are laid
     // from a prepared form, which must give SDL's pixels. Widths from one texel up (rows shorter
     // and longer than the four done at once), white and other tints, a tint that changes with
     // every copy, places across the edges and the clip rectangle; and a kept texture destroyed
     // and another made in its place, which must not be drawn from the first one's preparation.
+    UseWideBlits(wide);
     std::int64_t copies = 0;
     ExpectSamePicture(
         [](Draw2D& draw) {
@@ -222,7 +223,12 @@ TEST(DirectDraw, RepeatedCopiesOfKeptTexturesMatchTheSoftwareRenderer) {
         },
         0xbdc3246f96fce5ceull, &copies);
     EXPECT_GT(copies, 250);
+    UseWideBlits(true);
 }
+
+// The vector loops the CPU offers (AVX2 where it has it) and SSE2's alone.
+TEST(DirectDraw, RepeatedCopiesOfKeptTexturesMatchTheSoftwareRenderer) { RepeatedCopies(true); }
+TEST(DirectDraw, RepeatedCopiesMatchWithTheNarrowLoops) { RepeatedCopies(false); }
 
 TEST(DirectDraw, StretchedOpaqueCopiesMatchTheSoftwareRenderer) {
     // The sky: a backdrop the size of the picture laid down as two pieces cut at a row that moves
