@@ -26,7 +26,7 @@ struct StatsSample {
     std::int64_t spriteBakes = 0;
     /// Draw2D's dot ramps: a cache too (at most 32, each gone after 300 frames unasked).
     std::int64_t rampsKib = 0;
-    /// Draw2D's prepared copies of sprite bakes: a cache too (each gone after 120 frames unused).
+    /// Draw2D's prepared copies of sprite bakes: a cache too (each gone after 60 frames unused).
     std::int64_t preparedKib = 0;
     double frameMs = 0.0;
     double frameMsMax = 0.0;

@@ -30,9 +30,8 @@ void GameObject::RefreshActiveInHierarchy_() {
     for (GameObject* c : _children) c->RefreshActiveInHierarchy_();
 }
 
-Vec3 GameObject::position() const {
+Vec3 GameObject::ChildPosition_() const {
     const Vec3& lp = _transform.localPosition;
-    if (!_parent) return lp;
     const Vec3 pp = _parent->position();
     const Vec3 ps = _parent->lossyScale();
     const Vec2 offset = Rotate({lp.x * ps.x, lp.y * ps.y}, _parent->rotation());
@@ -51,17 +50,12 @@ void GameObject::SetPosition(Vec3 world) {
     _transform.localPosition = {safeDiv(d.x, ps.x), safeDiv(d.y, ps.y), safeDiv(world.z - pp.z, ps.z)};
 }
 
-float GameObject::rotation() const {
-    return _parent ? _parent->rotation() + _transform.localRotation : _transform.localRotation;
-}
-
 void GameObject::SetRotation(float worldDegrees) {
     _transform.localRotation = _parent ? worldDegrees - _parent->rotation() : worldDegrees;
 }
 
-Vec3 GameObject::lossyScale() const {
+Vec3 GameObject::ChildLossyScale_() const {
     const Vec3& s = _transform.localScale;
-    if (!_parent) return s;
     const Vec3 p = _parent->lossyScale();
     return {p.x * s.x, p.y * s.y, p.z * s.z};
 }

@@ -52,12 +52,15 @@ public:
     // Transform.
     Transform& transform() { return _transform; }
     const Transform& transform() const { return _transform; }
-    Vec3 position() const;
+    // A root object's world transform is its own (most objects are roots: bullets, ships, effects).
+    Vec3 position() const { return _parent ? ChildPosition_() : _transform.localPosition; }
     void SetPosition(Vec3 worldPosition);
-    float rotation() const;
+    float rotation() const {
+        return _parent ? _parent->rotation() + _transform.localRotation : _transform.localRotation;
+    }
     void SetRotation(float worldDegrees);
     /// The world scale (product of the local scales up the hierarchy).
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const { return _parent ? ChildLossyScale_() : _transform.localScale; }
     Vec3 localScale() const { return _transform.localScale; }
     void SetLocalScale(Vec3 s) { _transform.localScale = s; }
     Vec3 localPosition() const { return _transform.localPosition; }
@@ -122,6 +125,9 @@ private:
     void AddComponent_(std::unique_ptr<Component> component);
     void MarkTemplate_() { _isTemplate = true; }
     void RefreshActiveInHierarchy_();
+
+    Vec3 ChildPosition_() const;
+    Vec3 ChildLossyScale_() const;
 
     World* _world;
     ObjectId _id{};

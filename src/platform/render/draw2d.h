@@ -275,6 +275,7 @@ private:
         };
         std::array<Slot, 2> slots;
         // The copy last drawn the ordinary way, prepared when it comes again.
+        std::int64_t candidateFrame = -1;
         std::uint32_t candidateTint = 0;
         bool candidateGeneric = false;
         bool hasCandidate = false;

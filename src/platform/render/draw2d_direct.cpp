@@ -177,7 +177,7 @@ std::optional<Draw2D::DirectCopy> Draw2D::PlanDirect(const SDL_Vertex* quad, std
 
 namespace {
 
-constexpr std::int64_t kPreparedIdleFrames = 120;      // a prepared copy not used this long goes
+constexpr std::int64_t kPreparedIdleFrames = 60;       // a prepared copy not used this long goes
 constexpr std::size_t kSparePreparedBytes = 1u << 20;  // memory of dropped ones kept for the next
 
 }  // namespace
@@ -233,12 +233,14 @@ const PreparedBlend* Draw2D::PreparedFor(KeptTexture& kept, std::uint32_t tint, 
         }
     }
     if (width > 65535) return nullptr;  // the runs are kept in 16 bits
-    // A copy seen once may never come again (a tint that fades changes every frame): only the
-    // second of the same is worth preparing.
-    if (!kept.hasCandidate || kept.candidateTint != tint || kept.candidateGeneric != generic) {
+    // Only a copy drawn twice in one frame is worth preparing (bullets, a formation's ships): one
+    // drawn once a frame may soon be drawn no more (a turning ship's bake, a tint that fades).
+    if (!kept.hasCandidate || kept.candidateTint != tint || kept.candidateGeneric != generic ||
+        kept.candidateFrame != _frame) {
         kept.hasCandidate = true;
         kept.candidateTint = tint;
         kept.candidateGeneric = generic;
+        kept.candidateFrame = _frame;
         return nullptr;
     }
     kept.hasCandidate = false;
@@ -251,8 +253,17 @@ const PreparedBlend* Draw2D::PreparedFor(KeptTexture& kept, std::uint32_t tint, 
         if (s.lastFrame < slot->lastFrame) slot = &s;
     }
     if (!slot->used && !_sparePrepared.empty()) {
-        slot->blend = std::move(_sparePrepared.back());
-        _sparePrepared.pop_back();
+        // The spare that fits with the least room left, else the largest (it grows once).
+        const std::size_t texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        auto best = _sparePrepared.begin();
+        for (auto it = _sparePrepared.begin(); it != _sparePrepared.end(); ++it) {
+            const bool fits = it->share.capacity() >= texels, bestFits = best->share.capacity() >= texels;
+            if ((fits && (!bestFits || it->share.capacity() < best->share.capacity())) ||
+                (!fits && !bestFits && it->share.capacity() > best->share.capacity()))
+                best = it;
+        }
+        slot->blend = std::move(*best);
+        _sparePrepared.erase(best);
     }
     PrepareBlend(slot->blend, source, sourcePitch, width, height, tint, generic);
     slot->used = true;
