@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -280,7 +281,10 @@ private:
         bool candidateGeneric = false;
         bool hasCandidate = false;
     };
-    std::unordered_map<SDL_Texture*, KeptTexture> _kept;
+    // Their nodes come from a pool of their own: a bake made and dropped allocates nothing here
+    // once the pool has grown.
+    std::pmr::unsynchronized_pool_resource _keptNodes;
+    std::pmr::unordered_map<SDL_Texture*, KeptTexture> _kept{&_keptNodes};
     std::vector<PreparedBlend> _sparePrepared;  // memory of dropped ones, for the next
 
     SDL_Texture* _batchTexture = nullptr;

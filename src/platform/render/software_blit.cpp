@@ -1,6 +1,7 @@
 #include "platform/render/software_blit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -293,6 +294,15 @@ void PrepareBlend(PreparedBlend& out, const std::uint32_t* src, std::int32_t src
     out.modulate = modulate;
     out.generic = generic;
     const auto texels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // Room to the next power of two, so that the memory of one goes to the next of another size.
+    if (out.share.capacity() < texels) {
+        out.share.reserve(std::bit_ceil(texels));
+        out.keep.reserve(std::bit_ceil(texels));
+    }
+    if (out.rowRuns.capacity() < static_cast<std::size_t>(height) + 1u)
+        out.rowRuns.reserve(std::bit_ceil(static_cast<std::size_t>(height) + 1u));
+    if (out.runs.capacity() < 4u * static_cast<std::size_t>(height))
+        out.runs.reserve(std::bit_ceil(4u * static_cast<std::size_t>(height)));
     out.share.resize(texels);
     out.keep.resize(texels);
     out.runs.clear();
