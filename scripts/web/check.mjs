@@ -623,6 +623,15 @@ class Check {
     this.servicesServer = server;
     server.stderr.on('data', (chunk) => serverLog.push(...chunk.toString().split('\n').filter(Boolean)));
     await this.until('the services server listening', async () => existsSync(join(work, 'port')) && readFileSync(join(work, 'port'), 'utf8').trim(), 30000);
+    // A verifier replays the runs that come with score reports, with the desktop's program of the
+    // same code (the page's build id is the desktop's).
+    const verifierBin = resolve(process.env.ZO_VERIFIER_BIN || 'build/dev/src/server/zeltaorvo-verifier');
+    if (existsSync(verifierBin)) {
+      const verifierLog = (this.verifierLog = []);
+      this.verifier = spawn(verifierBin, ['--database-url-file', join(work, 'database-url'), '--game', gameBin,
+        '--scratch-dir', work], { stdio: ['ignore', 'ignore', 'pipe'] });
+      this.verifier.stderr.on('data', (chunk) => verifierLog.push(...chunk.toString().split('\n').filter(Boolean)));
+    }
     const url = `http://127.0.0.1:${readFileSync(join(work, 'port'), 'utf8').trim()}`;
 
     // The desktop: signs in (the autopilot answers the prompt), plays a game and leaves it, which
@@ -731,6 +740,7 @@ class Check {
   async phoneScoreOnTheBoard(url, desktopData) {
     const reports = () => this.servicesLog.filter((l) => l.includes('"route":"leaderboards.report"'));
     const required = VERIFIED_RUNS || process.env.ZO_WEB_CHECK_RUNS === '1';
+    if (required && !this.verifier) throw new Error('no zeltaorvo-verifier to verify the phone\'s run (./test builds it)');
     if (!required) {
       await sleep(1000);
       const statuses = reports().map((l) => /"status":(\d+)/.exec(l)?.[1]).filter(Boolean);
@@ -750,7 +760,7 @@ class Check {
       return list.length >= 1 && list.every((r) => r.status !== 'pending') ? list : null;
     }, 120000);
     const phone = runs[0];
-    if (phone.status !== 'accepted') throw new Error(`the phone's run was ${phone.status} (${phone.reason || ''}, frame ${phone.firstBadFrame})`);
+    if (phone.status !== 'accepted') throw new Error(`the phone's run was ${phone.status} (${phone.reason || ''}, frame ${phone.firstBadFrame}); the verifier: ${(this.verifierLog || []).slice(-3).join(' ')}`);
     const accepted = runs.filter((r) => r.status === 'accepted');
     const best = Math.max(...accepted.map((r) => r.score));
     const account = JSON.parse(execFileSync(resolve(process.env.ZO_GAME_BIN || 'build/dev/src/app/zeltaorvo'),
@@ -764,8 +774,17 @@ class Check {
   }
 
   /// Stops what the services pass started, and removes its folder.
-  stopServices() {
-    if (this.servicesServer && this.servicesServer.exitCode === null) this.servicesServer.kill('SIGTERM');
+  async stopServices() {
+    // The server and the verifier stop on SIGTERM; one still there after 10 s is killed.
+    const stop = async (child) => {
+      if (!child || child.exitCode !== null || child.signalCode !== null) return;
+      const exited = new Promise((done) => child.once('exit', done));
+      child.kill('SIGTERM');
+      const timer = setTimeout(() => child.kill('SIGKILL'), 10000);
+      await exited;
+      clearTimeout(timer);
+    };
+    await Promise.all([stop(this.servicesServer), stop(this.verifier)]);
     if (this.stopPostgres) {
       try {
         this.stopPostgres();
@@ -824,7 +843,7 @@ try {
   if (pages.length) await check.screenshot(pages[pages.length - 1], 'failure').catch(() => {});
 } finally {
   await close(check.browser);
-  check.stopServices();
+  await check.stopServices();
   check.server?.close();
   check.server?.closeAllConnections();
   mkdirSync(outDir, { recursive: true });
