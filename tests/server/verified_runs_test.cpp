@@ -12,7 +12,12 @@
 
 #include <chrono>
 #include <fstream>
+// GCC 12 takes a part of its own <regex> for a read of uninitialised memory once the sanitizers'
+// build inlines it (-Wmaybe-uninitialized, an error there): a false alarm inside the library.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <sstream>
 #include <thread>
 
