@@ -74,7 +74,7 @@ const REPEAT_VISIT_MS = 300;
 const FRAME_MS = 1000 / 60;
 // The services pass also checks that the score of a game played on the phone goes to the server
 // with its recorded run, which the server verifies before the score ranks.
-const VERIFIED_RUNS = false;
+const VERIFIED_RUNS = true;
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -735,8 +735,9 @@ class Check {
 
   /// The phone's score report after the game it left: sent
   /// with the run it recorded, the run verified by the server, and the account's row on the
-  /// game's board the best of the runs it accepted, the desktop's and the phone's. Checked when
-  /// VERIFIED_RUNS is on (or ZO_WEB_CHECK_RUNS=1); until then what the server saw is reported.
+  /// game's board the best of the runs it accepted (the desktop's game, played by a scenario, is
+  /// bound to no one and refused). Checked when VERIFIED_RUNS is on (or ZO_WEB_CHECK_RUNS=1);
+  /// otherwise only what the server saw is reported.
   async phoneScoreOnTheBoard(url, desktopData) {
     const reports = () => this.servicesLog.filter((l) => l.includes('"route":"leaderboards.report"'));
     const required = VERIFIED_RUNS || process.env.ZO_WEB_CHECK_RUNS === '1';
@@ -770,7 +771,7 @@ class Check {
     const { rows } = await api(`/v1/leaderboards/${encodeURIComponent(board)}?span=all&limit=100`, false);
     const row = rows.find((r) => r.playerId === account.profile.player_id);
     if (!row || row.score !== best) throw new Error(`the board's row for the account is ${JSON.stringify(row)}, not the best accepted run's score ${best}`);
-    return `the phone's run (score ${phone.score}) verified and accepted; the account's row on the board: ${row.score} (of ${accepted.length} accepted runs)`;
+    return `the phone's run (score ${phone.score}) verified and accepted; the account's row on the board: ${row.score} (the account's runs: ${runs.map((r) => `${r.score} ${r.status}`).join(', ')})`;
   }
 
   /// Stops what the services pass started, and removes its folder.
