@@ -691,27 +691,35 @@ class Check {
     await this.until('the session kept in IndexedDB', () => page.evaluate('(() => { const s = Module.zoStoredFiles(); return s.copies > 0 && s.settled; })()'), 10000);
 
     this.step('services: the phone plays a game by touch and leaves it: its record holds both devices\' games');
-    const beforePlay = this.log.length;
-    await tap(PLAY_BUTTON);
-    await this.lineAfter(beforePlay, 'LoadScene: endless_scene', 20000);
-    await sleep(1000);
+    // A game that scores nothing posts no score: the phone plays again, three games at most.
     const finger = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ id: 1, x: offset.x + x * scale, y: offset.y + y * scale }] });
-    await finger('touchStart', 270, 820);
-    for (const start = Date.now(); Date.now() - start < playSeconds * 1000;) {
-      const t = (Date.now() - start) / 1000;
-      await finger('touchMove', Math.round(270 + 180 * Math.sin(t * 1.7)), Math.round(800 - 60 * Math.sin(t * 0.9)));
-      await sleep(50);
+    let phoneScore = 0;
+    for (let game = 1; game <= 3 && phoneScore === 0; game++) {
+      const beforePlay = this.log.length;
+      await tap(PLAY_BUTTON);
+      await this.lineAfter(beforePlay, 'LoadScene: endless_scene', 20000);
+      await sleep(1000);
+      await finger('touchStart', 270, 820);
+      for (const start = Date.now(); Date.now() - start < playSeconds * 1000 * game;) {
+        const t = (Date.now() - start) / 1000;
+        await finger('touchMove', Math.round(270 + 180 * Math.sin(t * 1.7)), Math.round(800 - 60 * Math.sin(t * 0.9)));
+        await sleep(50);
+      }
+      await finger('touchEnd');
+      await tap(PAUSE_BUTTON);
+      await sleep(800);
+      const beforeLeave = this.log.length;
+      await tap(LEAVE_BUTTON);
+      await this.lineAfter(beforeLeave, 'LoadScene: main_scene', 10000);
+      // The record written to the device, and the account's saved game written from it.
+      const left = await this.lineAfter(beforeLeave, 'SetProgress: score = ', 10000);
+      phoneScore = Number(/score = (\d+)/.exec(left)?.[1] || 0);
+      await this.lineAfter(beforeLeave, '_AutoSave', 10000);
+      await this.lineAfter(beforeLeave, 'SavedGameWritten', 20000);
+      await this.until('the record kept in IndexedDB', () => page.evaluate('(() => { const s = Module.zoStoredFiles(); return s.copies > 0 && s.settled; })()'), 10000);
+      await sleep(1500);
     }
-    await finger('touchEnd');
-    await tap(PAUSE_BUTTON);
-    await sleep(800);
-    const beforeLeave = this.log.length;
-    await tap(LEAVE_BUTTON);
-    await this.lineAfter(beforeLeave, 'LoadScene: main_scene', 10000);
-    // The record written to the device, and the account's saved game written from it.
-    await this.lineAfter(beforeLeave, '_AutoSave', 10000);
-    await this.lineAfter(beforeLeave, 'SavedGameWritten', 20000);
-    await this.until('the record kept in IndexedDB', () => page.evaluate('(() => { const s = Module.zoStoredFiles(); return s.copies > 0 && s.settled; })()'), 10000);
+    if (phoneScore === 0) throw new Error('three games on the phone scored nothing');
     const report = await this.phoneScoreOnTheBoard(url, desktopData);
 
     this.step('services: a reload signs the phone in to the same account by itself, with the merged record');
