@@ -84,10 +84,21 @@ void World::RunStarts_() {
 }
 
 void World::RunUpdates_() {
-    // Components added during the loop are not started yet and wait for the next frame.
+    if (_updaterHoles) {
+        std::size_t kept = 0;
+        for (Component* c : _updaters) {
+            if (!c) continue;
+            c->_updateListIndex = static_cast<std::int32_t>(kept);
+            _updaters[kept++] = c;
+        }
+        _updaters.resize(kept);
+        _updaterHoles = false;
+    }
+    // Components added during the loop are not started yet and wait for the next frame; one
+    // removed during it leaves a hole.
     for (std::size_t i = 0; i < _updaters.size(); ++i) {
         Component* c = _updaters[i];
-        if (c->_started && c->_enabled && c->_object->_activeInHierarchy) c->Update();
+        if (c && c->_started && c->_enabled && c->_object->_activeInHierarchy) c->Update();
     }
 }
 

@@ -333,7 +333,8 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> _byTag;
-    std::vector<Component*> _updaters;
+    std::vector<Component*> _updaters;  // in the order they came; null where one has gone
+    bool _updaterHoles = false;         // whether _updaters holds a null to close up
     std::vector<Component*> _starts;
     std::vector<ObjectId> _destroyQueue;
     struct Delayed {

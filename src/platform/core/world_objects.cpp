@@ -51,11 +51,13 @@ void World::Unregister_(Component& c) {
         list.pop_back();
         c._typeListIndex = -1;
     }
+    // The steps run in the order their components came: a component that goes leaves a hole,
+    // closed up in order before the next steps. (Moving the last one into its place would make the
+    // order depend on every component ever removed, the platform's own included, so the same game
+    // would step its objects in another order after another history.)
     if (c._updateListIndex >= 0) {
-        Component* last = _updaters.back();
-        _updaters[static_cast<std::size_t>(c._updateListIndex)] = last;
-        last->_updateListIndex = c._updateListIndex;
-        _updaters.pop_back();
+        _updaters[static_cast<std::size_t>(c._updateListIndex)] = nullptr;
+        _updaterHoles = true;
         c._updateListIndex = -1;
     }
     if (c._startListIndex >= 0) {

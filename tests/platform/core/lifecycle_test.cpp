@@ -37,6 +37,29 @@ TEST_F(Lifecycle, DestructionTakesEffectAtTheEndOfTheFrame) {
     EXPECT_EQ(world.Find("a"), nullptr);
 }
 
+// The steps run in the order the components came, whatever went before: here an object that
+// another part of the program made and removed, or none, must leave the order of a, b, c and d,
+// with b gone, the same.
+TEST_F(Lifecycle, StepsRunInTheOrderTheirComponentsCameWhateverWasRemoved) {
+    for (const bool otherFirst : {false, true}) {
+        World w;
+        GameObject* other = otherFirst ? &w.CreateObject("other") : nullptr;
+        if (other) other->AddComponent<Recorder>().Label = "other";
+        std::vector<GameObject*> objects;
+        for (const char* label : {"a", "b", "c", "d"}) {
+            objects.push_back(&w.CreateObject(label));
+            objects.back()->AddComponent<Recorder>().Label = label;
+        }
+        w.Step();
+        if (other) w.Destroy(*other);
+        w.Destroy(*objects[1]);
+        w.Step();
+        journal.clear();
+        w.Step();
+        EXPECT_EQ(journal, (std::vector<std::string>{"a:Update", "c:Update", "d:Update"})) << otherFirst;
+    }
+}
+
 TEST_F(Lifecycle, DelayedDestructionCountsGameTime) {
     GameObject& o = world.CreateObject("a");
     Ref<GameObject> ref(o);
