@@ -131,6 +131,11 @@ std::string FormatRun(const RunFile& run) {
     out += fmt::format("account {}\nsession {}\nnonce {}\n", word(run.account), word(run.session), word(run.nonce));
     out += fmt::format("played {}\ncontrol {}\nkeys {}\nads {}\n", word(run.played), word(run.control), word(run.keys),
                        word(run.ads));
+    if (!run.owned.empty()) {
+        out += "owned ";
+        for (std::size_t i = 0; i < run.owned.size(); ++i) out += (i ? "," : "") + word(run.owned[i]);
+        out += '\n';
+    }
     out += fmt::format("start {}\nclock {}\nrealtime {}\ntimescale {}\n", run.startFrame, Bits(run.clock),
                        Bits(run.realtime), Bits(run.timeScale));
     out += fmt::format("screen {} {}\nsafe {} {} {} {}\n\n", run.width, run.height, Bits(run.safeArea.x),
@@ -222,6 +227,20 @@ std::optional<RunFile> ParseRun(std::string_view text, std::string* error) {
     for (const auto& [key, slot] : {std::pair{"session", &run.session}, std::pair{"nonce", &run.nonce}})
         if (header.contains(key) && !text1(key, *slot))
             return fail(0, fmt::format("the header's {} is not one word", key));
+    if (header.contains("owned")) {
+        const auto* owned = value("owned");
+        if (!owned || !IsWord((*owned)[0])) return fail(0, "the header's owned ships are not one word");
+        std::string_view list = (*owned)[0];
+        if (list.back() == ',') return fail(0, "the header's owned ships end in a comma");
+        while (!list.empty()) {
+            const std::size_t comma = list.find(',');
+            if (comma == 0 || run.owned.size() == kMaxRunOwnedShips)
+                return fail(
+                    0, fmt::format("the header's owned ships are not up to {} ids between commas", kMaxRunOwnedShips));
+            run.owned.emplace_back(list.substr(0, comma));
+            list.remove_prefix(comma == std::string_view::npos ? list.size() : comma + 1);
+        }
+    }
     std::int32_t over = 0;
     if (!int1("seed", run.seed)) return fail(0, "the header has no seed (a whole number)");
     if (!int1("score", run.result.score) || !int1("coins", run.result.coins) || !int1("waves", run.result.waves) ||

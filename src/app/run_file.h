@@ -58,6 +58,8 @@ struct RunCheck {
 inline constexpr std::string_view kRunMagic = "zeltaorvo-run 1";
 /// The longest run a file may hold: four hours of frames. A replay never goes past it.
 inline constexpr std::int64_t kMaxRunFrames = std::int64_t{4} * 60 * 60 * 60;
+/// The most ships a run's `owned` line may name.
+inline constexpr std::size_t kMaxRunOwnedShips = 64;
 /// Frames between two checks.
 inline constexpr std::int64_t kRunCheckFrames = 60;
 /// The most a run file may take on disk (it is refused unread beyond this), and the most its text
@@ -73,6 +75,10 @@ struct RunFile {
     std::string control;  ///< "touch" or "joystick"
     std::string keys;     ///< the key bindings as their JSON text
     std::string ads;      ///< "local" or "off": whether the rewarded video could revive
+    /// The ships the player owned as the run started, in the order they were bought: the house
+    /// ads promote only the others, so they decide whether a banner narrows the field and whether a
+    /// video can revive. Empty: not given (a new player's record, the starter ship alone).
+    std::vector<std::string> owned;
     /// The player's id on the game services, the public id of the device's session and a number
     /// drawn for this game: the seed is derived from the three (BoundRunSeed), so the run cannot be
     /// passed off as another player's. All "-" in a run bound to no one (signed out, or a seed

@@ -156,6 +156,8 @@ void RunRecorder::Begin_(const TimeState& before, std::int64_t firstFrame) {
     _binding.reset();
     GameManager& manager = GameManager::Instance();
     run.ship = manager.SelectedShipInfo() ? manager.SelectedShipInfo()->Id : "starter_ship";
+    for (const ShipStatsRef& owned : manager.GameProgress().Ships())
+        if (owned->Id()) run.owned.push_back(*owned->Id());
     run.control = std::string(EnumName(manager.GameSettings().ControlMode()));
     const InputSystem* input = InputSystem::Of(_world);
     run.keys = input ? input->keyBindings().ToJson() : KeyBindings::Defaults().ToJson();

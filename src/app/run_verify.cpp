@@ -59,6 +59,7 @@ std::string RunHeaderFault(const RunFile& run) {
     if (!IsShipId(run.ship)) return "the ship is not a ship's id";
     if (run.control != "touch" && run.control != "joystick") return "the control mode is neither touch nor joystick";
     if (run.ads != "local" && run.ads != "off") return "ads is neither local nor off";
+    if (!std::all_of(run.owned.begin(), run.owned.end(), IsShipId)) return "an owned ship is not a ship's id";
     if (!KeyBindings::FromJson(run.keys)) return "the keys are not key bindings";
     if (run.width < 64 || run.height < 64 || run.width > 8192 || run.height > 8192)
         return "the screen is not 64 to 8192 pixels each way";
@@ -81,6 +82,17 @@ void PrepareReplay(GameRuntime& runtime, const RunFile& run) {
     auto ship = world.assets().Get<ShipInfo>(world, run.ship);
     if (!ship) throw std::runtime_error("there is no ship " + run.ship);
     manager.SetSelectedShip(ship);
+    // The ships owned decide the house ads (a banner that narrows the field, a video that revives).
+    if (!run.owned.empty()) {
+        std::vector<ShipStatsRef> owned;
+        for (const std::string& id : run.owned) {
+            auto info = world.assets().Get<ShipInfo>(world, id);
+            if (!info) throw std::runtime_error("there is no ship " + id + " to own");
+            owned.push_back(
+                std::make_shared<const ShipStats>(info->Id, info->Name, 1, info->Damage, info->Health, info->Shield));
+        }
+        manager.GameProgress().SetShips(std::move(owned));
+    }
     manager.GameSettings().SetControlMode(run.control == "joystick" ? ControlModeType::joystick
                                                                     : ControlModeType::touch);
     runtime.input().SetKeyBindings(*KeyBindings::FromJson(run.keys));

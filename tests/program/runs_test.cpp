@@ -116,8 +116,9 @@ TEST_F(Runs, ForgedRunsAreRefusedWithTheFrameWhereTheyPart) {
         const std::size_t pos = inserted.find(at);
         ASSERT_NE(pos, std::string::npos);
         const std::int64_t f = middle / kRunCheckFrames * kRunCheckFrames + 1;
-        inserted.insert(pos + 1, "frame " + std::to_string(f) + " touch 0 began 40 900\nframe " +
-                                     std::to_string(f + 30) + " touch 0 ended 40 900\n");
+        // Both in the check's next frame, so that the input stays in time order whatever follows.
+        inserted.insert(pos + 1, "frame " + std::to_string(f) + " touch 0 began 40 900\nframe " + std::to_string(f) +
+                                     " touch 0 ended 40 900\n");
     }
     struct Case {
         const char* cheat;
@@ -228,6 +229,37 @@ TEST_F(Runs, AGamePausedByALostFocusReplaysTheSame) {
     const std::size_t at = forged.output.find("\"bad_frame\":");
     ASSERT_NE(at, std::string::npos) << forged.output;
     EXPECT_LE(std::stoll(forged.output.substr(at + 12)), 420) << forged.output;
+}
+
+// The ships a player owns decide the house ads: with every ship owned there is none to promote, so
+// no banner narrows the field. The run names them, and its replay owns them too.
+TEST_F(Runs, AGameOfAPlayerWhoOwnsEveryShipReplaysTheSame) {
+    const auto data = *dir / "owner-data";
+    std::string ships;
+    for (const char* id : {"starter_ship", "twin_viper", "nova_seeker", "ember_hawk", "aurora_lancer", "titan_bastion"})
+        ships += std::string(ships.empty() ? "" : ",") + "{\"Id\":\"" + id + "\",\"Name\":\"" + id +
+                 "\",\"Level\":1,\"Damage\":10,\"Health\":100,\"Shield\":0}";
+    WriteAll(*dir / "owner.json", "{\"Coins\":0,\"Ships\":[" + ships + "]}");
+    // The joystick's band sits above the banner, and the ship flies above the band.
+    WriteAll(*dir / "joystick.json", R"({"MusicVolume":0.5,"FxVolume":0.5,"ControlMode":0})");
+    for (const auto& [what, file] : {std::pair{"progress", "owner.json"}, {"settings", "joystick.json"}}) {
+        const ProgramRun imported = Program({"--data-dir", data.string(), what, "import", (*dir / file).string()});
+        ASSERT_EQ(imported.code, 0) << imported.output;
+    }
+    const ProgramRun played = Program({"--headless", "--quiet", "--scene", "endless_scene", "--seed", "3",
+                                       "--autopilot", "--ads", "local", "--seconds", "12", "--draw-every", "1000000",
+                                       "--assets", (*dir / "assets").string(), "--data-dir", data.string()});
+    ASSERT_EQ(played.code, 0) << played.output;
+    std::string error;
+    auto text = Gunzip(ReadAll(data / "runs/run-1.zrun"), kMaxRunTextBytes, &error);
+    ASSERT_TRUE(text) << error;
+    EXPECT_NE(text->find("\nowned starter_ship,twin_viper,nova_seeker,ember_hawk,aurora_lancer,titan_bastion\n"),
+              std::string::npos);
+    const ProgramRun verified = Verify(ReadAll(data / "runs/run-1.zrun"), "owner.zrun");
+    EXPECT_EQ(verified.code, 0) << verified.output;
+    // Replayed by a new player's record the banner is there, and the ship is held above it.
+    const ProgramRun newPlayer = Verify(Gzip(ReplaceLine(*text, "owned ", "owned starter_ship")));
+    EXPECT_EQ(newPlayer.code, 1) << newPlayer.output;
 }
 
 TEST_F(Runs, HugeAndBrokenFilesAreRefusedUnread) {
@@ -372,6 +404,7 @@ TEST(RunFile, TextRoundTripsAndBadHeadersAreNamed) {
     run.account = "player-7";
     run.session = "0123456789abcdef";
     run.nonce = "fedcba9876543210";
+    run.owned = {"starter_ship", "twin_viper"};
     run.played = "2027-01-04T12:00:00Z";
     run.startFrame = 321;
     run.clock = 5.349999999999;
@@ -394,6 +427,7 @@ TEST(RunFile, TextRoundTripsAndBadHeadersAreNamed) {
     ASSERT_TRUE(older);
     EXPECT_EQ(older->session, "-");
     EXPECT_EQ(older->nonce, "-");
+    EXPECT_EQ(back->owned, run.owned);
     // The check of frame 60 goes after the input of frame 1 and before that of frame 61.
     EXPECT_LT(text.find("frame 1 key"), text.find("check 60 "));
     EXPECT_LT(text.find("check 60 "), text.find("frame 61 "));
@@ -409,6 +443,8 @@ TEST(RunFile, TextRoundTripsAndBadHeadersAreNamed) {
         {ReplaceLine(text, "ship ", "build again"), "given twice"},
         {ReplaceLine(text, "check 120", "check 50 1 1 1 1 0 0000000000000000"), "out of order"},
         {ReplaceLine(text, "check 120", "check 120 1 1"), "a check needs"},
+        {ReplaceLine(text, "owned ", "owned starter_ship,,twin_viper"), "owned ships"},
+        {ReplaceLine(text, "owned ", "owned starter_ship,"), "owned ships"},
     };
     for (const auto& b : bad) {
         std::string error;
