@@ -197,6 +197,7 @@ bool SpriteCache::Draw(Draw2D& draw, const SpriteShape& shape, const Affine2& to
     // under rotation) has no such form and is drawn directly.
     // Most sprites of a frame are drawn as the one before (a field of bullets that do not turn):
     // the same shape and linear map find the same bake.
+    // (zo::BitCast: the browser build's library has no std::bit_cast.)
     const std::array<std::uint32_t, 4> linearBits{
         BitCast<std::uint32_t>(toPixel.m00), BitCast<std::uint32_t>(toPixel.m01), BitCast<std::uint32_t>(toPixel.m10),
         BitCast<std::uint32_t>(toPixel.m11)};
