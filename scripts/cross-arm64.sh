@@ -8,6 +8,7 @@
 #     scripts/cross-arm64.sh --quick      # build and run what CI runs: the drawing, program and
 #                                         # soak-verdict tests, and the replay
 #     ZO_CROSS_SKIP_TESTS=1 scripts/cross-arm64.sh   # build and replay only
+#     ZO_CROSS_ONLY_ROOT=1 scripts/cross-arm64.sh    # make the root only (scripts/det-math-check.sh)
 #
 # The machine it runs on is left alone: the cross compiler, qemu-user and the arm64 libraries live
 # in a root of their own made with mmdebstrap (scripts/mmdebstrap.sh: unpacked from Debian's
@@ -22,7 +23,7 @@
 # .ci/run runs it with --quick after ./test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "$(id -u)" -ne 0 ]; then exec sudo --preserve-env=ZO_JOBS,ZO_CROSS_CACHE,ZO_CROSS_SKIP_TESTS,ZO_REPLAY_SECONDS,ZO_DEBIAN_MIRROR "$0" "$@"; fi
+if [ "$(id -u)" -ne 0 ]; then exec sudo --preserve-env=ZO_JOBS,ZO_CROSS_CACHE,ZO_CROSS_SKIP_TESTS,ZO_CROSS_ONLY_ROOT,ZO_REPLAY_SECONDS,ZO_DEBIAN_MIRROR "$0" "$@"; fi
 root=$PWD
 quick=""
 [ "${1:-}" = "--quick" ] && quick=1
@@ -58,6 +59,10 @@ target_packages=(libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libbox2d-dev libs
 include=$(printf '%s,' "${host_packages[@]}" "${target_packages[@]/%/:arm64}")
 chroot=$cache/root
 stamp="$suite $mirror $include"
+# One maker of the root at a time (other checkouts share it): the lock is held while it is checked
+# and made.
+exec 7>"$cache.lock"
+flock 7
 if [ ! -f "$chroot/.zeltaorvo-root" ] || [ "$(cat "$chroot/.zeltaorvo-root")" != "$stamp" ]; then
   echo "== making the arm64 root in $chroot"
   rm -rf "$chroot"
@@ -67,27 +72,49 @@ if [ ! -f "$chroot/.zeltaorvo-root" ] || [ "$(cat "$chroot/.zeltaorvo-root")" !=
     "deb $security $suite-security main"
   echo "$stamp" >"$chroot/.zeltaorvo-root"
 fi
-mkdir -p "$cache/ccache" "$chroot/ccache" "$chroot$root"
 
-# Runs a command in the root, in a mount namespace of its own (the mounts go with it), with this
-# tree at its own path and the compiler cache beside the root.
-in_root() {
-  unshare --mount --propagation private -- sh -ec '
-    chroot=$1 root=$2 cache=$3; shift 3
-    mount -t proc proc "$chroot/proc"
-    mount --rbind /dev "$chroot/dev"
-    mount --bind "$root" "$chroot$root"
-    mount --bind "$cache/ccache" "$chroot/ccache"
-    exec chroot "$chroot" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-      CCACHE_DIR=/ccache CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 sh -ec "cd \"$root\" && exec \"\$@\"" sh "$@"' \
-    sh "$chroot" "$root" "$cache" "$@"
-}
+# Runs a command in the root (scripts/lib/arm64-root.sh) with this tree at its own path.
+flock -u 7
+source scripts/lib/arm64-root.sh
+arm64_root_ready
+in_root() { in_root_at "$root" "$@"; }
+[ -n "${ZO_CROSS_ONLY_ROOT:-}" ] && exit 0
+
+# ---- Box2D, from Debian's source package, built for arm64 as the game is: without fused
+# multiply-adds (-ffp-contract=off). Debian's arm64 libbox2d is built with GCC's default, which
+# fuses them (1,609 FMA instructions, in b2Distance, b2TestOverlap's shapes and the tree's AABBs), so
+# its overlaps could round otherwise than x86-64's and the browser's, and a run recorded on a phone
+# go another way on the server. The source comes through an apt configuration of this script's own
+# (the root's archive; the host's sources and lists stay as they are); dpkg-source unpacks it.
+box2d=build/cross-arm64-box2d
+box2d_recipe="box2d $suite $mirror -ffp-contract=off r1"
+if [ "$(cat "$box2d/.built" 2>/dev/null)" != "$box2d_recipe" ]; then
+  echo "== Box2D for arm64 from Debian's source"
+  command -v dpkg-source >/dev/null || { echo "cross-arm64: dpkg-source (dpkg-dev) is needed to unpack Box2D's source" >&2; exit 1; }
+  rm -rf "$box2d"
+  mkdir -p "$box2d/apt/lists/partial" "$box2d/apt/cache/archives/partial" "$box2d/src"
+  printf 'deb-src %s %s main\n' "$mirror" "$suite" "$mirror" "$suite-updates" "$security" "$suite-security" \
+    >"$box2d/apt/sources.list"
+  apt_src=(apt-get -o Dir::Etc::SourceList="$PWD/$box2d/apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+    -o Dir::State::Lists="$PWD/$box2d/apt/lists" -o Dir::Cache="$PWD/$box2d/apt/cache" -o APT::Sandbox::User=root)
+  "${apt_src[@]}" update -qq
+  (cd "$box2d/src" && "${apt_src[@]}" source -qq box2d >/dev/null)
+  box2d_src=$(find "$box2d/src" -maxdepth 1 -mindepth 1 -type d -name 'box2d-*' | head -1)
+  in_root cmake -S "$box2d_src" -B "$box2d/build" -G Ninja --toolchain "$root/cmake/toolchains/aarch64-linux-gnu.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-ffp-contract=off -DCMAKE_CXX_FLAGS=-ffp-contract=off \
+    -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DCMAKE_INSTALL_PREFIX="$root/$box2d/prefix" >/dev/null
+  in_root cmake --build "$box2d/build" -j "$jobs" >/dev/null
+  in_root cmake --install "$box2d/build" >/dev/null
+  echo "$box2d_recipe" >"$box2d/.built"
+fi
 
 # ---- The arm64 build: game and tests, optimised as a release is.
 echo "== arm64 build"
 in_root cmake -S . -B build/cross-arm64 -G Ninja --toolchain cmake/toolchains/aarch64-linux-gnu.cmake \
   -DCMAKE_BUILD_TYPE=Release -DZO_BUILD_TESTS=ON -DZO_BUILD_BENCH=OFF -DZO_BUILD_SERVER=OFF -DZO_WERROR=ON \
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -Dbox2d_DIR="$root/$box2d/prefix/lib/cmake/box2d" \
+  >/dev/null
 targets=()
 [ -n "$quick" ] && targets=(--target zeltaorvo test_platform_render test_program test_soak)
 in_root cmake --build build/cross-arm64 -j "$jobs" "${targets[@]}"
