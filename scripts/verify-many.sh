@@ -4,12 +4,15 @@
 # seeds, ships, control modes, ads, lengths, the autopilot or a scripted finger or keys, pauses,
 # focus changes, deaths, revives and leaving).
 #
-#     scripts/verify-many.sh [--platform x86-64|arm64] [--games N] [--first K] [--jobs J]
+#     scripts/verify-many.sh [--platform x86-64|arm64|browser] [--games N] [--first K] [--jobs J]
 #                            [--max-seconds S] [--keep-accepted]
 #
 # x86-64 (the default) records with the verifying program itself; arm64 records with the arm64
 # build (build/cross-arm64, made by scripts/cross-arm64.sh) under qemu-user in that script's arm64
-# root, leaving this machine's packages alone. N sessions (default 100; a long session plays
+# root, leaving this machine's packages alone; browser plays the web build (build/web, made by
+# scripts/web-build.sh) in headless Chromium, a browser with an empty profile for each game, in
+# real time (scripts/web/play-many.mjs: the autopilot or a finger, pauses, a hidden page, the
+# page's own seeds; its sessions plan neither ships nor ads). N sessions (default 100; a long session plays
 # several games, every one a run), numbered from K (default 1): the same numbers are the same
 # sessions. --max-seconds caps each session's length (for a short pass). J sessions at once
 # (default: half the cores).
@@ -58,10 +61,27 @@ case "$platform" in
     [ -x "$target" ] || { echo "verify-many: no $target: run scripts/cross-arm64.sh first" >&2; exit 1; }
     record=("$PWD/scripts/lib/arm64-run.sh" "$PWD/$target")
     ;;
-  *) echo "verify-many: --platform is x86-64 or arm64, not $platform" >&2; exit 2 ;;
+  browser) ;;
+  *) echo "verify-many: --platform is x86-64, arm64 or browser, not $platform" >&2; exit 2 ;;
 esac
 
 out=out/verify-many/$platform
 mkdir -p "$out"
+if [ "$platform" = browser ]; then
+  [ -f build/web/index.html ] || { echo "verify-many: no build/web/index.html: run scripts/web-build.sh first" >&2; exit 1; }
+  source scripts/web-env.sh
+  [ -n "${ZO_CHROMIUM:-}" ] || command -v chromium >/dev/null || install_packages chromium chromium-sandbox
+  command -v node >/dev/null || install_packages nodejs
+  command -v npm >/dev/null || install_packages npm
+  modules=scripts/web/node_modules
+  if ! cmp -s scripts/web/package-lock.json "$modules/.package-lock.json.installed" 2>/dev/null; then
+    (cd scripts/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >&2)
+    cp scripts/web/package-lock.json "$modules/.package-lock.json.installed"
+  fi
+  rm -rf "$out"/session-*
+  node scripts/web/play-many.mjs --games "$games" --first "$first" --jobs "$jobs" --out "$out" || true
+  exec python3 scripts/verify_many.py --platform browser --recorded --games "$games" --first "$first" \
+    --verify-jobs "$jobs" --verifier "$program" --out "$out"
+fi
 exec python3 scripts/verify_many.py --platform "$platform" --games "$games" --first "$first" --jobs "$jobs" \
   --record-cmd "${record[*]}" --verifier "$program" --out "$out" "${extra[@]}"

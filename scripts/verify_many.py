@@ -17,6 +17,10 @@ one line per session and a summary, and exits 0 only when every run is accepted.
 to DIR/verdicts.jsonl, each session's files stay in DIR/session-NNN/ (--keep-accepted keeps the
 accepted ones too).
 
+With --recorded, the sessions were played elsewhere (the browser's, scripts/web/play-many.mjs):
+every run file in DIR/session-NNN/ is verified, and a session folder without one counts as
+failed.
+
 --record-cmd is the command that runs the platform's program, split as a shell would; the driver
 appends the program's options to it. Every program run is bounded by --timeout seconds.
 """
@@ -272,7 +276,8 @@ def main():
     p.add_argument("--platform", required=True)
     p.add_argument("--games", type=int, default=100, help="sessions to record (each keeps one run or more)")
     p.add_argument("--first", type=int, default=1, help="the first session's number")
-    p.add_argument("--record-cmd", required=True)
+    p.add_argument("--record-cmd", default="")
+    p.add_argument("--recorded", action="store_true", help="verify the runs already in DIR/session-NNN/")
     p.add_argument("--verifier", required=True)
     p.add_argument("--assets", default="assets")
     p.add_argument("--jobs", type=int, default=4, help="sessions recorded at once")
@@ -296,7 +301,14 @@ def main():
     started = time.monotonic()
 
     def check_session(plan):
-        runs, why = play_session(plan, args, verifier)
+        if args.recorded:
+            folder = out / f"session-{plan['number']:03d}"
+            runs = sorted(folder.glob("*.zrun")) if folder.is_dir() else []
+            why = "" if folder.is_dir() else "the session was not played"
+            if not runs:
+                return plan, None, why or "no run was kept"
+        else:
+            runs, why = play_session(plan, args, verifier)
         if runs is None:
             return plan, None, why
         results = []
@@ -311,6 +323,8 @@ def main():
             who = "autopilot" if plan["autopilot"] else f"scripted {plan['control']}"
             head = (f"{args.platform} session {plan['number']:3d}: seed {plan['seed']:>10} {SHIPS[plan['ship']]:<13} "
                     f"{who:<17} {plan['seconds']:>3} s, ads {plan['ads']:<5}")
+            if args.recorded:
+                head = f"{args.platform} session {plan['number']:3d}:"
             if results is None:
                 totals["failed sessions"] += 1
                 problems.append(f"session {plan['number']}: {why}")
@@ -341,9 +355,9 @@ def main():
                     problems.append(f"session {plan['number']} {run.name}: {verdict.get('verdict')}: "
                                     f"{verdict.get('reason', '')} (bad frame {verdict.get('bad_frame', '-')})")
             ship_played = results[0][1].get("ship", "?")
-            note = "" if ship_played == SHIPS[plan["ship"]] else f" (played {ship_played})"
+            note = "" if args.recorded or ship_played == SHIPS[plan["ship"]] else f" (played {ship_played})"
             print(f"{head}  {len(results)} run(s): {' '.join(marks)}{note}", flush=True)
-            if all_ok and not args.keep_accepted:
+            if all_ok and not args.keep_accepted and not args.recorded:
                 shutil.rmtree(out / f"session-{plan['number']:03d}", ignore_errors=True)
     verdicts_file.close()
     wall = time.monotonic() - started
