@@ -78,7 +78,7 @@ if [ "$platform" = browser ]; then
     (cd scripts/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --ignore-scripts --loglevel=error >&2)
     cp scripts/web/package-lock.json "$modules/.package-lock.json.installed"
   fi
-  rm -rf "$out"/session-*
+  for ((n = first; n < first + games; n++)); do rm -rf "$(printf '%s/session-%03d' "$out" "$n")"; done
   node scripts/web/play-many.mjs --games "$games" --first "$first" --jobs "$jobs" --out "$out" || true
   exec python3 scripts/verify_many.py --platform browser --recorded --games "$games" --first "$first" \
     --verify-jobs "$jobs" --verifier "$program" --out "$out"

@@ -130,8 +130,11 @@ async function play(game, base) {
     await until('first frame', () => page.evaluate('window.Module && Module.firstFrameMs'), 60000);
     if (!game.autopilot) {
       await line(0, 'GameServices: sign-in (CanPromptOnce)');
-      await sleep(1200);
-      await click(game.signIn ? SIGN_IN_BUTTON : NOT_NOW_BUTTON);
+      // The prompt's answer, again until the main screen shows (a loaded machine draws it late).
+      for (let attempt = 0; attempt < 20 && !log.some((l) => l.includes(MAIN_SCREEN_SHOWN)); attempt++) {
+        await sleep(1200);
+        await click(game.signIn ? SIGN_IN_BUTTON : NOT_NOW_BUTTON);
+      }
       await line(0, MAIN_SCREEN_SHOWN);
       // PLAY once the splash has gone and no platform overlay (a toast) is in front.
       for (let attempt = 0; attempt < 12 && !log.some((l) => l.includes('LoadScene: endless_scene')); attempt++) {
