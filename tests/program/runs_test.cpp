@@ -359,8 +359,16 @@ TEST_F(Runs, ABoundRunVerifiesAndAnEditedBindingIsRefusedBySeed) {
 TEST_F(Runs, ALeftGameIsReportedWithItsFinishedBoundRun) {
     const std::filesystem::path data = *dir / "signed_in", services = *dir / "signed_in_services";
     const std::filesystem::path log = *dir / "signed_in.log";
+    // The fixture's ship, nearly still: each bound game has a seed of its own, and this one is lost
+    // within a minute whatever the seed.
+    const std::filesystem::path assets = *dir / "still_assets";
+    std::filesystem::copy(*dir / "assets", assets, std::filesystem::copy_options::recursive);
+    std::string ship = ReadAll(assets / "templates/starter_ship.json");
+    const std::size_t speed = ship.find("\"Speed\": 0.5,");
+    ASSERT_NE(speed, std::string::npos);
+    WriteAll(assets / "templates/starter_ship.json", ship.replace(speed, 13, "\"Speed\": 0.05,"));
     const ProgramRun played = Program({"--headless", "--quiet", "--autopilot", "--seconds", "150", "--draw-every",
-                                       "1000000", "--assets", (*dir / "assets").string(), "--data-dir", data.string(),
+                                       "1000000", "--assets", assets.string(), "--data-dir", data.string(),
                                        "--services-dir", services.string(), "--log", log.string()});
     ASSERT_EQ(played.code, 0) << played.output;
     const std::string said = ReadAll(log);
@@ -388,7 +396,7 @@ TEST_F(Runs, ALeftGameIsReportedWithItsFinishedBoundRun) {
     EXPECT_EQ(run->account, player->PlayerId);
     EXPECT_TRUE(IsRunId(run->session)) << run->session;
     EXPECT_EQ(run->seed, BoundRunSeed(run->account, run->session, run->nonce));
-    const ProgramRun verified = Verify(kept, "reported.zrun");
+    const ProgramRun verified = Program({"--assets", assets.string(), "verify", (data / "runs/run-1.zrun").string()});
     EXPECT_EQ(verified.code, 0) << verified.output;
 }
 

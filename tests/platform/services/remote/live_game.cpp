@@ -191,13 +191,14 @@ TEST_F(LiveGame, AForgedSessionAndABadNameAreTurnedAway) {
 
 // A game played signed in and left, with no scenario (its seed is then its binding's), reaches the
 // server with its run: the very bytes the game kept, bound to the account and to this device's
-// session, which verify. The ship has one hit point, so that the autopilot loses it within a minute.
+// session, which verify. The ship has one hit point and hardly moves, so that the autopilot loses it
+// within a minute whatever the game's seed (each bound game has a seed of its own).
 TEST_F(LiveGame, ALeftGameReachesTheServerWithTheBoundRunItKept) {
     const auto assets = dir / "fragile";
     std::filesystem::copy(std::filesystem::path(ZO_GAME_BINARY).parent_path() / "assets", assets,
                           std::filesystem::copy_options::recursive);
     std::string ship = Read(assets / "templates/starter_ship.json");
-    for (const auto& [from, to] : {std::pair{"\"Speed\": 6,", "\"Speed\": 0.5,"},
+    for (const auto& [from, to] : {std::pair{"\"Speed\": 6,", "\"Speed\": 0.05,"},
                                    {"\"Health\": 100,", "\"Health\": 1,"},
                                    {"\"MaxHealth\": 100,", "\"MaxHealth\": 1,"}}) {
         const std::size_t at = ship.find(from);
@@ -206,7 +207,7 @@ TEST_F(LiveGame, ALeftGameReachesTheServerWithTheBoundRunItKept) {
     }
     std::ofstream(assets / "templates/starter_ship.json", std::ios::trunc) << ship;
     const ProgramRun c = Game(
-        dir.path(), On("c", {"--headless", "--quiet", "--autopilot", "--ads", "off", "--seconds", "90", "--draw-every",
+        dir.path(), On("c", {"--headless", "--quiet", "--autopilot", "--ads", "off", "--seconds", "150", "--draw-every",
                              "1000000", "--assets", assets.string(), "--log", (dir / "c.log").string()}));
     ASSERT_EQ(c.exitCode, 0) << c.err;
     const std::string log = Read(dir / "c.log");
