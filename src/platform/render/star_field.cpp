@@ -41,15 +41,6 @@ float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 
 float SmoothStep(float lo, float hi, float x) { return Smooth(Clamp01((x - lo) / (hi - lo))); }
 
-// std::lround of a channel in 0..255, exactly (halves away from zero), without the library call:
-// for x ≥ 0, x minus its whole part is exact.
-// Through a signed whole number, which loops of it turn into vector instructions.
-std::uint32_t RoundChannel(float x) {
-    auto whole = static_cast<std::int32_t>(x);
-    if (x - static_cast<float>(whole) >= 0.5f) ++whole;
-    return static_cast<std::uint32_t>(whole);
-}
-
 /// Fractal value noise (five octaves, each twice as fine and half as strong as the one before)
 /// over a grid of points (us[gx], vs[gy]) in 0..1 of the width and the height. Each octave repeats
 /// every `cells` cells vertically, so that the scrolling backdrop tiles, and has `aspect` times as
@@ -312,12 +303,28 @@ std::vector<std::uint32_t> StarField::PaintBackdrop(std::int32_t w, std::int32_t
             // Faint dust of distant stars, a little denser inside the clouds.
             speck[x] = dust.Value() < threshold[x] ? dust.Range(0.08f, 0.3f) : 0.0f;
         }
+        // Channel by channel, without branches, so that the compiler makes vector instructions of
+        // it. Each channel is rounded as std::lround would (halves away from zero), without the
+        // library call: for x >= 0, x minus its whole part is exact.
         std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * wide;
-        for (std::size_t x = 0; x < wide; ++x) {
-            // Adding a zero speck changes nothing: the sums are never -0.
-            out[x] = 0xFF000000u | RoundChannel(Clamp01(baseR[x] + dither[x] + speck[x]) * 255.0f) << 16 |
-                     RoundChannel(Clamp01(baseG[x] + dither[x] + speck[x]) * 255.0f) << 8 |
-                     RoundChannel(Clamp01(baseB[x] + dither[x] + speck[x]) * 255.0f);
+        for (std::size_t x = 0; x < wide; ++x) out[x] = 0xFF000000u;
+        const float* channels[3] = {baseR, baseG, baseB};
+        for (std::int32_t c = 0; c < 3; ++c) {
+            const float* __restrict in = channels[c];
+            const float* __restrict d = dither.data();
+            const float* __restrict add = speck.data();
+            std::uint32_t* __restrict to = out;
+            const std::int32_t shift = 16 - 8 * c;
+            for (std::size_t x = 0; x < wide; ++x) {
+                // Adding a zero speck changes nothing: the sums are never -0.
+                float v = in[x] + d[x] + add[x];
+                v = v < 0.0f ? 0.0f : v;
+                v = v > 1.0f ? 1.0f : v;
+                const float scaled = v * 255.0f;
+                const auto whole = static_cast<std::int32_t>(scaled);
+                const std::int32_t rounded = whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0);
+                to[x] |= static_cast<std::uint32_t>(rounded) << shift;
+            }
         }
     }
     return pixels;
