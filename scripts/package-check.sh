@@ -3,7 +3,7 @@
 # three times and compares the three .deb files byte for byte:
 #   1. with scripts/package.sh from a clone in one folder (with all of package.sh's checks);
 #   2. the same from a second clone in another folder, later, with another umask, time zone and
-#      locale;
+#      locale, and without the compiler cache;
 #   3. from the source package that build 1 made, with dpkg-buildpackage in a clean Debian chroot
 #      holding only the build dependencies debian/control names (made with mmdebstrap, cached
 #      under ~/.cache/zeltaorvo/package-root/; ZO_PACKAGE_ROOT names another folder).
@@ -35,9 +35,11 @@ echo "== build 1: $work/first/zeltaorvo"
 (cd "$work/first/zeltaorvo" && ZO_JOBS=$jobs ZO_PACKAGE_OUT="$work/out-1" scripts/package.sh) >"$out/build-1.log" 2>&1 ||
   { tail -30 "$out/build-1.log" >&2; echo "package-check: build 1 failed (log: $out/build-1.log)" >&2; exit 1; }
 grep -E '^(installed:|headless run|lintian:)' "$out/build-1.log" || true
-echo "== build 2: $work/second-build/elsewhere/zo (umask 0002, TZ=Pacific/Kiritimati, LC_ALL=C)"
+# Build 2 compiles everything itself: with build 1's objects from the compiler cache it would match
+# build 1 even where the folder's path leaks into what is compiled.
+echo "== build 2: $work/second-build/elsewhere/zo (umask 0002, TZ=Pacific/Kiritimati, LC_ALL=C, no compiler cache)"
 (cd "$work/second-build/elsewhere/zo" && umask 0002 && TZ=Pacific/Kiritimati LC_ALL=C LANG=C ZO_JOBS=$jobs \
-  ZO_PACKAGE_CHECKS=0 ZO_PACKAGE_OUT="$work/out-2" scripts/package.sh) >"$out/build-2.log" 2>&1 ||
+  CCACHE_DISABLE=1 ZO_PACKAGE_CHECKS=0 ZO_PACKAGE_OUT="$work/out-2" scripts/package.sh) >"$out/build-2.log" 2>&1 ||
   { tail -30 "$out/build-2.log" >&2; echo "package-check: build 2 failed (log: $out/build-2.log)" >&2; exit 1; }
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 arch=$(dpkg --print-architecture)
