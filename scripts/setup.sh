@@ -5,7 +5,7 @@ packages=(build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libbox2d-dev nlohmann-json3-dev libsqlite3-dev libfmt-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang clang-format clang-tidy
-  sqlite3 python3
+  sqlite3 python3 ccache
   libcpp-httplib-dev libssl-dev libpq-dev postgresql
   libhiredis-dev redis-server nginx-light openssl wrk)
 missing=()

@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+. scripts/lib/compiler-cache.sh
 jobs=$(nproc)
 echo "== asan build"
 cmake --preset asan >/dev/null
