@@ -14,10 +14,14 @@
 # missing) tells what differs. Needs root for the chroot (it asks sudo when not root).
 #
 #     scripts/package-check.sh           # files in out/package-check/
+#     scripts/package-check.sh --quick   # builds 1 and 2 only (what CI runs: about 10 minutes
+#                                        # on two cores, against some 25 with build 3's root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then exec sudo --preserve-env=ZO_JOBS,ZO_PACKAGE_ROOT,ZO_DEBIAN_MIRROR "$0" "$@"; fi
 root=$PWD
+quick=""
+[ "${1:-}" = "--quick" ] && quick=1
 out=$root/out/package-check
 jobs=${ZO_JOBS:-$(nproc)}
 rm -rf "$out"
@@ -49,42 +53,46 @@ cp "$work/out-2/$name" "$out/build-2.deb"
 cp "$work/out-1/zeltaorvo_$version.dsc" "$work"/out-1/zeltaorvo_"$version".tar.* "$out/"
 
 # ---- Build 3: the source package in a clean chroot with its build dependencies only.
-suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-mirror=${ZO_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-security=${mirror%/debian}/debian-security
-# The names alone (debhelper-compat is provided by debhelper).
-packages=$(sed -n '/^Build-Depends:/,/^[A-Z][A-Za-z-]*:/p' debian/control | sed '$d' | sed 's/^Build-Depends://' |
-  tr ',' '\n' | sed 's/(.*)//; s/ //g' | grep -v '^$' | sed 's/^debhelper-compat$/debhelper/' | sort -u | tr '\n' ',')
-chroot=${ZO_PACKAGE_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/zeltaorvo/package-root}
-stamp="$suite $mirror ${packages}ccache"
-if [ ! -f "$chroot/.zeltaorvo-root" ] || [ "$(cat "$chroot/.zeltaorvo-root")" != "$stamp" ]; then
-  echo "== making the clean build root in $chroot"
-  rm -rf "$chroot"
-  scripts/mmdebstrap.sh --quiet --mode=root --variant=buildd --include="${packages}ccache" \
-    --aptopt='APT::Install-Recommends "false"' "$suite" "$chroot" "deb $mirror $suite main" \
-    "deb $mirror $suite-updates main" "deb $security $suite-security main"
-  echo "$stamp" >"$chroot/.zeltaorvo-root"
-fi
-echo "== build 3: dpkg-buildpackage in the clean root"
-rm -rf "$chroot/build" && mkdir -p "$chroot/build" "$chroot/ccache"
-ccache_dir=$(ccache -k cache_dir 2>/dev/null || echo "${XDG_CACHE_HOME:-$HOME/.cache}/ccache")
-mkdir -p "$ccache_dir"
-cp "$out/zeltaorvo_$version.dsc" "$out"/zeltaorvo_"$version".tar.* "$chroot/build/"
-epoch=$(git log -1 --format=%ct "$commit")
-unshare --mount --propagation private -- sh -ec '
-  chroot=$1 cache=$2; shift 2
-  mount -t proc proc "$chroot/proc"
-  mount --rbind /dev "$chroot/dev"
-  mount --bind "$cache" "$chroot/ccache"
-  exec chroot "$chroot" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"' \
-  sh "$chroot" "$ccache_dir" sh -ec "
-    cd /build && dpkg-source -x zeltaorvo_$version.dsc src >/dev/null && cd src
-    export SOURCE_DATE_EPOCH=$epoch DEB_BUILD_OPTIONS=parallel=$jobs
-    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_DIR=/ccache \
-      CCACHE_BASEDIR=/build/src CCACHE_NOHASHDIR=1
-    dpkg-buildpackage -b -us -uc" >"$out/build-3.log" 2>&1 ||
-  { tail -30 "$out/build-3.log" >&2; echo "package-check: build 3 failed (log: $out/build-3.log)" >&2; exit 1; }
-cp "$chroot/build/$name" "$out/build-3.deb"
+build3() {
+  suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  mirror=${ZO_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+  security=${mirror%/debian}/debian-security
+  # The names alone (debhelper-compat is provided by debhelper).
+  packages=$(sed -n '/^Build-Depends:/,/^[A-Z][A-Za-z-]*:/p' debian/control | sed '$d' | sed 's/^Build-Depends://' |
+    tr ',' '\n' | sed 's/(.*)//; s/ //g' | grep -v '^$' | sed 's/^debhelper-compat$/debhelper/' | sort -u | tr '\n' ',')
+  chroot=${ZO_PACKAGE_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/zeltaorvo/package-root}
+  stamp="$suite $mirror ${packages}ccache"
+  if [ ! -f "$chroot/.zeltaorvo-root" ] || [ "$(cat "$chroot/.zeltaorvo-root")" != "$stamp" ]; then
+    echo "== making the clean build root in $chroot"
+    rm -rf "$chroot"
+    scripts/mmdebstrap.sh --quiet --mode=root --variant=buildd --include="${packages}ccache" \
+      --aptopt='APT::Install-Recommends "false"' "$suite" "$chroot" "deb $mirror $suite main" \
+      "deb $mirror $suite-updates main" "deb $security $suite-security main"
+    echo "$stamp" >"$chroot/.zeltaorvo-root"
+  fi
+  echo "== build 3: dpkg-buildpackage in the clean root"
+  rm -rf "$chroot/build" && mkdir -p "$chroot/build" "$chroot/ccache"
+  ccache_dir=$(ccache -k cache_dir 2>/dev/null || echo "${XDG_CACHE_HOME:-$HOME/.cache}/ccache")
+  mkdir -p "$ccache_dir"
+  cp "$out/zeltaorvo_$version.dsc" "$out"/zeltaorvo_"$version".tar.* "$chroot/build/"
+  epoch=$(git log -1 --format=%ct "$commit")
+  unshare --mount --propagation private -- sh -ec '
+    chroot=$1 cache=$2; shift 2
+    mount -t proc proc "$chroot/proc"
+    mount --rbind /dev "$chroot/dev"
+    mount --bind "$cache" "$chroot/ccache"
+    exec chroot "$chroot" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"' \
+    sh "$chroot" "$ccache_dir" sh -ec "
+      cd /build && dpkg-source -x zeltaorvo_$version.dsc src >/dev/null && cd src
+      export SOURCE_DATE_EPOCH=$epoch DEB_BUILD_OPTIONS=parallel=$jobs
+      export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_DIR=/ccache \
+        CCACHE_BASEDIR=/build/src CCACHE_NOHASHDIR=1
+      dpkg-buildpackage -b -us -uc" >"$out/build-3.log" 2>&1 ||
+    { tail -30 "$out/build-3.log" >&2; echo "package-check: build 3 failed (log: $out/build-3.log)" >&2; exit 1; }
+  cp "$chroot/build/$name" "$out/build-3.deb"
+  cp "$chroot"/build/zeltaorvo_"$version"_"$arch".buildinfo "$out/build-3.buildinfo"
+}
+[ -n "$quick" ] || build3
 
 # ---- The three must be one. Builds 1 and 2 ran on this machine: the same bytes, always. Build 3
 # ran with the Debian archive's current packages: the same bytes when those are this machine's
@@ -124,8 +132,9 @@ else
   status=1
 fi
 cp "$work"/out-1/build/zeltaorvo_"$version"_"$arch".buildinfo "$out/build-1.buildinfo"
-cp "$chroot"/build/zeltaorvo_"$version"_"$arch".buildinfo "$out/build-3.buildinfo"
-if cmp -s "$out/build-1.deb" "$out/build-3.deb"; then
+if [ -n "$quick" ]; then
+  echo "build 3: not made (--quick)"
+elif cmp -s "$out/build-1.deb" "$out/build-3.deb"; then
   echo "build 3: the same .deb as build 1, byte for byte"
 elif newer=$(diff <(installed_deps "$out/build-1.buildinfo") <(installed_deps "$out/build-3.buildinfo") |
   sed -n 's/^> //p') && [ -n "$newer" ] && same_files "$out/build-1.deb" "$out/build-3.deb"; then
