@@ -114,7 +114,7 @@ protected:
         EXPECT_EQ(code, 0);
         const auto [listed, list] = Game(dir.path(), {"--data-dir", data.string(), "runs", "list"});
         const std::string newest = list.substr(0, list.find(' '));
-        const std::filesystem::path file = dir / ("run" + std::to_string(++_runs) + ".zrun");
+        const std::filesystem::path file = dir / ("run" + std::to_string(++runs) + ".zrun");
         EXPECT_EQ(Game(dir.path(), {"--data-dir", data.string(), "runs", "export", newest, file.string()}).first, 0);
         std::ifstream in(file, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -166,7 +166,7 @@ protected:
     static ServerProcess* server;
     static VerifierProcess* verifier;
     TempDir dir{"verified_runs"};
-    int _runs = 0;
+    int runs = 0;
 };
 
 ServerProcess* VerifiedRuns::server = nullptr;
