@@ -14,8 +14,7 @@
 # missing) tells what differs. Needs root for the chroot (it asks sudo when not root).
 #
 #     scripts/package-check.sh           # files in out/package-check/
-#     scripts/package-check.sh --quick   # builds 1 and 2 only (what CI runs: about 10 minutes
-#                                        # on two cores, against some 25 with build 3's root)
+#     scripts/package-check.sh --quick   # builds 1 and 2 only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then exec sudo --preserve-env=ZO_JOBS,ZO_PACKAGE_ROOT,ZO_DEBIAN_MIRROR "$0" "$@"; fi
