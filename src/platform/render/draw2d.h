@@ -20,7 +20,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#if __has_include(<memory_resource>)
 #include <memory_resource>
+#define ZO_DRAW2D_NODE_POOL 1
+#endif
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -281,10 +284,14 @@ private:
         bool candidateGeneric = false;
         bool hasCandidate = false;
     };
+#if defined(ZO_DRAW2D_NODE_POOL)
     // Their nodes come from a pool of their own: a bake made and dropped allocates nothing here
     // once the pool has grown.
     std::pmr::unsynchronized_pool_resource _keptNodes;
     std::pmr::unordered_map<SDL_Texture*, KeptTexture> _kept{&_keptNodes};
+#else
+    std::unordered_map<SDL_Texture*, KeptTexture> _kept;  // a library without memory resources (Emscripten's)
+#endif
     std::vector<PreparedBlend> _sparePrepared;  // memory of dropped ones, for the next
 
     SDL_Texture* _batchTexture = nullptr;
