@@ -7,6 +7,7 @@
 //
 // scripts/services-bench.sh starts a throwaway server and runs it.
 #include <httplib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +60,35 @@ std::string Base64(const std::string& bytes) {
     return out;
 }
 
+/// gzip of `text`.
+std::string Gzip(const std::string& text) {
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+/// A score report as the game sends it: the score with a run bound to the player and session, a
+/// nonce of its own (`n`). No recorded game: its build is one no verifier holds.
+std::string ScoreBody(std::int64_t score, const std::string& player, const std::string& session, int n) {
+    char nonce[17];
+    std::snprintf(nonce, sizeof nonce, "%016x", static_cast<unsigned>(n));
+    const std::string run = "zeltaorvo-run 1\nbuild 0000000000000000\nversion 0\nseed 1\nship starter_ship\nscore " +
+                            std::to_string(score) + "\ncoins 0\nwaves 0\nkills 0\nover 1\nframes 1\naccount " + player +
+                            "\nsession " + session + "\nnonce " + nonce +
+                            "\nplayed -\ncontrol touch\nkeys {}\nads off\nstart 0\nclock 0000000000000000\n"
+                            "realtime 0000000000000000\ntimescale 3f800000\nscreen 540 960\n"
+                            "safe 00000000 00000000 44070000 44700000\n\nframe 1 quit\n";
+    return json{{"score", score}, {"run", Base64(Gzip(run))}}.dump();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,24 +113,29 @@ int main(int argc, char** argv) {
     };
 
     Figures signIn{"sign-in (device + profile)", {}}, score{"score post", {}}, commit{"saved-game commit", {}};
-    std::string token;
+    std::string token, player, session;
     for (int i = 0; i < count; ++i) {
         const bool ok = timed(signIn.ms, [&] {
             const auto made = client.Post("/v1/devices", "", "application/json");
             if (!Ok(made, 201, "POST /v1/devices")) return false;
-            token = json::parse(made->body)["token"];
-            return Ok(client.Post("/v1/profile", {{"Authorization", "Bearer " + token}},
-                                  json{{"defaultName", "Bench " + std::to_string(i)}}.dump(), "application/json"),
-                      200, "POST /v1/profile");
+            const json device = json::parse(made->body);
+            token = device["token"];
+            session = device["device"].value("sessionId", "");
+            const auto profile =
+                client.Post("/v1/profile", {{"Authorization", "Bearer " + token}},
+                            json{{"defaultName", "Bench " + std::to_string(i)}}.dump(), "application/json");
+            if (!Ok(profile, 200, "POST /v1/profile")) return false;
+            player = json::parse(profile->body).value("playerId", "");
+            return true;
         });
         if (!ok) return 1;
     }
     const httplib::Headers auth = {{"Authorization", "Bearer " + token}};
     for (int i = 0; i < count; ++i)
         if (!timed(score.ms, [&] {
-                return Ok(client.Post("/v1/leaderboards/bench/scores", auth, json{{"score", 1000 + i}}.dump(),
+                return Ok(client.Post("/v1/leaderboards/bench/scores", auth, ScoreBody(1000 + i, player, session, i),
                                       "application/json"),
-                          200, "POST scores");
+                          202, "POST scores");
             }))
             return 1;
     // About what the game commits: a progress record of a few kilobytes and a small PNG cover.

@@ -4,6 +4,13 @@
 //
 //   services_players --url URL [--ca FILE] [--players N] [--seconds S] [--threads T]
 //                    [--log FILE] [--tokens-out FILE] [--leaderboard ID] [--retries R]
+//                    [--run-build ID]
+//
+// A score is posted with a run, as the game posts it: a run file whose header is bound to the
+// player's account and session, with a nonce of its own and the score it claims, so the report's
+// checks pass and a verification job is queued. It is no recorded game: its build is --run-build
+// (default 0000000000000000, which no verifier holds: each is recorded as unverifiable at once).
+// --tokens-out gets one line per player: its token, player id and session id.
 //
 // A request whose answer is lost (no answer, or 502/503/504) is sent again, with the same
 // Idempotency-Key, up to R times (default 5, 200 ms apart); only a 2xx answer is acknowledged.
@@ -15,6 +22,7 @@
 // and exits 0 (1 when no player could sign in, 2 on a bad option). Load stays on the address given;
 // the run is bounded by --seconds.
 #include <openssl/sha.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -48,11 +56,13 @@ struct Settings {
     std::string log;
     std::string tokensOut;
     std::string leaderboard = "CgkIv5m2zoRtEAIQEQ";
+    std::string runBuild = "0000000000000000";
 };
 
 struct Player {
     std::string token;
     std::string playerId;
+    std::string sessionId;
     std::int64_t version = 0;
     std::int64_t playedMs = 0;
     std::int64_t best = 0;
@@ -91,6 +101,33 @@ std::string Base64(const std::vector<std::uint8_t>& bytes) {
         out += {table[v >> 18], table[(v >> 12) & 63], table[(v >> 6) & 63], '='};
     }
     return out;
+}
+
+std::vector<std::uint8_t> Gzip(const std::string& text) {
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(text.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+/// A run file bound to the player, claiming `score` (see the top of this file).
+std::string RunOf(const Player& p, std::int64_t score, const std::string& build, std::mt19937_64& random) {
+    char nonce[17];
+    std::snprintf(nonce, sizeof nonce, "%016llx", static_cast<unsigned long long>(random()));
+    const std::string text = "zeltaorvo-run 1\nbuild " + build + "\nversion 0\nseed 1\nship starter_ship\nscore " +
+                             std::to_string(score) + "\ncoins 0\nwaves 0\nkills 0\nover 1\nframes 1\naccount " +
+                             p.playerId + "\nsession " + p.sessionId + "\nnonce " + nonce +
+                             "\nplayed -\ncontrol touch\nkeys {}\nads off\nstart 0\nclock 0000000000000000\n"
+                             "realtime 0000000000000000\ntimescale 3f800000\nscreen 540 960\n"
+                             "safe 00000000 00000000 44070000 44700000\n\nframe 1 quit\n";
+    return Base64(Gzip(text));
 }
 
 class Simulation {
@@ -134,7 +171,9 @@ public:
             if (!p.token.empty()) continue;
             const zo::ServicesResponse device = send("sign_in", {"POST", "/v1/devices", "{}"}, "");
             if (!device.Ok()) continue;
-            const std::string token = json::parse(device.body).value("token", "");
+            const json made = json::parse(device.body);
+            const std::string token = made.value("token", "");
+            const std::string sessionId = made.contains("device") ? made["device"].value("sessionId", "") : "";
             const zo::ServicesResponse profile =
                 send("sign_in",
                      {"POST", "/v1/profile",
@@ -143,6 +182,7 @@ public:
             if (!profile.Ok()) continue;
             p.token = token;
             p.playerId = json::parse(profile.body).value("playerId", "");
+            p.sessionId = sessionId;
         }
         if (!signInOnly) {
             std::size_t next = 0;
@@ -152,7 +192,7 @@ public:
                 // A game's end: its score, an achievement, the saved record, a look at the board.
                 const std::int64_t score = static_cast<std::int64_t>(random() % 5'000'000);
                 zo::ServicesRequest post{"POST", "/v1/leaderboards/" + _s.leaderboard + "/scores",
-                                         json{{"score", score}}.dump()};
+                                         json{{"score", score}, {"run", RunOf(p, score, _s.runBuild, random)}}.dump()};
                 if (send("score_post", post, p.token, key()).Ok())
                     Acknowledge("score " + p.playerId + " " + std::to_string(score));
                 const std::string achievement = "sim_" + std::to_string(random() % 16);
@@ -231,7 +271,7 @@ private:
 int Usage(const char* why) {
     std::fprintf(stderr,
                  "services_players: %s\nusage: services_players --url URL [--ca FILE] [--players N] [--seconds S] "
-                 "[--threads T] [--log FILE] [--tokens-out FILE] [--leaderboard ID] [--retries R]\n",
+                 "[--threads T] [--log FILE] [--tokens-out FILE] [--leaderboard ID] [--retries R] [--run-build ID]\n",
                  why);
     return 2;
 }
@@ -263,6 +303,8 @@ int main(int argc, char** argv) {
                 s.tokensOut = v;
             else if (arg == "--leaderboard")
                 s.leaderboard = v;
+            else if (arg == "--run-build")
+                s.runBuild = v;
             else
                 return Usage(("unknown option " + arg).c_str());
         } catch (const std::exception&) {
@@ -271,6 +313,8 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (!zo::ServicesUrl::Parse(s.url, &error)) return Usage(error.c_str());
+    if (s.runBuild.size() != 16 || s.runBuild.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return Usage("--run-build takes 16 lower-case hex digits");
     if (s.players < 1 || s.players > 1'000'000 || s.threads < 1 || s.threads > 1024 || s.seconds < 0 ||
         s.seconds > 3600 || s.retries < 0 || s.retries > 100)
         return Usage("players 1..1000000, threads 1..1024, seconds 0..3600, retries 0..100");
@@ -294,7 +338,7 @@ int main(int argc, char** argv) {
         for (const Player& p : share)
             if (!p.token.empty()) {
                 ++signedIn;
-                if (tokens.is_open()) tokens << p.token << '\n';
+                if (tokens.is_open()) tokens << p.token << ' ' << p.playerId << ' ' << p.sessionId << '\n';
             }
     if (signedIn == 0) {
         std::fprintf(stderr, "services_players: no player could sign in at %s\n", s.url.c_str());

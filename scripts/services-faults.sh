@@ -48,7 +48,8 @@ cleanup() {
 }
 trap cleanup EXIT
 export ZO_CLUSTER_SERVER_ARGS="--rate-address 1000000 --rate-account 1000000 --rate-devices 1000000"
-out=$(cluster up "$dir")
+# The simulated players' runs are no recorded games: the faults need no verifier.
+out=$(cluster up "$dir" --verifiers 0)
 url=$(echo "$out" | sed -n 's/^URL=//p')
 ca=$(echo "$out" | sed -n 's/^CA=//p')
 . "$dir/cluster.env"
@@ -61,10 +62,28 @@ probe_token=$(curl -sf --cacert "$ca" -X POST -H 'Content-Type: application/json
 curl -sf --cacert "$ca" -X POST -H "Authorization: Bearer $probe_token" -H 'Content-Type: application/json' \
   -d '{"defaultName": "Probe"}' "$url/v1/profile" >/dev/null
 
-# One score post: "STATUS SECONDS".
+probe_player=$(curl -sf --cacert "$ca" -H "Authorization: Bearer $probe_token" "$url/v1/profile" |
+  python3 -c 'import json, sys; print(json.load(sys.stdin)["playerId"])')
+probe_session=$(curl -sf --cacert "$ca" -H "Authorization: Bearer $probe_token" "$url/v1/device" |
+  python3 -c 'import json, sys; print(json.load(sys.stdin)["sessionId"])')
+
+# One score post, with a run bound to the probe's player and a nonce of its own (no recorded
+# game: its build is one no verifier holds): "STATUS SECONDS".
 probe() {
+  local body
+  body=$(python3 - "$probe_player" "$probe_session" <<'PY'
+import base64, gzip, json, os, sys
+header = {"build": "0000000000000000", "version": "0", "seed": "1", "ship": "starter_ship", "score": "1",
+          "coins": "0", "waves": "0", "kills": "0", "over": "1", "frames": "1", "account": sys.argv[1],
+          "session": sys.argv[2], "nonce": os.urandom(8).hex(), "played": "-", "control": "touch", "keys": "{}",
+          "ads": "off", "start": "0", "clock": "0" * 16, "realtime": "0" * 16, "timescale": "3f800000",
+          "screen": "540 960", "safe": "00000000 00000000 44070000 44700000"}
+text = "zeltaorvo-run 1\n" + "".join(f"{k} {v}\n" for k, v in header.items()) + "\nframe 1 quit\n"
+print(json.dumps({"score": 1, "run": base64.b64encode(gzip.compress(text.encode())).decode()}))
+PY
+)
   curl -s -o /dev/null -w '%{http_code} %{time_total}\n' --max-time 10 --cacert "$ca" -X POST \
-    -H "Authorization: Bearer $probe_token" -H 'Content-Type: application/json' -d '{"score": 1}' \
+    -H "Authorization: Bearer $probe_token" -H 'Content-Type: application/json' -d "$body" \
     "$url/v1/leaderboards/CgkIv5m2zoRtEAIQEQ/scores" || true
 }
 
@@ -126,7 +145,7 @@ for fault in ${only//,/ }; do
       pg_start "$dir/pg-standby"
       pg_start "$dir/pg-primary"
       back=$(date +%s)
-      until [ "$(probe | cut -d' ' -f1)" = 200 ]; do
+      until [ "$(probe | cut -d' ' -f1)" = 202 ]; do
         [ $(($(date +%s) - back)) -lt 30 ] || { echo "   service did not come back within 30 s"; extra=1; break; }
         sleep 0.5
       done

@@ -2,7 +2,9 @@
 # Load on a services deployment of this machine (scripts/services-cluster.sh, 3 nodes), and one
 # table of what it sustains:
 #   - simulated players (build/release/bench/services_players, the game's own services connection)
-#     playing whole sessions: sign in, score, unlock, save, board;
+#     playing whole sessions: sign in, score (with a run bound to the player), unlock, save, board;
+#   - the verification queue behind them: the cluster's --verifiers V (default 2) workers, and each
+#     report's wait for its verdict (their log's queuedMs) once the queue is empty;
 #   - raw request rates with wrk and the Lua scripts of scripts/load/: score posts (at rising
 #     connection counts, to find the highest rate without errors), board reads through all nodes
 #     and through node 1 alone, saved-game commits;
@@ -11,7 +13,7 @@
 #   - a board of --board players (default 1,000,000): a player's rank and the 10 rows around it,
 #     through the server, beside the same reads made straight against Redis (redis-benchmark).
 #
-#   scripts/services-load.sh [--seconds N] [--players N] [--board N] [--keep DIR]
+#   scripts/services-load.sh [--seconds N] [--players N] [--board N] [--verifiers V] [--keep DIR]
 #
 # --seconds is each measurement's length (default 10), --players the simulated players (default
 # 2000). Everything listens on loopback and stops at the end (--keep DIR leaves the deployment
@@ -19,34 +21,38 @@
 set -Eeuo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/lib/services-parts.sh"
-seconds=10 players=2000 board=1000000 keep=""
+seconds=10 players=2000 board=1000000 verifiers=2 keep=""
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=$2; shift 2 ;;
     --players) players=$2; shift 2 ;;
     --board) board=$2; shift 2 ;;
+    --verifiers) verifiers=$2; shift 2 ;;
     --keep) keep=$2; shift 2 ;;
     -h | --help) sed -n '2,/^set -E/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "services-load: unknown option $1" >&2; exit 2 ;;
   esac
 done
-for n in "$seconds" "$players" "$board"; do [[ $n =~ ^[0-9]+$ ]] || { echo "services-load: options take whole numbers" >&2; exit 2; }; done
+for n in "$seconds" "$players" "$board" "$verifiers"; do [[ $n =~ ^[0-9]+$ ]] || { echo "services-load: options take whole numbers" >&2; exit 2; }; done
 [ "$seconds" -ge 1 ] && [ "$seconds" -le 600 ] || { echo "services-load: --seconds 1..600" >&2; exit 2; }
 
 "$root/scripts/setup.sh" >&2
 command -v wrk >/dev/null && command -v redis-benchmark >/dev/null || { echo "services-load: wrk and redis-benchmark are needed (scripts/setup.sh)" >&2; exit 1; }
 cmake --preset release -S "$root" >/dev/null
-cmake --build "$root/build/release" -j "$(nproc)" --target zeltaorvo-server services_players >&2
+cmake --build "$root/build/release" -j "$(nproc)" --target zeltaorvo-server zeltaorvo-verifier zeltaorvo services_players >&2
 sim=$root/build/release/bench/services_players
 
 dir=${keep:-$(mktemp -d /tmp/zo-load.XXXXXX)}
 chmod 755 "$dir"
-cluster() { ZO_SERVER_BIN=$root/build/release/src/server/zeltaorvo-server "$root/scripts/services-cluster.sh" "$@"; }
+cluster() {
+  ZO_SERVER_BIN=$root/build/release/src/server/zeltaorvo-server ZO_VERIFIER_BIN=$root/build/release/src/server/zeltaorvo-verifier \
+    ZO_GAME_BIN=$root/build/release/src/app/zeltaorvo "$root/scripts/services-cluster.sh" "$@"
+}
 cleanup() { [ -n "$keep" ] || { cluster down "$dir" >/dev/null 2>&1 || true; rm -rf "$dir"; }; }
 trap cleanup EXIT
 # Open limits: every request here comes from one address.
 export ZO_CLUSTER_SERVER_ARGS="--rate-address 1000000 --rate-account 1000000 --rate-devices 1000000 --threads 32 --db-pool 16"
-out=$(cluster up "$dir")
+out=$(cluster up "$dir" --verifiers "$verifiers")
 url=$(echo "$out" | sed -n 's/^URL=//p')
 ca=$(echo "$out" | sed -n 's/^CA=//p')
 . "$dir/cluster.env"
@@ -58,6 +64,22 @@ results=$dir/results.txt
 echo "== simulated players: $players for ${seconds}s" >&2
 "$sim" --url "$url" --ca "$ca" --players "$players" --seconds "$seconds" --threads 32 \
   --log "$dir/acknowledged.log" --tokens-out "$dir/tokens.txt" | sed 's/^OP /SIM /' | tee -a "$results" >&2
+
+if [ "$verifiers" -gt 0 ]; then
+  echo "== the verification queue: waiting for the verdicts of the simulated players' runs" >&2
+  started=$(date +%s)
+  until [ "$(pg_sql "$PG_PRIMARY_PORT" "$pw" -d zeltaorvo -At -c "SELECT count(*) FROM run_jobs")" = 0 ]; do
+    [ $(($(date +%s) - started)) -lt 300 ] || { echo "services-load: the queue was not empty within 300 s" >&2; break; }
+    sleep 1
+  done
+  python3 - "$dir"/verifier*/verifier.log <<'PY' | tee -a "$results" >&2
+import json, sys
+waits = sorted(json.loads(line)["queuedMs"] for path in sys.argv[1:] for line in open(path)
+               if '"event":"verdict"' in line)
+at = lambda q: waits[min(len(waits) - 1, int(q * len(waits)))] if waits else 0
+print(f"QUEUE verdicts {len(waits)} {at(0.5)} {at(0.99)} {waits[-1] if waits else 0}")
+PY
+fi
 
 wrk_run() { # label script url connections
   ZO_LOAD_DIR=$root/scripts/load ZO_TOKENS=$dir/tokens.txt \
@@ -98,8 +120,9 @@ BEGIN;
 CREATE TEMP TABLE seed AS SELECT g AS n, encode(sha256(('load-' || g)::bytea), 'hex') AS token FROM generate_series(1, $board) g;
 INSERT INTO accounts (player_id, display_name, created_ms) SELECT 'load-' || n, 'Load ' || n, 0 FROM seed;
 INSERT INTO devices (account_id, signed_in, created_ms) SELECT a.id, true, 0 FROM accounts a WHERE a.player_id LIKE 'load-%';
-INSERT INTO sessions (token_hash, device_id, created_ms, last_used_ms)
-  SELECT sha256(convert_to(s.token, 'UTF8')), d.id, 0, (extract(epoch FROM now()) * 1000)::bigint
+INSERT INTO sessions (token_hash, device_id, created_ms, last_used_ms, session_id)
+  SELECT sha256(convert_to(s.token, 'UTF8')), d.id, 0, (extract(epoch FROM now()) * 1000)::bigint,
+    substr(encode(sha256(convert_to('session-' || s.token, 'UTF8')), 'hex'), 1, 16)
   FROM seed s JOIN accounts a ON a.player_id = 'load-' || s.n JOIN devices d ON d.account_id = a.id;
 INSERT INTO scores (leaderboard_id, account_id, score, reported_ms)
   SELECT 'CgkIv5m2zoRtEAIQEQ', a.id, (hashtext(a.player_id)::bigint & 4194303), (extract(epoch FROM now()) * 1000)::bigint

@@ -1,19 +1,31 @@
 -- Shared by the wrk scripts: the session tokens of the players the load script made, a request
 -- counter per status, and one summary line in the form services-load.sh reads.
 --
--- ZO_TOKENS names a file of session tokens, one a line. ZO_LEADERBOARD is the leaderboard's id.
+-- ZO_TOKENS names a file of the players' session tokens, one a line, each perhaps followed by the
+-- player's id and session id (services_players --tokens-out). ZO_LEADERBOARD is the leaderboard's id.
 local M = {}
 
 M.leaderboard = os.getenv("ZO_LEADERBOARD") or "CgkIv5m2zoRtEAIQEQ"
 
-function M.read_tokens()
+-- The players of the token file: {token, player, session} (the last two nil where not given).
+function M.read_players()
   local path = os.getenv("ZO_TOKENS")
-  local tokens = {}
+  local players = {}
   if path then
     for line in io.lines(path) do
-      if #line > 0 then tokens[#tokens + 1] = line end
+      local token, player, session = line:match("^(%x+)%s*(%S*)%s*(%S*)")
+      if token then
+        players[#players + 1] = {token = token, player = player ~= "" and player or nil,
+                                 session = session ~= "" and session or nil}
+      end
     end
   end
+  return players
+end
+
+function M.read_tokens()
+  local tokens = {}
+  for _, p in ipairs(M.read_players()) do tokens[#tokens + 1] = p.token end
   return tokens
 end
 

@@ -18,7 +18,7 @@ def main(path):
             wrk[f[1]] = f
             statuses = f[6] if len(f) > 6 else ""
             rows.append((f[1], "wrk", float(f[2]), f[3], f[4], f[5], statuses + " " + " ".join(f[7:])))
-        elif kind in ("PGBENCH", "REBUILD", "REDIS", "REDISP99"):
+        elif kind in ("PGBENCH", "REBUILD", "REDIS", "REDISP99", "QUEUE"):
             other[(kind, f[1])] = f[2:]
     print()
     print(f"{'operation':<22} {'driver':<8} {'per s':>10} {'p50 ms':>8} {'p99 ms':>8} {'p99.9 ms':>9}  answers")
@@ -30,6 +30,9 @@ def main(path):
         r = other[("REDIS", "board_read/1M")]
         p99 = other.get(("REDISP99", "board_read/1M"), ["nan"])[0]
         print(f"{'board_read/1M':<22} {'redis':<8} {float(r[0]):>10.1f} {float(r[1]):>8.2f} {float(p99):>8.2f}")
+    if ("QUEUE", "verdicts") in other:
+        n, p50, p99, most = other[("QUEUE", "verdicts")]
+        print(f"verification queue: {n} runs, report to verdict p50 {p50} ms, p99 {p99} ms, at most {most} ms")
     if ("REBUILD", "board_index") in other:
         print(f"rank index rebuilt from PostgreSQL in {other[('REBUILD', 'board_index')][0]} s")
 

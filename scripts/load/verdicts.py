@@ -6,12 +6,14 @@
 DIR is a deployment of scripts/services-cluster.sh. The log lines are those of services_players
 --log: "score PLAYER SCORE", "save PLAYER VERSION SHA256", "unlock PLAYER ACHIEVEMENT". Checks, against
 the database that takes writes now (the primary, or the standby once promoted):
-  - every acknowledged score is held: the player's best is at least it;
+  - every acknowledged score is held: the player's best reported run (kept with its report, whatever
+    its verifier's verdict) is at least it;
   - every acknowledged saved-game version is there and whole (current or kept beside it, with its
     bytes' hash), and no player's current version is below one acknowledged;
   - every acknowledged unlock is unlocked;
   - the ranks the server answers for its top 100 (from its rank index) equal those computed from
-    PostgreSQL, once the index has caught up (waits up to 20 s).
+    PostgreSQL, once the index has caught up (waits up to 20 s); a board with no accepted run has
+    no rows on either side.
 Prints one line per verdict and exits 0 only when all hold.
 """
 import json
@@ -67,8 +69,8 @@ def main(dir, logs):
     failures = []
 
     best = {p: int(s) for p, s in psql(dir, port,
-        f"SELECT a.player_id, max(s.score) FROM scores s JOIN accounts a ON a.id = s.account_id "
-        f"WHERE s.leaderboard_id = '{BOARD}' GROUP BY a.player_id")}
+        f"SELECT a.player_id, max(r.score) FROM runs r JOIN accounts a ON a.id = r.account_id "
+        f"WHERE r.leaderboard_id = '{BOARD}' GROUP BY a.player_id")}
     lost = [p for p, s in scores.items() if best.get(p, -1) < s]
     failures += [f"score of {p}: acknowledged {scores[p]}, held {best.get(p)}" for p in lost[:5]]
     print(f"scores: {len(scores)} players' acknowledged bests held: {'yes' if not lost else f'NO ({len(lost)} lost)'}")
@@ -117,7 +119,7 @@ def main(dir, logs):
             rows = json.load(urllib.request.urlopen(request, context=context, timeout=5))["rows"]
             mismatch = [(r["playerId"], r["rank"], expected.get(r["playerId"])) for r in rows
                         if expected.get(r["playerId"]) != r["rank"]]
-            if not rows:
+            if not rows and expected:
                 mismatch = [("(no rows)", 0, 0)]
         except Exception as error:  # noqa: BLE001 - any failure to read is a failed verdict
             mismatch = [("(read failed)", str(error), None)]
