@@ -130,6 +130,9 @@ INSERT INTO scores (leaderboard_id, account_id, score, reported_ms)
 COMMIT;
 EOF
 fi
+# The board among those the rank index keeps (its scores came straight from SQL, not from runs a
+# verifier accepted).
+pg_sql "$PG_PRIMARY_PORT" "$pw" -d zeltaorvo -c "INSERT INTO leaderboards VALUES ('CgkIv5m2zoRtEAIQEQ') ON CONFLICT DO NOTHING" >/dev/null
 # Every tenth seeded player's token, for the board reads.
 pg_sql "$PG_PRIMARY_PORT" "$pw" -d zeltaorvo -At -c \
   "SELECT encode(sha256(('load-' || g)::bytea), 'hex') FROM generate_series(1, $board, 10) g" >"$dir/board-tokens.txt"

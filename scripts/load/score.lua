@@ -5,7 +5,7 @@
 package.path = (os.getenv("ZO_LOAD_DIR") or ".") .. "/?.lua;" .. package.path
 local common = require("common")
 local bit = require("bit")
-local players, n = nil, 0
+local players, n, started = nil, 0, 0
 local build = os.getenv("ZO_RUN_BUILD") or "0000000000000000"
 
 local crc_table = {}
@@ -54,7 +54,9 @@ local function base64(s)
 end
 
 local function run_of(player, score)
-  local nonce = string.format("%08x%08x", math.random(0, 0x7fffffff), math.random(0, 0x7fffffff))
+  -- Taken once per account: the thread, the second the run started and the request's number make
+  -- it unique across the script's runs.
+  local nonce = string.format("%04x%06x%06x", id % 0x10000, started % 0x1000000, n % 0x1000000)
   return base64(gzip(table.concat({
     "zeltaorvo-run 1", "build " .. build, "version 0", "seed 1", "ship starter_ship", "score " .. score,
     "coins 0", "waves 0", "kills 0", "over 1", "frames 1", "account " .. player.player,
@@ -64,7 +66,7 @@ local function run_of(player, score)
 end
 
 setup = common.setup
-function init() players = common.read_players(); math.randomseed(id * 7919) end
+function init() players = common.read_players(); started = os.time(); math.randomseed(id * 7919 + started) end
 
 function request()
   n = n + 1
