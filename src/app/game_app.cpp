@@ -159,6 +159,23 @@ struct GameApp::State {
     /// The keys of watching: 1, 2 and 4 (or Tab, in turn) set the speed, Escape or Backspace leaves.
     /// Whether the event was one of them.
     bool WatchKey(const SDL_Event& event) {
+        // A pad: A or a shoulder button takes the next speed, B, Start or Back leaves.
+        if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+            switch (event.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_A:
+                case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+                case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+                    watchSpeed = watchSpeed >= 4 ? 1 : watchSpeed * 2;
+                    return true;
+                case SDL_CONTROLLER_BUTTON_B:
+                case SDL_CONTROLLER_BUTTON_START:
+                case SDL_CONTROLLER_BUTTON_BACK:
+                    watchLeave = true;
+                    return true;
+                default:
+                    return false;
+            }
+        }
         if (event.type != SDL_KEYDOWN) return false;
         switch (event.key.keysym.sym) {
             case SDLK_1:

@@ -14,6 +14,8 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/services/remote/remote_game_services_client.h"
+#include "server/core_runs.h"
+#include "server/time_util.h"
 #include "support/fake_services_presenter.h"
 #include "support/services_store_cases.h"
 #include "support/temp_dir.h"
@@ -249,6 +251,69 @@ TEST_F(LiveClient, ReportsShowTheToastAndTheLeaderboardNamesEveryoneAndThePlayer
     game.client->ShowAchievementsUI();
     game.StepUntil([&] { return !game.presenter->achievementsShown.empty(); });
     EXPECT_TRUE(game.presenter->achievementsShown[0].Progress.Unlocked);
+}
+
+// Records `verdict` for every run waiting to be verified, as a verifier would.
+void JudgePendingRuns(const server::RunVerdict& verdict) {
+    for (bool took = true; took;)
+        took = SharedPool().Transact(server::Isolation::ReadCommitted, [&](server::DbTransaction& tx) {
+            const std::int64_t now = server::NowMs();
+            const std::optional<server::RunJob> job = server::LeaseRunJob(tx, "test-judge", now, 60'000);
+            if (!job) return false;
+            server::RecordVerdict(tx, job->runKey, "test-judge", verdict, now, nullptr);
+            return true;
+        });
+}
+
+TEST_F(LiveClient, TheLeaderboardsRowsFetchTheirRunsAndThePlayersRunsThatDidNotRankAreNoticed) {
+    auto other = NewDevice(port);
+    const auto bea = other->Profile("Bea");
+    ASSERT_TRUE(bea) << other->LastError();
+    const std::vector<std::uint8_t> beaRun = CaseRunBytes(bea->PlayerId, other->SessionId(""), 900);
+    ASSERT_TRUE(other->ReportScore(board, bea->PlayerId, 900, 0, beaRun)) << other->LastError();
+    AcceptPendingRuns();
+    Game game(port, board, dir / "phone");
+    ASSERT_EQ(game.SignIn(PromptAnswer::SignIn), SignInStatus::Success);
+    EXPECT_TRUE(game.Report(300));
+    // Two more of the player's runs: one the verifier refused, then one of a build it does not hold.
+    for (const auto& [score, verdict] :
+         {std::pair{5000, server::RunVerdict{RunStatus::Rejected, 14820, "state"}},
+          std::pair{4000, server::RunVerdict{RunStatus::Unverifiable, std::nullopt, "build"}}}) {
+        std::optional<bool> ok;
+        game.client->ReportScore(score, board, CaseRunBytes(game.client->PlayerId(), game.client->SessionId(), score),
+                                 [&](bool b) { ok = b; });
+        game.StepUntil([&] { return ok.has_value(); });
+        EXPECT_EQ(ok, true);
+        JudgePendingRuns(verdict);
+    }
+
+    game.client->ShowLeaderboardUI();
+    game.StepUntil([&] { return game.presenter->leaderboardShown.has_value(); });
+    const LeaderboardPage& page = *game.presenter->leaderboardShown;
+    ASSERT_EQ(page.AllTime.size(), 2u) << "the refused runs do not rank";
+    EXPECT_EQ(page.AllTime[0].DisplayName, "Bea");
+    EXPECT_FALSE(page.AllTime[0].RunId.empty());
+    EXPECT_FALSE(page.AllTime[1].RunId.empty());
+    EXPECT_EQ(page.Notices,
+              (std::vector<std::string>{
+                  "Your score of 4,000 could not be verified: it was played by another version of the game",
+                  "Your score of 5,000 was refused: the replay parted from it at 4:07"}));
+
+    ASSERT_TRUE(page.FetchRun);
+    std::optional<std::vector<std::uint8_t>> fetched;
+    std::string why = "unanswered";
+    const auto record = [&](std::optional<std::vector<std::uint8_t>> bytes, std::string w) {
+        fetched = std::move(bytes);
+        why = std::move(w);
+    };
+    page.FetchRun(page.AllTime[0].RunId, record);
+    game.StepUntil([&] { return why != "unanswered"; });
+    EXPECT_EQ(fetched, beaRun) << why;
+    why = "unanswered";
+    page.FetchRun("no-such-run", record);
+    game.StepUntil([&] { return why != "unanswered"; });
+    EXPECT_FALSE(fetched);
+    EXPECT_EQ(why, "the run is no longer there");
 }
 
 TEST_F(LiveClient, SigningOutEveryDeviceEndsTheOthersSessions) {
