@@ -16,6 +16,7 @@
 #include "app/run_verify.h"
 #include "gameplay/autopilot.h"
 #include "platform/core/world.h"
+#include "platform/services/local/local_platform.h"
 #include "platform/services/local/sqlite_services_store.h"
 #include "program/program_run.h"
 #include "support/runtime_options.h"
@@ -201,6 +202,41 @@ TEST_F(Runs, ARunWatchedFromTheMenuLeavesThePlayersRecordAsItWas) {
     EXPECT_EQ(Program({"--data-dir", data, "progress", "export"}).output, before.output);
     const ProgramRun list = Program({"--data-dir", data, "runs", "list"});
     EXPECT_EQ(std::count(list.output.begin(), list.output.end(), '\n'), 1) << list.output;
+}
+
+// A leaderboard row's run, kept with its score by the local platform, is watched from the
+// leaderboard view inside the running game.
+TEST_F(Runs, ALeaderboardRowsRunIsWatchedFromTheView) {
+    auto run = ParseRun(recorded, nullptr);
+    ASSERT_TRUE(run);
+    const std::filesystem::path data = *dir / "board-data", account = *dir / "board-account";
+    std::filesystem::create_directories(data);
+    {
+        std::string error;
+        auto store = SqliteServicesStore::Open(account, &error);
+        ASSERT_TRUE(store) << error;
+        const auto profile = store->Profile("Ana");
+        ASSERT_TRUE(profile) << store->LastError();
+        ASSERT_TRUE(store->SetDevice(DeviceIdOf(data), {false, true}));  // signed in on this device
+        const std::string bytes = ReadAll(*dir / "run.zrun");
+        ASSERT_TRUE(store->ReportScore("CgkIv5m2zoRtEAIQEQ", profile->PlayerId, run->result.score, 1'700'000'000'000,
+                                       std::vector<std::uint8_t>(bytes.begin(), bytes.end())))
+            << store->LastError();
+    }
+    WriteAll(*dir / "board.txt",
+             "at 3s click leaderboard_button\nat 3.5s click watch_row_0\nat 4s screenshot back\nat 4.1s quit\n");
+    const ProgramRun watched =
+        Program({"--headless", "--draw-every", "1000000", "--services-dir", account.string(), "--scenario",
+                 (*dir / "board.txt").string(), "--screenshot-dir", (*dir / "board-shots").string(), "--assets",
+                 (*dir / "assets").string(), "--data-dir", data.string()});
+    ASSERT_EQ(watched.code, 0) << watched.output;
+    const std::string frames = std::to_string(run->frames);
+    EXPECT_NE(watched.output.find("Watching a run of " + frames + " frames (score " +
+                                  std::to_string(run->result.score) + ")"),
+              std::string::npos)
+        << watched.output;
+    EXPECT_NE(watched.output.find("Left the watched run after " + frames + " frames"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(*dir / "board-shots/back.png"));
 }
 
 // A window that loses its focus pauses the game: the run keeps the change, and its replay pauses
