@@ -184,8 +184,9 @@ public:
     void ShowAchievementsUI();
     /// The player's own last runs on this device, to watch: signed in or not.
     void ShowOwnRunsUI();
-    /// Posts the score of the game being left (SetGameScore) when signed in and it is above the
-    /// last score posted in this run. Where the games' runs are recorded (SetRunsRecorded) the
+    /// Posts a score when signed in and it is above the last score posted in this run: on a
+    /// platform that verifies runs (VerifiesRuns) the score of the game being left (SetGameScore),
+    /// which its run proves; on any other the lifetime total of the progress record. Where the games' runs are recorded (SetRunsRecorded) the
     /// report waits for the game's run to end and goes with it (RunEnded).
     void PostToLeaderboard();
     /// The score of the game being left, which PostToLeaderboard reports (GameController::ExitGame
@@ -196,8 +197,8 @@ public:
     /// Whether a game left signed in waits for its run to be reported.
     bool RunReportDue() const { return _runReportDue; }
     /// The run of a game has ended: `score` is what it claims and `run` its file's bytes (the gzip
-    /// text of app/run_file.h). A report that waits for it goes now, with the run's own score and
-    /// the run; one whose run is larger than kMaxReportedRunBytes is not sent (logged and shown).
+    /// text of app/run_file.h). A report that waits for it goes now with the run, and with the
+    /// run's own score where the platform verifies runs (the lifetime total elsewhere); one whose run is larger than kMaxReportedRunBytes is not sent (logged and shown).
     void RunEnded(std::int64_t score, std::vector<std::uint8_t> run);
     /// The most a report's run may take, compressed: a services server refuses a larger one.
     static constexpr std::size_t kMaxReportedRunBytes = std::size_t{1} << 20;
@@ -266,6 +267,7 @@ private:
     std::optional<Image> _screenshot;
     std::int64_t _maxScorePosted = 0;
     std::int64_t _gameScore = 0;
+    std::int64_t _runReportScore = 0;  // what a report waiting for its run posts on an unverifying platform
     bool _runsRecorded = false;
     bool _runReportDue = false;
     /// The sign-in under way is the player's own (AuthenticateWithPrompt), not the start-up one.

@@ -107,7 +107,10 @@ void GameManager::ShowAchievementsUI() {
 }
 
 void GameManager::PostToLeaderboard() {
-    const std::int64_t score = std::exchange(_gameScore, 0);
+    // A platform that replays each run ranks what a run can prove: the score of the game being
+    // left. Any other platform's board holds the lifetime total of the progress record.
+    const std::int64_t gameScore = std::exchange(_gameScore, 0);
+    const std::int64_t score = _client.VerifiesRuns() ? gameScore : _gameProgress.Score();
     if (!_authenticated || score <= _maxScorePosted) {
         Log::Warning("Not reporting score, auth = {0} score <= {1}", _authenticated, _maxScorePosted);
         return;
@@ -117,13 +120,15 @@ void GameManager::PostToLeaderboard() {
     // score goes with the run once it has ended.
     if (_runsRecorded) {
         _runReportDue = true;
+        _runReportScore = score;
         return;
     }
     ReportScore_(score, {});
 }
 
-void GameManager::RunEnded(std::int64_t score, std::vector<std::uint8_t> run) {
+void GameManager::RunEnded(std::int64_t runScore, std::vector<std::uint8_t> run) {
     if (!std::exchange(_runReportDue, false)) return;
+    const std::int64_t score = _client.VerifiesRuns() ? runScore : _runReportScore;
     if (!_authenticated || score <= _maxScorePosted) {
         Log::Warning("Not reporting score, auth = {0} score <= {1}", _authenticated, _maxScorePosted);
         return;

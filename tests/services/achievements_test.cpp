@@ -103,30 +103,43 @@ TEST_F(GameManagerTest, IncrementsWaitForASignedInFlush) {
     EXPECT_TRUE(client.requests.empty()) << "sent steps are not sent again";
 }
 
-TEST_F(GameManagerTest, TheLeaderboardGetsEachGameThatBeatsTheBestPostedInTheRun) {
-    SignIn();
-    gm().PostToLeaderboard();  // a fresh run, no game left yet
-    EXPECT_EQ(log.lines.back().level, LogLevel::Warning);
-    EXPECT_EQ(log.lines.back().message, "Not reporting score, auth = True score <= 0");
-
-    const std::string board = ids.leaderboard_el_mejor_de_los_mejores;
-    Lines posted;
-    for (const std::int64_t gameScore : {500, 300, 800, 0}) {
-        gm().GameProgress().SetProgress(gameScore, 0, 1, 0);
-        gm().SetGameScore(gameScore);
-        client.requests.clear();
-        log.Clear();
-        gm().QuitToMainScene();
-        for (const std::string& r : client.requests)
-            if (r.starts_with("ReportScore ")) posted.push_back(r);
-        if (gameScore == 300) {
-            EXPECT_TRUE(log.Contains("Not reporting score, auth = True score <= 500"));
+// The board of a platform that does not replay runs holds lifetime totals; one that does ranks
+// single games (what a run proves). Either way only a score above the best posted in the run goes.
+class LeaderboardPosts : public GameManagerTest {
+protected:
+    /// Signs in and leaves games of 500, 300, 800 and 0; the reports sent.
+    Lines LeaveGames(bool verifies) {
+        client.verifies = verifies;
+        SignIn();
+        gm().PostToLeaderboard();  // a fresh run, no game left yet
+        EXPECT_EQ(log.lines.back().level, LogLevel::Warning);
+        EXPECT_EQ(log.lines.back().message, "Not reporting score, auth = True score <= 0");
+        Lines posted;
+        for (const std::int64_t gameScore : {500, 300, 800, 0}) {
+            gm().GameProgress().SetProgress(gameScore, 0, 1, 0);
+            gm().SetGameScore(gameScore);
+            client.requests.clear();
+            log.Clear();
+            gm().QuitToMainScene();
+            for (const std::string& r : client.requests)
+                if (r.starts_with("ReportScore ")) posted.push_back(r);
         }
+        EXPECT_EQ(gm().GameProgress().Score(), 1600);
+        return posted;
     }
-    // Each report is one game's score (what its run can prove), not the lifetime total.
-    EXPECT_EQ(posted, (Lines{"ReportScore 500 " + board, "ReportScore 800 " + board}));
+    const std::string board = ids.leaderboard_el_mejor_de_los_mejores;
+};
+
+TEST_F(LeaderboardPosts, ThePlatformsBoardGetsEachNewLifetimeTotalOnce) {
+    // lifetime totals 500, 800, 1600, 1600: the game that scores nothing posts nothing
+    EXPECT_EQ(LeaveGames(false),
+              (Lines{"ReportScore 500 " + board, "ReportScore 800 " + board, "ReportScore 1600 " + board}));
+    EXPECT_TRUE(log.Contains("Not reporting score, auth = True score <= 1600"));
+}
+
+TEST_F(LeaderboardPosts, AVerifyingPlatformGetsEachGameThatBeatsTheBestPosted) {
+    EXPECT_EQ(LeaveGames(true), (Lines{"ReportScore 500 " + board, "ReportScore 800 " + board}));
     EXPECT_EQ(gm().MaxScorePosted(), 800);
-    EXPECT_EQ(gm().GameProgress().Score(), 1600);
 }
 
 }  // namespace

@@ -108,5 +108,22 @@ TEST_F(GameManagerTest, ARecordedGameIsReportedWithItsRunOnceTheRunHasEnded) {
     EXPECT_FALSE(gm().RunReportDue());
 }
 
+// On a platform that does not replay runs the board keeps lifetime totals: the run still goes with
+// the report, which carries the progress record's total.
+TEST_F(GameManagerTest, ARecordedGameOnALifetimeBoardReportsTheTotalWithItsRun) {
+    SignIn();
+    gm().SetRunsRecorded(true);
+    gm().GameProgress().SetProgress(300, 15, 3, 9);
+    gm().GameProgress().SetProgress(120, 4, 1, 2);
+    gm().SetGameScore(120);
+    gm().QuitToMainScene();
+    const std::vector<std::uint8_t> run{0x1f, 0x8b, 8, 0, 4, 5, 6};
+    gm().RunEnded(125, run);
+    EXPECT_EQ(client.requests.back(), "ReportScore 420 " + ids.leaderboard_el_mejor_de_los_mejores);
+    ASSERT_EQ(client.reportedRuns.size(), 1u);
+    EXPECT_EQ(client.reportedRuns[0], run);
+    EXPECT_EQ(gm().MaxScorePosted(), 420);
+}
+
 }  // namespace
 }  // namespace zo::test
