@@ -186,8 +186,8 @@ public:
     void ShowOwnRunsUI();
     /// Posts a score when signed in and it is above the last score posted in this run: on a
     /// platform that verifies runs (VerifiesRuns) the score of the game being left (SetGameScore),
-    /// which its run proves; on any other the lifetime total of the progress record. Where the games' runs are recorded (SetRunsRecorded) the
-    /// report waits for the game's run to end and goes with it (RunEnded).
+    /// which its run proves; on any other the lifetime total of the progress record. Where the games' runs are recorded
+    /// (SetRunsRecorded) the report waits for the game's run to end and goes with it (RunEnded).
     void PostToLeaderboard();
     /// The score of the game being left, which PostToLeaderboard reports (GameController::ExitGame
     /// sets it before QuitToMainScene; each report takes it, so it is 0 again after).
@@ -198,7 +198,8 @@ public:
     bool RunReportDue() const { return _runReportDue; }
     /// The run of a game has ended: `score` is what it claims and `run` its file's bytes (the gzip
     /// text of app/run_file.h). A report that waits for it goes now with the run, and with the
-    /// run's own score where the platform verifies runs (the lifetime total elsewhere); one whose run is larger than kMaxReportedRunBytes is not sent (logged and shown).
+    /// run's own score where the platform verifies runs (the lifetime total elsewhere); one whose run is larger than
+    /// kMaxReportedRunBytes is not sent (logged and shown).
     void RunEnded(std::int64_t score, std::vector<std::uint8_t> run);
     /// The most a report's run may take, compressed: a services server refuses a larger one.
     static constexpr std::size_t kMaxReportedRunBytes = std::size_t{1} << 20;
