@@ -65,17 +65,17 @@ struct Game {
     }
     SignInStatus SignIn(std::optional<PromptAnswer> answer,
                         SignInInteractivity mode = SignInInteractivity::CanPromptOnce) {
-        std::optional<SignInStatus> got;
+        // The result lands in a member: a sign-in through a code ends after this returns.
+        pendingSignIn.reset();
         const int promptsBefore = presenter->prompts;
-        client->SignIn(mode, [&](SignInStatus s) { got = s; });
-        StepUntil([&] { return got || presenter->PromptShowing(); });
-        if (!got && answer) {
+        client->SignIn(mode, [this](SignInStatus s) { pendingSignIn = s; });
+        StepUntil([&] { return pendingSignIn || presenter->PromptShowing(); });
+        if (!pendingSignIn && answer) {
             EXPECT_EQ(presenter->prompts, promptsBefore + 1);
             presenter->Answer(*answer);
         }
-        if (answer != PromptAnswer::HaveCode) StepUntil([&] { return got.has_value(); });
-        pendingSignIn = got;
-        return got.value_or(SignInStatus::Failed);
+        if (answer != PromptAnswer::HaveCode) StepUntil([&] { return pendingSignIn.has_value(); });
+        return pendingSignIn.value_or(SignInStatus::Failed);
     }
     SavedGameMetadata Open(SavedGameRequestStatus expect = SavedGameRequestStatus::Success) {
         std::optional<SavedGameMetadata> opened;
@@ -123,8 +123,8 @@ struct Game {
     std::filesystem::path dataDir;
     World world;
     FakeServicesPresenter* presenter = nullptr;
+    std::optional<SignInStatus> pendingSignIn;  // before the client, which may hold a handler writing it
     std::unique_ptr<RemoteGameServicesClient> client;
-    std::optional<SignInStatus> pendingSignIn;
 };
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
