@@ -97,9 +97,12 @@ TEST(SoakRun, GamesInARowThroughTheScreensWithFlatMemory) {
 
     const std::vector<std::string> command = {
         // Without ads: each game is one life, so that the games come every minute or so.
-        ZO_PROGRAM, "--headless", "--autopilot", "--quiet", "--ads", "off", "--seconds", std::to_string(*seconds),
-        "--assets", assets.path(), "--data-dir", (out / "data").string(), "--log", (out / "run.log").string(),
-        "--stats", (out / "stats.txt").string(), "--draw-every", std::to_string(static_cast<int>(*drawEvery)),
+        // A seed given: the games are the same in every run (a signed-in game's seed is otherwise
+        // drawn afresh for each game, and the heap's figures with it).
+        ZO_PROGRAM, "--headless", "--autopilot", "--quiet", "--ads", "off", "--seed", "1", "--seconds",
+        std::to_string(*seconds), "--assets", assets.path(), "--data-dir", (out / "data").string(), "--log",
+        (out / "run.log").string(), "--stats", (out / "stats.txt").string(), "--draw-every",
+        std::to_string(static_cast<int>(*drawEvery)),
         // Every screen a second after it opens: the main screen between games shows the totals.
         "--scene-screenshots", "60", "--screenshot-dir", (out / "shots").string()};
     ASSERT_EQ(RunProgram(command), 0) << "the program failed; its log is " << (out / "run.log").string();
